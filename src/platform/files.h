@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The three folders the game reads and writes.
+enum class Folder {
+    Resource,  // the generated resource folder, read-only
+    Documents, // the player's writable folder ($XDG_DATA_HOME/tarvexa or --data-dir)
+    Temporary, // captured pictures (a per-user folder under $TMPDIR or /tmp)
+};
+
+class Folders {
+public:
+    Folders(std::filesystem::path resource, std::filesystem::path documents, std::filesystem::path temporary);
+
+    // Default locations: documents from $XDG_DATA_HOME (or ~/.local/share) + "/tarvexa",
+    // temporary from $TMPDIR (or /tmp) + "/tarvexa-<uid>". Resource must be given.
+    static std::filesystem::path default_documents();
+    static std::filesystem::path default_temporary();
+
+    const std::filesystem::path& root(Folder folder) const;
+
+    // Creates the documents and temporary folders when missing (mode 0700). Returns false and logs on failure.
+    bool ensure_writable_folders() const;
+
+    // Resolves a file name (possibly with sub-folders, like "english/boton.png") inside a folder.
+    // Absolute names and names whose ".." components leave the folder are refused with a log line.
+    std::optional<std::filesystem::path> resolve(Folder folder, std::string_view name) const;
+
+private:
+    std::filesystem::path resource_;
+    std::filesystem::path documents_;
+    std::filesystem::path temporary_;
+};
+
+// Whole-file reads and writes. Errors are reported through the optional / bool and `error` when given;
+// they never throw.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error = nullptr);
+
+// Creates or truncates the file and writes the bytes (not atomic: for files nobody depends on).
+bool write_file(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+
+// Replaces `target` with `bytes` without ever leaving it damaged: writes `temporary` (a sibling file),
+// checks every write, flushes and fsyncs it, renames it over `target` (atomic on POSIX) and fsyncs the
+// folder. On any failure the old target is left as it was, the temporary file is removed, and the
+// reason is logged. Returns true on success.
+bool replace_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temporary,
+                             std::string_view bytes);
+
+// Test hook: when set, called before each low-level write of replace_file_atomically with the number of
+// bytes about to be written; returning false makes that write fail as a full disk would (ENOSPC).
+using WriteFaultHook = std::function<bool(std::size_t bytes)>;
+void set_write_fault_hook(WriteFaultHook hook);
+
+} // namespace platform
