@@ -1,0 +1,243 @@
+#include "platform/files.h"
+
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Folder;
+using platform::Folders;
+
+// A fresh folder per test, removed afterwards.
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("tarvexa-files-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        platform::set_write_fault_hook({});
+        fs::remove_all(dir_);
+    }
+
+    static void put(const fs::path& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    fs::path dir_;
+};
+
+// Restores an environment variable when the test ends.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(FilesTest, ResolveKeepsNamesInsideTheirFolder)
+{
+    struct Case {
+        const char* name;
+        const char* expected; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"settings.xml", "settings.xml"},
+        {"english/boton.png", "english/boton.png"},
+        {"./english//boton.png", "english/boton.png"},
+        {"a/../settings.xml", "settings.xml"},
+        {"../settings.xml", nullptr},
+        {"english/../../settings.xml", nullptr},
+        {"/etc/passwd", nullptr},
+        {"", nullptr},
+        {".", nullptr},
+        {"english/..", nullptr},
+    };
+    const Folders folders(dir_ / "res", dir_ / "doc", dir_ / "tmp");
+    for (const auto& c : cases) {
+        platform::LogCapture log;
+        const auto resolved = folders.resolve(Folder::Resource, c.name);
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(resolved) << c.name;
+            EXPECT_TRUE(log.contains("Refusing file name")) << c.name;
+        } else {
+            ASSERT_TRUE(resolved) << c.name;
+            EXPECT_EQ(*resolved, dir_ / "res" / c.expected) << c.name;
+            EXPECT_TRUE(log.text().empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(FilesTest, EachFolderHasItsOwnRoot)
+{
+    const Folders folders(dir_ / "res", dir_ / "doc", dir_ / "tmp");
+    EXPECT_EQ(*folders.resolve(Folder::Resource, "a.xml"), dir_ / "res/a.xml");
+    EXPECT_EQ(*folders.resolve(Folder::Documents, "a.xml"), dir_ / "doc/a.xml");
+    EXPECT_EQ(*folders.resolve(Folder::Temporary, "a.jpg"), dir_ / "tmp/a.jpg");
+}
+
+TEST_F(FilesTest, DefaultFoldersFollowTheEnvironment)
+{
+    {
+        EnvGuard data("XDG_DATA_HOME", "/data/home");
+        EXPECT_EQ(Folders::default_documents(), fs::path("/data/home/tarvexa"));
+    }
+    {
+        EnvGuard data("XDG_DATA_HOME", "relative/ignored");
+        EnvGuard home("HOME", "/home/player");
+        EXPECT_EQ(Folders::default_documents(), fs::path("/home/player/.local/share/tarvexa"));
+    }
+    {
+        EnvGuard tmp("TMPDIR", "/scratch");
+        EXPECT_EQ(Folders::default_temporary(), fs::path("/scratch/tarvexa-" + std::to_string(getuid())));
+    }
+    {
+        EnvGuard tmp("TMPDIR", nullptr);
+        EXPECT_EQ(Folders::default_temporary(), fs::path("/tmp/tarvexa-" + std::to_string(getuid())));
+    }
+}
+
+TEST_F(FilesTest, WritableFoldersAreCreatedPrivate)
+{
+    const Folders folders(dir_ / "res", dir_ / "share/tarvexa", dir_ / "tmp/tarvexa-me");
+    ASSERT_TRUE(folders.ensure_writable_folders());
+    for (const auto& folder : {folders.root(Folder::Documents), folders.root(Folder::Temporary)}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "res")); // the resource folder is never made
+    EXPECT_TRUE(folders.ensure_writable_folders()); // second call: nothing to do
+}
+
+TEST_F(FilesTest, TemporaryFolderThatIsAFileIsRefused)
+{
+    put(dir_ / "tmp", "not a folder");
+    const Folders folders(dir_ / "res", dir_ / "doc", dir_ / "tmp");
+    platform::LogCapture log;
+    EXPECT_FALSE(folders.ensure_writable_folders());
+    EXPECT_FALSE(log.text().empty());
+}
+
+TEST_F(FilesTest, ReadAndWriteWholeFilesByteForByte)
+{
+    const std::string bytes("a\0b\xE9\r\n<x/>", 10);
+    std::string error;
+    ASSERT_TRUE(platform::write_file(dir_ / "f.bin", bytes, &error)) << error;
+    EXPECT_EQ(platform::read_file(dir_ / "f.bin"), bytes);
+
+    EXPECT_FALSE(platform::read_file(dir_ / "missing.xml", &error));
+    EXPECT_NE(error.find("missing.xml: No such file or directory"), std::string::npos) << error;
+    EXPECT_FALSE(platform::write_file(dir_ / "no/such/folder.xml", bytes, &error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+TEST_F(FilesTest, ReplaceWritesTheNewBytesAndLeavesNoTemporary)
+{
+    struct Case {
+        const char* old_bytes; // nullptr: no old file
+        std::string new_bytes;
+    };
+    const Case cases[] = {
+        {nullptr, "<a>1</a>\n"},
+        {"<a>old, longer than the new one</a>\n", "<a>2</a>\n"},
+        {"<a>3</a>\n", ""},
+        {"x", std::string(200 * 1024, 'z')}, // several write chunks
+    };
+    for (const auto& c : cases) {
+        const auto target = dir_ / "puntuaciontour.xml";
+        const auto temporary = dir_ / "puntuaciontourtmp.xml";
+        fs::remove(target);
+        if (c.old_bytes != nullptr)
+            put(target, c.old_bytes);
+        EXPECT_TRUE(platform::replace_file_atomically(target, temporary, c.new_bytes));
+        EXPECT_EQ(platform::read_file(target), c.new_bytes);
+        EXPECT_FALSE(fs::exists(temporary));
+    }
+}
+
+TEST_F(FilesTest, FullDiskKeepsTheOldFileByteIdentical)
+{
+    struct Case {
+        int failing_write; // 1-based write that hits the full disk
+        std::size_t new_size;
+    };
+    const Case cases[] = {
+        {1, 100},        // nothing written
+        {2, 150 * 1024}, // the first 64 KiB written, then the disk fills up
+        {3, 150 * 1024}, // the last chunk fails
+    };
+    const std::string old_bytes = "<?xml version='1.0'?>\n<tour>\n<orden>1</orden>\n</tour>\n";
+    for (const auto& c : cases) {
+        const auto target = dir_ / "tourencurso.xml";
+        const auto temporary = dir_ / "tourencursotmp.xml";
+        put(target, old_bytes);
+        int writes = 0;
+        platform::set_write_fault_hook([&](std::size_t) { return ++writes != c.failing_write; });
+        platform::LogCapture log;
+
+        EXPECT_FALSE(platform::replace_file_atomically(target, temporary, std::string(c.new_size, 'n')));
+        EXPECT_EQ(writes, c.failing_write);
+        EXPECT_EQ(platform::read_file(target), old_bytes) << "write " << c.failing_write;
+        EXPECT_FALSE(fs::exists(temporary));
+        EXPECT_EQ(log.count("Cannot replace"), 1);
+        EXPECT_TRUE(log.contains("No space left on device")) << log.text();
+        platform::set_write_fault_hook({});
+    }
+}
+
+TEST_F(FilesTest, FailedOpenOrRenameKeepsTheOldFile)
+{
+    // The temporary cannot be created: its folder does not exist.
+    put(dir_ / "a.xml", "old");
+    {
+        platform::LogCapture log;
+        EXPECT_FALSE(platform::replace_file_atomically(dir_ / "a.xml", dir_ / "missing/atmp.xml", "new"));
+        EXPECT_TRUE(log.contains("opening")) << log.text();
+    }
+    EXPECT_EQ(platform::read_file(dir_ / "a.xml"), "old");
+
+    // The rename cannot replace a non-empty folder: the target stays, the temporary goes.
+    fs::create_directories(dir_ / "b.xml");
+    put(dir_ / "b.xml" / "inside", "old");
+    {
+        platform::LogCapture log;
+        EXPECT_FALSE(platform::replace_file_atomically(dir_ / "b.xml", dir_ / "btmp.xml", "new"));
+        EXPECT_TRUE(log.contains("renaming")) << log.text();
+    }
+    EXPECT_EQ(platform::read_file(dir_ / "b.xml" / "inside"), "old");
+    EXPECT_FALSE(fs::exists(dir_ / "btmp.xml"));
+}
+
+} // namespace
