@@ -1,0 +1,103 @@
+#include "core/game_state.h"
+
+#include "platform/log.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+namespace core {
+
+std::vector<FilaGC> tablapuntuacionesGC(const std::vector<std::string>& identificadores)
+{
+    std::vector<FilaGC> filas;
+    filas.reserve(categoriasGC.size());
+    for (std::size_t i = 0; i < categoriasGC.size(); ++i) {
+        FilaGC fila;
+        fila.categoria = std::string(categoriasGC[i]);
+        if (i < identificadores.size())
+            fila.identificador = identificadores[i];
+        filas.push_back(std::move(fila));
+    }
+    return filas;
+}
+
+void TwitterCredenciales::iniciar(std::string key, std::string secret, std::string callback_url)
+{
+    consumer_key = std::move(key);
+    consumer_secret = std::move(secret);
+    callback = std::move(callback_url);
+    platform::log_line(configurado() ? "Twitter: credenciales cargadas" : "Twitter: sin configurar");
+}
+
+double anumero(std::string_view texto)
+{
+    const std::string s(texto);
+    const char* inicio = s.c_str();
+    char* fin = nullptr;
+    errno = 0;
+    const double valor = std::strtod(inicio, &fin);
+    if (fin == inicio || errno == ERANGE)
+        return 0;
+    while (*fin == ' ' || *fin == '\t' || *fin == '\n' || *fin == '\r')
+        ++fin;
+    return *fin == '\0' ? valor : 0;
+}
+
+void GameState::actualizar_ficheropuntuacion(std::string fichero, std::string pantalla, std::string escena,
+                                             double indice)
+{
+    ficheropuntos = std::move(fichero);
+    pantallaenjuego = std::move(pantalla);
+    ficpantallaenjuego = std::move(escena);
+    indicepuntuacionGC = indice;
+}
+
+void GameState::actualizar_ficheropuntuacion(std::string fichero, std::string pantalla, std::string escena,
+                                             std::string_view indice)
+{
+    actualizar_ficheropuntuacion(std::move(fichero), std::move(pantalla), std::move(escena), anumero(indice));
+}
+
+void GameState::actualizar_modalidad(std::string valor)
+{
+    modalidad = std::move(valor);
+}
+
+void GameState::actualizar_dificultad(double valor)
+{
+    dificultad = valor;
+    platform::log_line("dificultad: " + platform::format_number(valor));
+}
+
+void GameState::actualizar_sonido(double valor)
+{
+    sonido = valor;
+    platform::log_line("sonido: " + platform::format_number(valor));
+}
+
+void GameState::actualizar_vibracion(double valor)
+{
+    vibracion = valor;
+    platform::log_line("vibracion: " + platform::format_number(valor));
+}
+
+void GameState::actualizar_pospausa(std::string valor)
+{
+    pospausa = std::move(valor);
+    platform::log_line("pospausa: " + pospausa);
+}
+
+void GameState::actualizar_idioma(std::string valor)
+{
+    idioma = std::move(valor);
+    platform::log_line("idioma: " + idioma);
+}
+
+void GameState::actualizar_iniciojuego(bool valor)
+{
+    iniciojuego = valor;
+    platform::log_line(std::string("iniciojuego: ") + (valor ? "true" : "false"));
+}
+
+} // namespace core

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/xml.h"
+#include "platform/audio.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+// One board of the leaderboard service, fields in the order the service client reads them.
+struct FilaGC {
+    std::string categoria;     // Game Center category
+    std::string identificador; // Google Play Games board id (build configuration)
+    std::string estado = "No Cargado";
+    double puntuacion = 0;
+    std::string puntuacionformateada = "0";
+};
+
+// Row 1 is the tour; rows 2 to 11 follow the catalogue's field 7.
+inline constexpr std::array<std::string_view, 11> categoriasGC = {
+    "grp.Tour",          "grp.Classic_Ducks", "grp.Crazy_Ducks",    "grp.Classic_Fix_Balls",
+    "grp.Balls_in_Motion", "grp.Crazy_Balls",  "grp.Flying_Cans",    "grp.Clay_Shooting",
+    "grp.Cans_Clay",     "grp.Flying_Birds",  "grp.Eagles_on_Forest",
+};
+
+// The 11 rows with their initial state; `identificadores` gives field 2 row by row (missing ones stay "").
+std::vector<FilaGC> tablapuntuacionesGC(const std::vector<std::string>& identificadores);
+
+// What the Twitter client is given at start-up. Stands in for the client until it exists.
+struct TwitterCredenciales {
+    std::string consumer_key;
+    std::string consumer_secret;
+    std::string callback; // the fan page
+
+    bool configurado() const { return !consumer_key.empty() && !consumer_secret.empty(); }
+    // Keeps the three values and logs whether they are usable; never logs the key or the secret.
+    void iniciar(std::string key, std::string secret, std::string callback_url);
+};
+
+// The two bullet holes of the main menu, in panel coordinates, and the sections they fell in.
+struct Agujeros {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int seccion1 = 0, seccion2 = 0;
+};
+
+// Everything shared between scenes. The app owns one; scenes get it by reference and change it through
+// the actualizar_ setters (the settings tree and recieninstalado are changed in place by their owners).
+class GameState {
+public:
+    double anchopantalla = 0;
+    double altopantalla = 0;
+    double ratiopantalla = 1;
+    XmlNode settings;
+    XmlNode infopantallas;
+    double dificultad = 1;
+    double sonido = 1;
+    double vibracion = 1;
+    std::string pospausa;
+    std::string idioma;
+    std::string modalidad;
+    std::string ficheropuntos;
+    std::string pantallaenjuego;
+    std::string ficpantallaenjuego;
+    double indicepuntuacionGC = 0;
+    bool iniciojuego = true;
+    bool recieninstalado = false;
+    platform::SoundPtr sonidocargar;
+    platform::SoundPtr sonidocargarretroceso;
+    TwitterCredenciales TwitterManager;
+
+    // Leaderboard service state.
+    bool loggedIntoGC = false;
+    std::vector<FilaGC> puntuacionesGC;
+    std::string usuarioGC = "No name";
+    std::string estadologin = "Login automatico";
+    std::string estadoconexion = "Normal";
+    // Set by the leaderboard client when it exists; while empty, logging in does nothing and the service
+    // counts as not connected.
+    std::function<void()> loginGC;
+    std::function<bool()> conectadoGC;
+
+    // Private to start-up and the lifecycle events.
+    std::optional<std::string> plataforma; // "Apple" or "Android" once the start event has come
+    bool vistaleaderboard = false;
+    Agujeros ultimosagujeros;
+
+    // `indice` is the leaderboard row; as text it is converted like any number read from a file.
+    void actualizar_ficheropuntuacion(std::string fichero, std::string pantalla, std::string escena, double indice);
+    void actualizar_ficheropuntuacion(std::string fichero, std::string pantalla, std::string escena,
+                                      std::string_view indice);
+    void actualizar_modalidad(std::string valor);
+    void actualizar_dificultad(double valor);
+    void actualizar_sonido(double valor);
+    void actualizar_vibracion(double valor);
+    void actualizar_pospausa(std::string valor);
+    void actualizar_idioma(std::string valor);
+    void actualizar_iniciojuego(bool valor);
+};
+
+// A text read from a file as a number: surrounding blanks allowed, anything else unparsable gives 0.
+double anumero(std::string_view texto);
+
+} // namespace core

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace core {
+
+// The factor every size and offset is multiplied by, from the content area against the 960 x 640 design.
+// Small screens scale down continuously; larger ones snap to 1 or 2 so images stay crisp.
+double calcularratiopantalla(double anchopantalla, double altopantalla);
+
+} // namespace core
