@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/files.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+// One parsed element. Children are addressed by position, counted from 1.
+struct XmlNode {
+    std::string name;
+    std::optional<std::string> value; // absent when the element holds no non-blank text
+    std::map<std::string, std::string> properties;
+    std::vector<XmlNode> child;
+
+    // Child at `position` (1 = first), or nullptr when there is none.
+    const XmlNode* child_at(std::size_t position) const;
+    XmlNode* child_at(std::size_t position);
+
+    // The value, or "" when it is absent.
+    std::string text() const { return value.value_or(std::string()); }
+
+    bool operator==(const XmlNode&) const = default;
+};
+
+// Malformed nesting; what() is the exact message ("XmlParser: unclosed settings", ...).
+class XmlParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The tolerant parser. It keeps no state between calls, so one object serves any number of documents.
+class XmlParser {
+public:
+    // Reads a file whole and parses it. A file that cannot be opened is logged and gives nothing.
+    // Throws XmlParseError on malformed nesting.
+    std::optional<XmlNode> loadFile(std::string_view name, const platform::Folders& folders,
+                                    platform::Folder folder = platform::Folder::Resource) const;
+
+    // The root element of a document, or nothing when the text holds no element.
+    // Throws XmlParseError on malformed nesting.
+    static std::optional<XmlNode> ParseXmlText(std::string_view text);
+
+    // The attributes of a tag's raw attribute text (name='value' or name="value", no spaces around "=").
+    static std::map<std::string, std::string> ParseArgs(std::string_view text);
+
+    // Character references, the five entities (once) and the byte-wise accent folding.
+    static std::string FromXmlString(std::string_view text);
+
+    // Escapes a text for use inside XML; the game's own writers do not use it.
+    static std::string ToXmlString(std::string_view text);
+};
+
+// True when the file cannot be read or is empty.
+bool ficherovacio(const platform::Folders& folders, std::string_view name, platform::Folder folder);
+
+// Copies the source's bytes over the target when the source could be read and is not empty.
+// Returns true when the target was written.
+bool copiarfichero(const platform::Folders& folders, std::string_view source, platform::Folder source_folder,
+                   std::string_view target, platform::Folder target_folder);
+
+// The recursive writer: the children of `node`, one start tag, value or line break, children, end tag each.
+// Nothing is escaped and attributes of the children are not written.
+void escribirnodos(const XmlNode& node, std::string& out);
+std::string escribirnodos(const XmlNode& node);
+
+// A whole document: the declaration line, the root's start tag with its attributes in single quotes,
+// escribirnodos of the root, the root's end tag.
+std::string escribirdocumento(const XmlNode& root);
+
+// The temporary sibling used when `name` is replaced: "tourencursotmp.xml", "puntuaciontourtmp.xml",
+// "settingstmp.xml", and "ficheropuntuaciontmp.xml" for every per-screen score file.
+std::string_view ficherotemporal(std::string_view name);
+
+// Replaces the documents-folder file `name` with `document` through `temporary`; the old file stays intact
+// on any failure. Returns true when the new document is in place.
+bool reemplazarfichero(const platform::Folders& folders, std::string_view name, std::string_view temporary,
+                       std::string_view document);
+bool reemplazarfichero(const platform::Folders& folders, std::string_view name, std::string_view document);
+
+// Parses a documents-folder file. One that exists but cannot be parsed is kept as NAME + ".damaged",
+// logged, and reported missing, so the caller proceeds as for a missing file.
+std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::string_view name);
+
+struct DocumentoSembrado {
+    std::optional<XmlNode> root;
+    bool seeded = false; // the documents copy was missing, empty or damaged and was copied from the resources
+};
+
+// The seeding idiom: a missing, empty or damaged documents copy of `name` is replaced by the resource
+// copy of the same name, then the documents copy is parsed.
+DocumentoSembrado sembrardocumento(const platform::Folders& folders, std::string_view name);
+
+} // namespace core

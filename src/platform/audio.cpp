@@ -1,0 +1,420 @@
+#include "platform/audio.h"
+
+#include "platform/log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+constexpr int mixer_frequency = 44100;
+constexpr int mixer_channels = 2;
+constexpr int mixer_chunk_bytes = 1024;
+constexpr double forever = std::numeric_limits<double>::infinity();
+
+int mixer_volume(double volume)
+{
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME));
+}
+
+// SDL's audio subsystem plus SDL_mixer's device, opened once and closed when the Audio and every
+// Sound loaded through it are gone (a Sound may outlive the Audio by a few frames during teardown).
+class MixerSession {
+public:
+    // `real`: try the default device; otherwise (or when that fails) SDL's dummy driver, which opens
+    // no hardware but lets SDL_mixer decode files.
+    explicit MixerSession(bool real)
+    {
+        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
+        if (real) {
+            if (open(nullptr)) {
+                audible_ = true;
+                return;
+            }
+            log_line(std::string("Audio: no audio device (") + Mix_GetError() + "), playing silently");
+        }
+        if (!open("dummy"))
+            log_line(std::string("Audio: cannot decode sounds (") + Mix_GetError() + ")");
+    }
+    ~MixerSession()
+    {
+        if (!subsystem_)
+            return;
+        if (mixer_open_) {
+            Mix_HaltChannel(-1);
+            Mix_HaltMusic();
+            Mix_CloseAudio();
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    MixerSession(const MixerSession&) = delete;
+    MixerSession& operator=(const MixerSession&) = delete;
+
+    bool decoding() const { return mixer_open_; }
+    bool audible() const { return audible_; }
+    // Bytes per second of the device format, to turn a decoded chunk's size into its length.
+    double bytes_per_second() const { return bytes_per_second_; }
+
+private:
+    bool open(const char* driver)
+    {
+        close();
+        if (driver != nullptr)
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+        const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (driver != nullptr)
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER); // only our own start-up is forced onto that driver
+        if (!started)
+            return false;
+        subsystem_ = true;
+        if (Mix_OpenAudio(mixer_frequency, MIX_DEFAULT_FORMAT, mixer_channels, mixer_chunk_bytes) != 0)
+            return false;
+        mixer_open_ = true;
+        Mix_AllocateChannels(Audio::channel_count);
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        bytes_per_second_ = double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+        return true;
+    }
+    void close()
+    {
+        if (mixer_open_)
+            Mix_CloseAudio();
+        if (subsystem_)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mixer_open_ = subsystem_ = false;
+    }
+
+    bool subsystem_ = false;
+    bool mixer_open_ = false;
+    bool audible_ = false;
+    double bytes_per_second_ = 0;
+};
+
+} // namespace
+
+class Sound {
+public:
+    Sound(std::shared_ptr<MixerSession> session, std::filesystem::path file, bool stream)
+        : session_(std::move(session)), file_(std::move(file)), stream_(stream)
+    {
+    }
+    ~Sound()
+    {
+        if (chunk_ != nullptr)
+            Mix_FreeChunk(chunk_);
+        if (music_ != nullptr)
+            Mix_FreeMusic(music_);
+    }
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+
+    bool load()
+    {
+        const std::string name = file_.string();
+        if (stream_) {
+            music_ = Mix_LoadMUS(name.c_str());
+            if (music_ == nullptr)
+                return false;
+            length_ms_ = std::max(0.0, Mix_MusicDuration(music_) * 1000.0);
+        } else {
+            chunk_ = Mix_LoadWAV(name.c_str());
+            if (chunk_ == nullptr)
+                return false;
+            if (session_->bytes_per_second() > 0)
+                length_ms_ = chunk_->alen * 1000.0 / session_->bytes_per_second();
+        }
+        return true;
+    }
+
+    bool stream() const { return stream_; }
+    double length_ms() const { return length_ms_; }
+    Mix_Chunk* chunk() const { return chunk_; }
+    Mix_Music* music() const { return music_; }
+
+private:
+    std::shared_ptr<MixerSession> session_;
+    std::filesystem::path file_;
+    bool stream_;
+    Mix_Chunk* chunk_ = nullptr;
+    Mix_Music* music_ = nullptr;
+    double length_ms_ = 0;
+};
+
+struct Audio::Impl {
+    // One play on one channel, timed on the frame clock whether or not anything is heard.
+    struct Channel {
+        SoundPtr sound;
+        double end_ms = 0;
+        double paused_left_ms = -1; // time still to play while paused; -1 when not paused
+        std::function<void(int)> on_complete;
+        double volume = 1;
+
+        bool busy() const { return sound != nullptr; }
+        bool paused() const { return paused_left_ms >= 0; }
+    };
+
+    std::shared_ptr<MixerSession> session;
+    std::array<Channel, channel_count + 1> channels; // index 0 unused: channels count from 1
+    int reserved = 0;
+    double master_volume = 1;
+    double now_ms = 0;
+
+    bool audible() const { return session->audible(); }
+    bool valid(int channel) const { return channel >= 1 && channel <= channel_count; }
+
+    // Ends a play without telling its owner.
+    void silence(int channel)
+    {
+        Channel& c = channels[channel];
+        if (!c.busy())
+            return;
+        if (audible()) {
+            if (c.sound->stream())
+                Mix_HaltMusic();
+            else
+                Mix_HaltChannel(channel - 1);
+        }
+        c.sound.reset();
+        c.on_complete = {};
+        c.paused_left_ms = -1;
+    }
+
+    // SDL_mixer plays one stream at a time, so a new stream ends the previous one in every mode alike.
+    void silence_streams()
+    {
+        for (int i = 1; i <= channel_count; ++i)
+            if (channels[i].busy() && channels[i].sound->stream())
+                silence(i);
+    }
+
+    void apply_volume(int channel)
+    {
+        if (!audible())
+            return;
+        const Channel& c = channels[channel];
+        Mix_Volume(channel - 1, mixer_volume(c.volume));
+        if (c.busy() && c.sound->stream())
+            Mix_VolumeMusic(mixer_volume(c.volume * master_volume));
+    }
+
+    bool start_playback(int channel, const Sound& sound, const PlayOptions& options)
+    {
+        const int ticks = options.duration_ms >= 0 ? static_cast<int>(std::lround(options.duration_ms)) : -1;
+        const int fade = static_cast<int>(std::lround(std::max(0.0, options.fade_in_ms)));
+        if (sound.stream()) {
+            // Music counts plays rather than repeats; our clock halts it at the right time anyway.
+            const int plays = options.loops < 0 ? -1 : options.loops + 1;
+            Mix_VolumeMusic(mixer_volume(channels[channel].volume * master_volume));
+            return (fade > 0 ? Mix_FadeInMusic(sound.music(), plays, fade) : Mix_PlayMusic(sound.music(), plays)) == 0;
+        }
+        const int used = fade > 0 ? Mix_FadeInChannelTimed(channel - 1, sound.chunk(), options.loops, fade, ticks)
+                                  : Mix_PlayChannelTimed(channel - 1, sound.chunk(), options.loops, ticks);
+        return used >= 0;
+    }
+
+    SoundPtr load(const std::filesystem::path& file, bool stream) const
+    {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) {
+            log_line("Audio: no sound file " + file.string());
+            return nullptr;
+        }
+        if (!session->decoding()) {
+            log_line("Audio: cannot load " + file.string() + " (no decoder)");
+            return nullptr;
+        }
+        auto sound = std::make_shared<Sound>(session, file, stream);
+        if (!sound->load()) {
+            log_line("Audio: cannot load " + file.string() + " (" + Mix_GetError() + ")");
+            return nullptr;
+        }
+        return sound;
+    }
+};
+
+Audio::Audio(bool silent) : impl_(std::make_unique<Impl>())
+{
+    impl_->session = std::make_shared<MixerSession>(!silent);
+    device_open_ = impl_->session->audible();
+    if (device_open_) {
+        Mix_MasterVolume(MIX_MAX_VOLUME);
+        for (int i = 1; i <= channel_count; ++i)
+            impl_->apply_volume(i);
+    }
+}
+
+Audio::~Audio()
+{
+    stop(0);
+}
+
+SoundPtr Audio::load_sound(const std::filesystem::path& file)
+{
+    return impl_->load(file, false);
+}
+
+SoundPtr Audio::load_stream(const std::filesystem::path& file)
+{
+    return impl_->load(file, true);
+}
+int Audio::play(const SoundPtr& sound, const PlayOptions& options)
+{
+    if (!sound)
+        return 0;
+    int channel = options.channel;
+    if (channel == -1) {
+        channel = find_free_channel();
+        if (channel == 0)
+            return 0;
+    } else if (!impl_->valid(channel)) {
+        log_line("Audio: no channel " + std::to_string(channel));
+        return 0;
+    }
+    impl_->silence(channel);
+    if (sound->stream())
+        impl_->silence_streams();
+
+    double length = options.loops < 0 ? forever : sound->length_ms() * (options.loops + 1);
+    if (options.duration_ms >= 0)
+        length = std::min(length, options.duration_ms);
+
+    auto& c = impl_->channels[channel];
+    c.sound = sound;
+    c.end_ms = impl_->now_ms + length;
+    c.paused_left_ms = -1;
+    c.on_complete = options.on_complete;
+    if (impl_->audible() && !impl_->start_playback(channel, *sound, options))
+        log_line(std::string("Audio: playback failed (") + Mix_GetError() + "), continuing silently");
+    return channel;
+}
+
+bool Audio::is_playing(int channel) const
+{
+    if (!impl_->valid(channel))
+        return false;
+    const auto& c = impl_->channels[channel];
+    return c.busy() && !c.paused();
+}
+
+void Audio::stop(int channel)
+{
+    if (channel == 0) {
+        for (int i = 1; i <= channel_count; ++i)
+            impl_->silence(i);
+    } else if (impl_->valid(channel)) {
+        impl_->silence(channel);
+    }
+}
+
+void Audio::pause(int channel)
+{
+    for (int i = 1; i <= channel_count; ++i) {
+        auto& c = impl_->channels[i];
+        if ((channel != 0 && i != channel) || !c.busy() || c.paused())
+            continue;
+        c.paused_left_ms = std::max(0.0, c.end_ms - impl_->now_ms);
+        if (impl_->audible()) {
+            if (c.sound->stream())
+                Mix_PauseMusic();
+            else
+                Mix_Pause(i - 1);
+        }
+    }
+}
+
+void Audio::resume(int channel)
+{
+    for (int i = 1; i <= channel_count; ++i) {
+        auto& c = impl_->channels[i];
+        if ((channel != 0 && i != channel) || !c.busy() || !c.paused())
+            continue;
+        c.end_ms = impl_->now_ms + c.paused_left_ms;
+        c.paused_left_ms = -1;
+        if (impl_->audible()) {
+            if (c.sound->stream())
+                Mix_ResumeMusic();
+            else
+                Mix_Resume(i - 1);
+        }
+    }
+}
+
+void Audio::reserve_channels(int count)
+{
+    impl_->reserved = std::clamp(count, 0, channel_count);
+    if (impl_->audible())
+        Mix_ReserveChannels(impl_->reserved);
+}
+
+int Audio::find_free_channel() const
+{
+    for (int i = impl_->reserved + 1; i <= channel_count; ++i)
+        if (!impl_->channels[i].busy())
+            return i;
+    return 0;
+}
+
+void Audio::set_volume(double volume, int channel)
+{
+    volume = std::clamp(volume, 0.0, 1.0);
+    if (channel == 0) {
+        impl_->master_volume = volume;
+        if (impl_->audible())
+            Mix_MasterVolume(mixer_volume(volume));
+        for (int i = 1; i <= channel_count; ++i)
+            if (impl_->channels[i].busy() && impl_->channels[i].sound->stream())
+                impl_->apply_volume(i);
+    } else if (impl_->valid(channel)) {
+        impl_->channels[channel].volume = volume;
+        impl_->apply_volume(channel);
+    }
+}
+
+double Audio::volume(int channel) const
+{
+    if (channel == 0)
+        return impl_->master_volume;
+    return impl_->valid(channel) ? impl_->channels[channel].volume : 0;
+}
+
+void Audio::release(const SoundPtr& sound)
+{
+    if (!sound)
+        return;
+    for (int i = 1; i <= channel_count; ++i)
+        if (impl_->channels[i].sound == sound)
+            impl_->silence(i);
+}
+
+void Audio::advance(double now_ms)
+{
+    impl_->now_ms = now_ms;
+    // Endings are gathered first: a completion may start a new play on any channel, its own included.
+    std::vector<std::pair<int, std::function<void(int)>>> ended;
+    for (int i = 1; i <= channel_count; ++i) {
+        auto& c = impl_->channels[i];
+        if (!c.busy() || c.paused() || c.end_ms > now_ms)
+            continue;
+        ended.emplace_back(i, std::move(c.on_complete));
+        impl_->silence(i);
+    }
+    for (auto& [channel, on_complete] : ended)
+        if (on_complete)
+            on_complete(channel);
+}
+
+double Audio::length_ms(const Sound& sound)
+{
+    return sound.length_ms();
+}
+
+} // namespace platform
