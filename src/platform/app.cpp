@@ -1,0 +1,460 @@
+#include "platform/app.h"
+
+#include "platform/fonts.h"
+#include "platform/log.h"
+#include "platform/renderer.h"
+#include "platform/script.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+
+namespace platform {
+
+namespace {
+
+const char* platform_usage =
+    "usage: tarvexa [--headless] [--size WxH] [--fullscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
+    "               [--device ios|android] [--frames N] [--script FILE] [--version] [--help]";
+
+bool parse_size(const std::string& text, int& w, int& h)
+{
+    const auto x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    const char* b = text.data();
+    auto r1 = std::from_chars(b, b + x, w);
+    auto r2 = std::from_chars(b + x + 1, b + text.size(), h);
+    return r1.ec == std::errc{} && r1.ptr == b + x && r2.ec == std::errc{} && r2.ptr == b + text.size() && w >= 64 &&
+           h >= 64 && w <= 16384 && h <= 16384;
+}
+
+template <typename T>
+bool parse_whole(const std::string& text, T& value)
+{
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc{} && r.ptr == text.data() + text.size();
+}
+
+std::optional<Key> key_of(SDL_Keycode code)
+{
+    switch (code) {
+    case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_F11: return Key::F11;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_PAGEDOWN: return Key::PageDown;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+ParseResult parse_command_line(const std::vector<std::string>& args, const std::string& version_text,
+                               const std::string& game_usage)
+{
+    ParseResult result;
+    AppOptions o;
+    const std::string usage = std::string(platform_usage) + (game_usage.empty() ? "" : "\n" + game_usage);
+    auto usage_error = [&](const std::string& why) {
+        result.options.reset();
+        result.exit_code = 2;
+        result.message = "tarvexa: " + why + "\n" + usage;
+        return result;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            result.message = usage;
+            return result;
+        } else if (a == "--version") {
+            result.message = version_text;
+            return result;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--size") {
+            if (!value(v) || !parse_size(v, o.width, o.height))
+                return usage_error("--size needs WxH (for example 960x640)");
+        } else if (a == "--data-dir") {
+            if (!value(v) || v.empty())
+                return usage_error("--data-dir needs a folder");
+            o.data_dir = v;
+        } else if (a == "--resources") {
+            if (!value(v) || v.empty())
+                return usage_error("--resources needs a folder");
+            o.resources = v;
+        } else if (a == "--seed") {
+            if (!value(v) || !parse_whole(v, o.seed))
+                return usage_error("--seed needs a whole number");
+            o.seed_given = true;
+        } else if (a == "--device") {
+            if (!value(v) || (v != "ios" && v != "android"))
+                return usage_error("--device needs ios or android");
+            o.device = v == "ios" ? DeviceKind::Ios : DeviceKind::Android;
+        } else if (a == "--frames") {
+            if (!value(v) || !parse_whole(v, o.frames) || o.frames < 0)
+                return usage_error("--frames needs a whole number");
+        } else if (a == "--script") {
+            if (!value(v) || v.empty())
+                return usage_error("--script needs a file");
+            o.script = v;
+        } else {
+            o.rest.push_back(a);
+        }
+    }
+    result.options = std::move(o);
+    return result;
+}
+
+App::App(AppOptions options) : options_(std::move(options)), clock_(options_.headless)
+{
+    random_.reseed(options_.seed_given ? options_.seed : static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
+}
+
+App::~App()
+{
+    if (scenes_)
+        scenes_->shutdown();
+    scheduler_.reset();
+    services_.reset();
+    stage_.reset();
+    renderer_.reset();
+    audio_.reset();
+    fonts::shutdown();
+    if (sdl_started_) {
+        if (window_)
+            SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+}
+
+bool App::init()
+{
+    namespace fs = std::filesystem;
+    // Touch and mouse stay apart: no mouse events made from fingers, no fingers made from the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (options_.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        log_line(std::string("Cannot start SDL: ") + SDL_GetError());
+        return false;
+    }
+    sdl_started_ = true;
+
+    fs::path resources = options_.resources;
+    if (resources.empty()) {
+        if (char* base = SDL_GetBasePath()) {
+            resources = fs::path(base) / ".." / "resources";
+            SDL_free(base);
+        }
+        if (resources.empty() || !fs::exists(resources))
+            resources = "resources";
+    }
+    std::error_code ec;
+    if (!fs::is_directory(resources, ec)) {
+        log_line("Resource folder not found: " + resources.string());
+        return false;
+    }
+    folders_ = std::make_unique<Folders>(fs::weakly_canonical(resources, ec),
+                                         options_.data_dir.empty() ? Folders::default_documents() : options_.data_dir,
+                                         Folders::default_temporary());
+    if (!folders_->ensure_writable_folders())
+        return false;
+
+    stage_ = std::make_unique<Stage>(options_.width, options_.height);
+    scenes_ = std::make_unique<SceneManager>(*stage_);
+    scheduler_ = std::make_unique<Scheduler>();
+    audio_ = std::make_unique<Audio>(options_.headless);
+    services_ = std::make_unique<SystemServices>(options_.device, options_.headless, stage_->overlay(), options_.width,
+                                                 options_.height);
+
+    if (!options_.headless) {
+        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+        int w = options_.width, h = options_.height;
+        if (options_.fullscreen)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow("Tarvexa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window_) {
+            log_line(std::string("Cannot open a window: ") + SDL_GetError());
+            return false;
+        }
+        renderer_ = std::make_unique<Renderer>(window_, options_.width, options_.height,
+                                               [this](const std::string& n) { return resource_path(n); });
+        if (!renderer_->ok())
+            return false;
+    }
+
+    if (!options_.script.empty()) {
+        std::string error;
+        auto text = read_file(options_.script, &error);
+        script_ = std::make_unique<ScriptPlayer>();
+        if (!text) {
+            log_line("Cannot read the script " + options_.script.string() + ": " + error);
+            exit_code_ = 2;
+            return false;
+        }
+        if (!script_->load(*text, &error)) {
+            log_line(error);
+            exit_code_ = 2;
+            return false;
+        }
+    }
+    last_counter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+Renderer& App::offscreen_renderer()
+{
+    if (!renderer_)
+        renderer_ = std::make_unique<Renderer>(nullptr, options_.width, options_.height,
+                                               [this](const std::string& n) { return resource_path(n); });
+    return *renderer_;
+}
+
+std::optional<std::filesystem::path> App::resource_path(const std::string& name) const
+{
+    return folders_ ? folders_->resolve(Folder::Resource, name) : std::nullopt;
+}
+
+void App::fire(LifecycleEvent event)
+{
+    if (lifecycle_)
+        lifecycle_(event);
+}
+
+void App::suspend()
+{
+    if (suspended_)
+        return;
+    suspended_ = true;
+    clock_.set_suspended(true);
+    audio_->pause(0);
+    fire(LifecycleEvent::Suspend);
+}
+
+void App::resume()
+{
+    if (!suspended_)
+        return;
+    suspended_ = false;
+    clock_.set_suspended(false);
+    audio_->resume(0);
+    fire(LifecycleEvent::Resume);
+}
+
+void App::request_quit(int exit_code)
+{
+    quit_ = true;
+    exit_code_ = exit_code;
+}
+
+void App::inject_touch(TouchPhase phase, int finger, double x, double y)
+{
+    TouchEvent e;
+    e.phase = phase;
+    e.id = finger;
+    e.x = x;
+    e.y = y;
+    e.time_ms = clock_.now_ms();
+    stage_->dispatch_touch(e);
+}
+
+void App::inject_key(Key key)
+{
+    if (key == Key::F11) {
+        toggle_fullscreen();
+        return;
+    }
+    if (key_handler_ && key_handler_(key))
+        return;
+    if (key == Key::Escape) {
+        if (services_->alert_open())
+            return;
+        if (Scene* scene = scenes_->current(); scene && !scenes_->transitioning())
+            scene->on_back();
+    }
+}
+
+void App::toggle_fullscreen()
+{
+    if (!window_)
+        return;
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+Point App::window_to_content(double wx, double wy) const
+{
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww <= 0 || wh <= 0)
+        return {wx, wy};
+    const double s = std::min(ww / content_width(), wh / content_height());
+    const double ox = (ww - content_width() * s) / 2, oy = (wh - content_height() * s) / 2;
+    return {(wx - ox) / s, (wy - oy) / s};
+}
+
+void App::poll_events()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            request_quit(0);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            suspend();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            resume();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                suspend();
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                resume();
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && key_handler_)
+                key_handler_(Key::Other); // the game may pause on focus loss
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat)
+                if (auto key = key_of(e.key.keysym.sym))
+                    inject_key(*key);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: {
+            if (e.type == SDL_MOUSEMOTION && !(e.motion.state & SDL_BUTTON_LMASK))
+                break;
+            if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) {
+                if (mouse_handler_)
+                    mouse_handler_(e.button.button, e.type == SDL_MOUSEBUTTONDOWN,
+                                   window_to_content(e.button.x, e.button.y));
+                break;
+            }
+            const double mx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+            const double my = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+            const Point p = window_to_content(mx, my);
+            const TouchPhase phase = e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began
+                                     : e.type == SDL_MOUSEBUTTONUP ? TouchPhase::Ended
+                                                                   : TouchPhase::Moved;
+            inject_touch(phase, mouse_finger, p.x, p.y);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            const Point p = window_to_content(e.tfinger.x * ww, e.tfinger.y * wh);
+            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                     : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                              : TouchPhase::Moved;
+            // Finger ids from SDL are large; fold them into small positive ones, apart from the mouse's.
+            inject_touch(phase, 1 + static_cast<int>(e.tfinger.fingerId % 1000000), p.x, p.y);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void App::step()
+{
+    const std::uint64_t counter = SDL_GetPerformanceCounter();
+    const double real_ms = (counter - last_counter_) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_counter_ = counter;
+    if (!started_) {
+        started_ = true;
+        fire(LifecycleEvent::Start);
+    }
+    clock_.tick(real_ms);
+    if (window_)
+        poll_events();
+    if (script_)
+        script_->run_due(*this, clock_.now_ms());
+    const double now = clock_.now_ms(), dt = clock_.frame_ms();
+    if (!suspended_) {
+        audio_->advance(now);
+        services_->advance(now);
+        scheduler_->advance(now, dt);
+        scenes_->advance(now, dt);
+        stage_->advance(dt);
+    }
+    scenes_->end_frame();
+    stage_->end_frame();
+    if (window_ && !suspended_)
+        renderer_->draw_frame(stage_->root());
+}
+
+int App::run()
+{
+    if (exit_code_ != 0)
+        return exit_code_;
+    while (!quit_) {
+        step();
+        if (options_.frames >= 0 && static_cast<long long>(clock_.frames()) >= options_.frames)
+            break;
+        if (script_ && script_->finished() && options_.frames < 0 && !keep_running_after_script_)
+            break;
+        if (window_) {
+            // Keep to 60 frames per second when the renderer does not wait for the display.
+            const double spent = (SDL_GetPerformanceCounter() - last_counter_) * 1000.0 /
+                                 static_cast<double>(SDL_GetPerformanceFrequency());
+            const double budget = suspended_ ? 50.0 : FrameClock::frame_ms_virtual;
+            if (spent < budget - 1)
+                SDL_Delay(static_cast<Uint32>(budget - spent));
+        }
+    }
+    fire(LifecycleEvent::Exit);
+    return exit_code_;
+}
+
+bool App::capture_jpeg(const Group& group, const std::filesystem::path& file, double scale, int quality)
+{
+    return offscreen_renderer().save_jpeg(group, file, scale, quality);
+}
+
+bool App::screenshot_png(const std::filesystem::path& file)
+{
+    const bool ok = offscreen_renderer().save_png(stage_->root(), file);
+    if (ok)
+        log_line("Captura: " + file.string());
+    return ok;
+}
+
+bool App::dump_json(const std::filesystem::path& file)
+{
+    const bool ok = write_file(file, stage_->dump_json());
+    if (!ok)
+        log_line("Cannot write " + file.string());
+    return ok;
+}
+
+std::size_t App::texture_memory() const
+{
+    return renderer_ ? renderer_->texture_memory() : 0;
+}
+
+} // namespace platform

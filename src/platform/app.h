@@ -1,0 +1,152 @@
+#pragma once
+
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/stage.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace platform {
+
+struct AppOptions {
+    bool headless = false;
+    int width = 960;  // content area, content units
+    int height = 640;
+    bool fullscreen = false;
+    std::filesystem::path data_dir;  // empty: the XDG default
+    std::filesystem::path resources; // empty: next to the executable, then ./resources
+    std::uint64_t seed = 0;
+    bool seed_given = false;
+    DeviceKind device = DeviceKind::Desktop;
+    long long frames = -1; // stop after this many frames; -1 runs until quit
+    std::filesystem::path script;
+    std::vector<std::string> rest; // arguments the platform does not know, for the game to read
+};
+
+struct ParseResult {
+    std::optional<AppOptions> options; // empty: stop with exit_code after printing message
+    int exit_code = 0;
+    std::string message;
+};
+
+// Reads the platform's options; unknown ones go to AppOptions::rest. --help and --version stop with 0.
+ParseResult parse_command_line(const std::vector<std::string>& args, const std::string& version_text,
+                               const std::string& game_usage = "");
+
+enum class LifecycleEvent { Start, Suspend, Resume, Exit };
+
+enum class Key { Escape, F11, Space, Left, Right, Up, Down, PageUp, PageDown, Enter, Other };
+
+class Renderer;
+class ScriptPlayer;
+
+// The application: window (or headless offscreen), the frame loop at 60 frames per second, and every
+// platform facility the game uses. One thread; everything happens inside step().
+class App {
+public:
+    explicit App(AppOptions options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Opens SDL, the window or the offscreen target, audio and the folders. False (with a log line) when
+    // the platform cannot start.
+    bool init();
+    // Runs frames until quit, the frame limit or the end of the script; returns the exit code.
+    int run();
+    // One frame: input, clock, listeners, timers, tweens, physics, scenes, clean-up, drawing.
+    void step();
+    void request_quit(int exit_code = 0);
+    bool quitting() const { return quit_; }
+
+    const AppOptions& options() const { return options_; }
+    bool headless() const { return options_.headless; }
+    double content_width() const { return options_.width; }
+    double content_height() const { return options_.height; }
+
+    Stage& stage() { return *stage_; }
+    SceneManager& scenes() { return *scenes_; }
+    Audio& audio() { return *audio_; }
+    SystemServices& services() { return *services_; }
+    Random& random() { return random_; }
+    const Folders& folders() const { return *folders_; }
+    FrameClock& clock() { return clock_; }
+    // Platform-level timers and tweens (not owned by any scene).
+    Scheduler& scheduler() { return *scheduler_; }
+
+    // The game's reaction to start, suspend, resume and exit.
+    void on_lifecycle(std::function<void(LifecycleEvent)> handler) { lifecycle_ = std::move(handler); }
+    // Keys reach the handler first; when it returns false, Escape goes to the current scene's on_back().
+    void on_key(std::function<bool(Key)> handler) { key_handler_ = std::move(handler); }
+    // Hooks run each frame before the scenes' timers (e.g. the physics world's step).
+    TaskHandle on_frame(std::function<void(double frame_ms)> fn) { return scheduler_->on_frame(std::move(fn)); }
+
+    // Simulated lifecycle and input, as the script and tests use them.
+    void suspend();
+    void resume();
+    void inject_touch(TouchPhase phase, int finger, double x, double y);
+    void inject_key(Key key);
+
+    // Draws `group` alone at content resolution (times `scale`) into a JPEG file. False on failure (logged).
+    bool capture_jpeg(const Group& group, const std::filesystem::path& file, double scale = 1.0, int quality = 90);
+    // Draws the whole frame into a PNG file at content resolution.
+    bool screenshot_png(const std::filesystem::path& file);
+    bool dump_json(const std::filesystem::path& file);
+
+    // Resolves an image name for drawing (resource folder; sub-folders allowed).
+    std::optional<std::filesystem::path> resource_path(const std::string& name) const;
+    // Bytes of decoded pictures held by the renderer.
+    std::size_t texture_memory() const;
+
+    // Mouse buttons other than the left one (which is a finger): button number, down or up, position.
+    void on_mouse_button(std::function<void(int button, bool down, Point at)> handler) { mouse_handler_ = std::move(handler); }
+    // The finger id the left mouse button is given.
+    static constexpr int mouse_finger = 0;
+    // Without --frames, a run with a script normally ends with the script; this keeps it going.
+    void keep_running_after_script(bool keep) { keep_running_after_script_ = keep; }
+
+private:
+    void poll_events();
+    Renderer& offscreen_renderer();
+    Point window_to_content(double wx, double wy) const;
+    void fire(LifecycleEvent event);
+    void draw_frame();
+    void toggle_fullscreen();
+
+    AppOptions options_;
+    FrameClock clock_;
+    Random random_;
+    std::unique_ptr<Folders> folders_;
+    std::unique_ptr<Stage> stage_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<SystemServices> services_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<ScriptPlayer> script_;
+    std::function<void(LifecycleEvent)> lifecycle_;
+    std::function<bool(Key)> key_handler_;
+    std::function<void(int, bool, Point)> mouse_handler_;
+    ::SDL_Window* window_ = nullptr;
+    bool keep_running_after_script_ = false;
+    bool sdl_started_ = false;
+    bool quit_ = false;
+    bool started_ = false;
+    bool suspended_ = false;
+    int exit_code_ = 0;
+    std::uint64_t last_counter_ = 0;
+};
+
+} // namespace platform

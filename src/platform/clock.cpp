@@ -1,0 +1,19 @@
+#include "platform/clock.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void FrameClock::tick(double real_elapsed_ms)
+{
+    ++frames_;
+    if (suspended_) {
+        frame_ = 0;
+        return;
+    }
+    // Real time: at most a quarter of a second per frame, so a stall is not a jump.
+    frame_ = virtual_ ? frame_ms_virtual : std::clamp(real_elapsed_ms, 0.0, 250.0);
+    now_ += frame_;
+}
+
+} // namespace platform

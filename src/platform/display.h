@@ -1,0 +1,304 @@
+#pragma once
+
+#include "platform/geometry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Group;
+class Stage;
+class DisplayObject;
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+struct TouchEvent {
+    TouchPhase phase = TouchPhase::Began;
+    int id = 0;           // one id per finger, stable from Began to Ended/Cancelled
+    double x = 0, y = 0;  // content units, on screen
+    double x_start = 0, y_start = 0;
+    double time_ms = 0;   // frame clock
+    DisplayObject* target = nullptr; // the object the event is delivered to
+};
+
+// Returns true when the event is consumed: dispatch stops there.
+using TouchListener = std::function<bool(const TouchEvent&)>;
+
+// Base of everything on the display list. Objects live in a tree of groups held by shared_ptr; handles
+// kept across frames should be std::weak_ptr (or a shared_ptr checked with removed()).
+// Position (x, y) is where the object's anchor sits in its parent's coordinates; rotation (degrees) and
+// scale apply around that point. Groups have their origin at (x, y) and no anchor.
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+public:
+    virtual ~DisplayObject();
+    DisplayObject(const DisplayObject&) = delete;
+    DisplayObject& operator=(const DisplayObject&) = delete;
+
+    double x = 0;
+    double y = 0;
+    double rotation = 0; // degrees, clockwise on screen (y grows downwards)
+    double xscale = 1;
+    double yscale = 1;
+    double alpha = 1;
+    bool visible = true;
+    double anchor_x = 0.5; // 0 left edge, 1 right edge
+    double anchor_y = 0.5; // 0 top edge, 1 bottom edge
+    // Receives touches even while invisible or fully transparent (a transparent hit area).
+    bool hit_when_hidden = false;
+    std::string tag; // free label for logs, tests and dumps
+
+    // Kind as written in display-tree dumps: "group", "image", "rect", "text", "button", ...
+    virtual const char* kind() const = 0;
+
+    Group* parent() const { return parent_; }
+    bool removed() const { return removed_; }
+
+    // Detaches the object from its parent; it and its children are marked removed at once (timers,
+    // tweens and listeners acting on them stop) and freed at the end of the frame at the earliest.
+    // Safe from inside any callback.
+    void remove_self();
+    void to_front();
+    void to_back();
+
+    void set_position(double nx, double ny) { x = nx; y = ny; }
+    void set_anchor(double ax, double ay) { anchor_x = ax; anchor_y = ay; }
+
+    // Local box of the object before its own transform (for a group, the union of its children).
+    virtual Bounds local_bounds() const = 0;
+    // Bounds on screen, in content units.
+    Bounds content_bounds() const;
+    // Transform from this object's local drawing space to the screen.
+    Affine screen_transform() const;
+    Affine local_transform() const;
+    Point screen_to_local(Point screen) const;
+    // Visible on screen: it and every parent visible with alpha above zero, attached to a stage.
+    bool shown_on_screen() const;
+    bool attached_to_stage() const;
+
+    void on_touch(TouchListener listener) { touch_listener_ = std::move(listener); }
+    bool has_touch_listener() const { return static_cast<bool>(touch_listener_); }
+    // Delivers an event to this object's listener; false when it has none.
+    virtual bool handle_touch(const TouchEvent& event);
+
+    // Whether a screen point hits the object itself (not its children).
+    virtual bool hit_test(Point screen) const;
+
+protected:
+    DisplayObject() = default;
+    // The local box of the shape, given its size, honouring the anchor.
+    Bounds anchored_box(double width, double height) const;
+
+private:
+    friend class Group;
+    void mark_removed();
+
+    Group* parent_ = nullptr;
+    bool removed_ = false;
+    TouchListener touch_listener_;
+};
+
+using DisplayPtr = std::shared_ptr<DisplayObject>;
+
+// A clip rectangle in a group's local coordinates: drawing and touches outside it are cut away.
+struct ClipRect {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+class Group : public DisplayObject {
+public:
+    static std::shared_ptr<Group> create(Group* parent = nullptr);
+
+    const char* kind() const override { return "group"; }
+    Bounds local_bounds() const override;
+    bool hit_test(Point) const override { return false; }
+
+    // Appends on top (drawn last, hit first). A child that already has a parent is moved here.
+    void insert(const DisplayPtr& child);
+    // Inserts at a 0-based drawing position (clamped).
+    void insert_at(std::size_t index, const DisplayPtr& child);
+    // Removes every child (each marked removed).
+    void clear();
+
+    const std::vector<DisplayPtr>& children() const { return children_; }
+    std::size_t num_children() const { return children_.size(); }
+    DisplayObject* child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    std::optional<std::size_t> index_of(const DisplayObject* child) const;
+
+    void set_clip(std::optional<ClipRect> clip) { clip_ = clip; }
+    const std::optional<ClipRect>& clip() const { return clip_; }
+    // Whether a screen point lies inside this group's clip and every clip above it.
+    bool inside_clips(Point screen) const;
+
+    // Set on the stage's root: objects under it count as attached.
+    bool is_stage_root() const { return stage_root_; }
+
+protected:
+    Group() = default;
+
+private:
+    friend class DisplayObject;
+    friend class Stage;
+    void detach(DisplayObject* child);
+
+    std::vector<DisplayPtr> children_;
+    std::optional<ClipRect> clip_;
+    bool stage_root_ = false;
+};
+
+using GroupPtr = std::shared_ptr<Group>;
+
+// A picture from a file, drawn at the given size. Files are resolved by the stage's image loader
+// (resource folder by default) and shared through the texture cache.
+class Image : public DisplayObject {
+public:
+    static std::shared_ptr<Image> create(Group* parent, std::string file, double width, double height);
+
+    const char* kind() const override { return "image"; }
+    Bounds local_bounds() const override { return anchored_box(width, height); }
+
+    std::string file;
+    double width = 0;
+    double height = 0;
+    Color tint{1, 1, 1, 1};
+
+protected:
+    Image() = default;
+};
+
+// A rectangle, optionally with rounded corners and an outline.
+class Rect : public DisplayObject {
+public:
+    static std::shared_ptr<Rect> create(Group* parent, double width, double height, double corner_radius = 0);
+
+    const char* kind() const override { return corner_radius > 0 ? "roundedrect" : "rect"; }
+    Bounds local_bounds() const override { return anchored_box(width, height); }
+
+    double width = 0;
+    double height = 0;
+    double corner_radius = 0;
+    Color fill{1, 1, 1, 1};
+    Color stroke{0, 0, 0, 0};
+    double stroke_width = 0;
+
+protected:
+    Rect() = default;
+};
+
+// A polyline through points in local coordinates (anchor ignored).
+class Line : public DisplayObject {
+public:
+    static std::shared_ptr<Line> create(Group* parent, std::vector<Point> points, double width = 1);
+
+    const char* kind() const override { return "line"; }
+    Bounds local_bounds() const override;
+    bool hit_test(Point) const override { return false; }
+
+    std::vector<Point> points;
+    double width = 1;
+    Color color{1, 1, 1, 1};
+
+protected:
+    Line() = default;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// One or more lines of text. Its box is measured from the font; with wrap_width > 0 the text wraps.
+class Text : public DisplayObject {
+public:
+    static std::shared_ptr<Text> create(Group* parent, std::string text, std::string font, double size);
+
+    const char* kind() const override { return "text"; }
+    Bounds local_bounds() const override;
+
+    void set_text(std::string value);
+    const std::string& text() const { return text_; }
+    // Measured size in content units (0 x 0 until a font is available).
+    double width() const;
+    double height() const;
+
+    std::string font; // family name ("Arial", "Helvetica", ...) or a .ttf file
+    double size = 16;
+    Color color{1, 1, 1, 1};
+    TextAlign align = TextAlign::Left;
+    double wrap_width = 0;
+
+protected:
+    Text() = default;
+
+private:
+    std::string text_;
+};
+
+// A push button: a normal and a pressed picture and an id. It shows the pressed picture while a finger
+// is on it and acts on release inside. A press that moves away or is cancelled does nothing.
+class Button : public DisplayObject {
+public:
+    using Handler = std::function<void(Button&)>;
+
+    static std::shared_ptr<Button> create(Group* parent, std::string id, std::string normal_file,
+                                          std::string pressed_file, double width, double height);
+
+    const char* kind() const override { return "button"; }
+    Bounds local_bounds() const override { return anchored_box(width, height); }
+    bool handle_touch(const TouchEvent& event) override;
+    bool hit_test(Point screen) const override;
+
+    std::string id;
+    std::string normal_file;
+    std::string pressed_file;
+    double width = 0;
+    double height = 0;
+    bool enabled = true;
+    Handler on_press;   // when a finger goes down on it (optional)
+    Handler on_release; // the action
+
+    bool pressed() const { return pressed_; }
+    const std::string& current_file() const { return pressed_ ? pressed_file : normal_file; }
+
+protected:
+    Button() = default;
+
+private:
+    bool pressed_ = false;
+    int finger_ = -1;
+};
+
+// An image that shows one of several frames, stepped by the stage's frame clock when playing.
+class Sprite : public DisplayObject {
+public:
+    static std::shared_ptr<Sprite> create(Group* parent, std::vector<std::string> frames, double width, double height);
+
+    const char* kind() const override { return "sprite"; }
+    Bounds local_bounds() const override { return anchored_box(width, height); }
+
+    // Shows a frame, 0-based, and stops playing.
+    void set_frame(std::size_t frame);
+    // Plays frames first..last, each for frame_ms; once or repeating.
+    void play(std::size_t first, std::size_t last, double frame_ms, bool repeat);
+    void stop() { playing_ = false; }
+    bool playing() const { return playing_; }
+    std::size_t frame() const { return frame_; }
+    const std::string& current_file() const;
+    // Advances the animation by dt ms; called by the stage every frame.
+    void advance(double dt_ms);
+
+    std::vector<std::string> frames;
+    double width = 0;
+    double height = 0;
+
+protected:
+    Sprite() = default;
+
+private:
+    std::size_t frame_ = 0;
+    std::size_t first_ = 0, last_ = 0;
+    double frame_ms_ = 0, elapsed_ = 0;
+    bool playing_ = false, repeat_ = false;
+};
+
+} // namespace platform

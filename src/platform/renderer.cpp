@@ -1,0 +1,443 @@
+#include "platform/renderer.h"
+
+#include "platform/fonts.h"
+#include "platform/log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct CachedTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    long long last_used = 0;
+};
+
+SDL_Color to_sdl(const Color& c, double alpha)
+{
+    auto byte = [](double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+    return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+}
+
+} // namespace
+
+struct Renderer::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* offscreen = nullptr;
+    double content_w = 0, content_h = 0;
+    Resolver resolve;
+    std::map<std::string, CachedTexture> images;
+    std::map<std::tuple<std::string, int, std::string, int, int>, CachedTexture> texts;
+    std::map<std::string, bool> missing_logged;
+    long long frame = 0;
+    Affine view;      // content units -> output pixels
+    double pixel_scale = 1; // output pixels per content unit
+
+    SDL_Texture* image_texture(const std::string& name, int* w, int* h)
+    {
+        auto it = images.find(name);
+        if (it == images.end()) {
+            CachedTexture entry;
+            auto path = resolve(name);
+            SDL_Surface* surface = path ? IMG_Load(path->c_str()) : nullptr;
+            if (!surface) {
+                if (!missing_logged[name])
+                    log_line("Imagen no encontrada: " + name + (path ? std::string(" (") + IMG_GetError() + ")" : ""));
+                missing_logged[name] = true;
+            } else {
+                entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
+                entry.width = surface->w;
+                entry.height = surface->h;
+                SDL_FreeSurface(surface);
+                if (entry.texture) {
+                    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+                }
+            }
+            it = images.emplace(name, entry).first;
+        }
+        it->second.last_used = frame;
+        *w = it->second.width;
+        *h = it->second.height;
+        return it->second.texture;
+    }
+
+    SDL_Texture* text_texture(const Text& text, int* w, int* h)
+    {
+        const int px = std::max(1, static_cast<int>(text.size * pixel_scale + 0.5));
+        const int wrap = text.wrap_width > 0 ? static_cast<int>(text.wrap_width * pixel_scale + 0.5) : 0;
+        auto key = std::make_tuple(text.font, px, text.text(), wrap, static_cast<int>(text.align));
+        auto it = texts.find(key);
+        if (it == texts.end()) {
+            CachedTexture entry;
+            TTF_Font* font = fonts::get(text.font, px, text.text());
+            if (font && !text.text().empty()) {
+                const int align = text.align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                                  : text.align == TextAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
+                                                                    : TTF_WRAPPED_ALIGN_RIGHT;
+                TTF_SetFontWrappedAlign(font, align);
+                const SDL_Color white{255, 255, 255, 255};
+                SDL_Surface* s = (wrap > 0 || text.text().find('\n') != std::string::npos)
+                                     ? TTF_RenderUTF8_Blended_Wrapped(font, text.text().c_str(), white, static_cast<Uint32>(wrap))
+                                     : TTF_RenderUTF8_Blended(font, text.text().c_str(), white);
+                if (s) {
+                    entry.texture = SDL_CreateTextureFromSurface(renderer, s);
+                    entry.width = s->w;
+                    entry.height = s->h;
+                    SDL_FreeSurface(s);
+                    if (entry.texture)
+                        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                }
+            }
+            it = texts.emplace(key, entry).first;
+        }
+        it->second.last_used = frame;
+        *w = it->second.width;
+        *h = it->second.height;
+        return it->second.texture;
+    }
+
+    SDL_FPoint out(const Affine& m, Point p) const
+    {
+        const Point q = view.apply(m.apply(p));
+        return SDL_FPoint{static_cast<float>(q.x), static_cast<float>(q.y)};
+    }
+
+    void quad(const Affine& m, const Bounds& box, SDL_Texture* texture, SDL_Color color)
+    {
+        SDL_Vertex v[4];
+        const Point corners[4] = {{box.x_min, box.y_min}, {box.x_max, box.y_min}, {box.x_max, box.y_max}, {box.x_min, box.y_max}};
+        const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i)
+            v[i] = SDL_Vertex{out(m, corners[i]), color, uv[i]};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer, texture, v, 4, indices, 6);
+    }
+
+    void polygon_fan(const Affine& m, const std::vector<Point>& points, SDL_Color color)
+    {
+        if (points.size() < 3)
+            return;
+        std::vector<SDL_Vertex> v;
+        v.reserve(points.size());
+        for (const auto& p : points)
+            v.push_back(SDL_Vertex{out(m, p), color, {0, 0}});
+        std::vector<int> idx;
+        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+            idx.push_back(0);
+            idx.push_back(static_cast<int>(i));
+            idx.push_back(static_cast<int>(i + 1));
+        }
+        SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    }
+
+    void thick_polyline(const Affine& m, const std::vector<Point>& points, double width, SDL_Color color, bool closed)
+    {
+        const std::size_t n = points.size();
+        if (n < 2 || width <= 0)
+            return;
+        const std::size_t segments = closed ? n : n - 1;
+        for (std::size_t i = 0; i < segments; ++i) {
+            const Point a = points[i], b = points[(i + 1) % n];
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double len = std::hypot(dx, dy);
+            if (len <= 0)
+                continue;
+            const double nx = -dy / len * width / 2, ny = dx / len * width / 2;
+            polygon_fan(m, {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}, color);
+        }
+    }
+
+    static std::vector<Point> rounded_outline(const Bounds& b, double r)
+    {
+        r = std::min({r, b.width() / 2, b.height() / 2});
+        std::vector<Point> pts;
+        const int steps = 8;
+        const Point centres[4] = {{b.x_max - r, b.y_min + r}, {b.x_max - r, b.y_max - r}, {b.x_min + r, b.y_max - r}, {b.x_min + r, b.y_min + r}};
+        for (int corner = 0; corner < 4; ++corner) {
+            const double start = -90 + corner * 90;
+            for (int s = 0; s <= steps; ++s) {
+                const double a = (start + 90.0 * s / steps) * M_PI / 180;
+                pts.push_back({centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
+            }
+        }
+        return pts;
+    }
+
+    void set_clip(const std::optional<SDL_Rect>& clip)
+    {
+        if (clip)
+            SDL_RenderSetClipRect(renderer, &*clip);
+        else
+            SDL_RenderSetClipRect(renderer, nullptr);
+    }
+
+    void draw(const DisplayObject& o, const Affine& parent, double parent_alpha, std::optional<SDL_Rect> clip)
+    {
+        if (!o.visible || o.alpha <= 0)
+            return;
+        const Affine m = parent * o.local_transform();
+        const double alpha = parent_alpha * std::clamp(o.alpha, 0.0, 1.0);
+        if (auto* group = dynamic_cast<const Group*>(&o)) {
+            if (group->clip()) {
+                const auto& c = *group->clip();
+                Bounds b = Bounds::none();
+                bool first = true;
+                for (Point p : {Point{c.x, c.y}, Point{c.x + c.width, c.y}, Point{c.x, c.y + c.height}, Point{c.x + c.width, c.y + c.height}}) {
+                    const Point q = view.apply(m.apply(p));
+                    if (first) {
+                        b = {q.x, q.y, q.x, q.y};
+                        first = false;
+                    } else {
+                        b.include(q);
+                    }
+                }
+                SDL_Rect r{static_cast<int>(std::floor(b.x_min)), static_cast<int>(std::floor(b.y_min)),
+                           static_cast<int>(std::ceil(b.width())), static_cast<int>(std::ceil(b.height()))};
+                if (clip) {
+                    SDL_Rect both;
+                    if (!SDL_IntersectRect(&r, &*clip, &both))
+                        return;
+                    r = both;
+                }
+                clip = r;
+            }
+            for (const auto& child : group->children()) {
+                set_clip(clip);
+                draw(*child, m, alpha, clip);
+            }
+            return;
+        }
+        set_clip(clip);
+        if (auto* image = dynamic_cast<const Image*>(&o)) {
+            int w, h;
+            if (SDL_Texture* t = image_texture(image->file, &w, &h))
+                quad(m, image->local_bounds(), t, to_sdl(image->tint, alpha));
+        } else if (auto* button = dynamic_cast<const Button*>(&o)) {
+            int w, h;
+            if (SDL_Texture* t = image_texture(button->current_file(), &w, &h))
+                quad(m, button->local_bounds(), t, to_sdl(Color{}, alpha));
+        } else if (auto* sprite = dynamic_cast<const Sprite*>(&o)) {
+            int w, h;
+            if (SDL_Texture* t = image_texture(sprite->current_file(), &w, &h))
+                quad(m, sprite->local_bounds(), t, to_sdl(Color{}, alpha));
+        } else if (auto* rect = dynamic_cast<const Rect*>(&o)) {
+            const Bounds box = rect->local_bounds();
+            if (rect->corner_radius > 0) {
+                const auto outline = rounded_outline(box, rect->corner_radius);
+                if (rect->fill.a > 0)
+                    polygon_fan(m, outline, to_sdl(rect->fill, alpha));
+                if (rect->stroke_width > 0 && rect->stroke.a > 0)
+                    thick_polyline(m, outline, rect->stroke_width, to_sdl(rect->stroke, alpha), true);
+            } else {
+                if (rect->fill.a > 0)
+                    quad(m, box, nullptr, to_sdl(rect->fill, alpha));
+                if (rect->stroke_width > 0 && rect->stroke.a > 0)
+                    thick_polyline(m, {{box.x_min, box.y_min}, {box.x_max, box.y_min}, {box.x_max, box.y_max}, {box.x_min, box.y_max}},
+                                   rect->stroke_width, to_sdl(rect->stroke, alpha), true);
+            }
+        } else if (auto* line = dynamic_cast<const Line*>(&o)) {
+            thick_polyline(m, line->points, line->width, to_sdl(line->color, alpha), false);
+        } else if (auto* text = dynamic_cast<const Text*>(&o)) {
+            int w, h;
+            if (SDL_Texture* t = text_texture(*text, &w, &h)) {
+                // The texture is rendered at output resolution; its box is the measured content size.
+                const Bounds box = text->local_bounds();
+                quad(m, box, t, to_sdl(text->color, alpha));
+            }
+        }
+    }
+
+    void set_view(int out_w, int out_h)
+    {
+        const double sx = out_w / content_w, sy = out_h / content_h;
+        pixel_scale = std::min(sx, sy);
+        const double ox = (out_w - content_w * pixel_scale) / 2, oy = (out_h - content_h * pixel_scale) / 2;
+        view = Affine{pixel_scale, 0, 0, pixel_scale, ox, oy};
+    }
+
+    void evict(int frames_unused)
+    {
+        auto old = [&](const CachedTexture& t) { return frame - t.last_used > frames_unused; };
+        for (auto it = images.begin(); it != images.end();) {
+            if (old(it->second)) {
+                if (it->second.texture)
+                    SDL_DestroyTexture(it->second.texture);
+                it = images.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (old(it->second)) {
+                if (it->second.texture)
+                    SDL_DestroyTexture(it->second.texture);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void clear_all()
+    {
+        for (auto& [k, t] : images)
+            if (t.texture)
+                SDL_DestroyTexture(t.texture);
+        for (auto& [k, t] : texts)
+            if (t.texture)
+                SDL_DestroyTexture(t.texture);
+        images.clear();
+        texts.clear();
+    }
+};
+
+Renderer::Renderer(SDL_Window* window, double content_width, double content_height, Resolver resolve)
+    : impl_(std::make_unique<Impl>())
+{
+    impl_->window = window;
+    impl_->content_w = content_width;
+    impl_->content_h = content_height;
+    impl_->resolve = std::move(resolve);
+    if (window) {
+        renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    } else {
+        impl_->offscreen = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(content_width), static_cast<int>(content_height),
+                                                          32, SDL_PIXELFORMAT_ARGB8888);
+        if (impl_->offscreen)
+            renderer_ = SDL_CreateSoftwareRenderer(impl_->offscreen);
+    }
+    if (!renderer_) {
+        log_line(std::string("Renderer unavailable: ") + SDL_GetError());
+        return;
+    }
+    impl_->renderer = renderer_;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+        log_line(std::string("Renderer: ") + info.name);
+}
+
+Renderer::~Renderer()
+{
+    impl_->clear_all();
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (impl_->offscreen)
+        SDL_FreeSurface(impl_->offscreen);
+}
+
+void Renderer::draw_frame(const DisplayObject& root)
+{
+    if (!renderer_)
+        return;
+    ++impl_->frame;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    impl_->set_view(w, h);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    impl_->draw(root, Affine{}, 1.0, std::nullopt);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (impl_->window)
+        SDL_RenderPresent(renderer_);
+    if (impl_->frame % 120 == 0)
+        release_unused(240);
+}
+
+SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double scale, bool whole_frame)
+{
+    if (!renderer_)
+        return nullptr;
+    ++impl_->frame;
+    const int w = std::max(1, static_cast<int>(std::lround(impl_->content_w * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(impl_->content_h * scale)));
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) {
+        log_line(std::string("Cannot capture: ") + SDL_GetError());
+        return nullptr;
+    }
+    const Affine saved_view = impl_->view;
+    const double saved_scale = impl_->pixel_scale;
+    SDL_SetRenderTarget(renderer_, target);
+    impl_->view = Affine::scale(scale, scale);
+    impl_->pixel_scale = scale;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const Affine parent = whole_frame || !object.parent() ? Affine{} : object.parent()->screen_transform();
+    impl_->draw(object, parent, 1.0, std::nullopt);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
+        log_line(std::string("Cannot read the picture: ") + SDL_GetError());
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_DestroyTexture(target);
+    impl_->view = saved_view;
+    impl_->pixel_scale = saved_scale;
+    return surface;
+}
+
+bool Renderer::save_jpeg(const DisplayObject& object, const std::filesystem::path& file, double scale, int quality)
+{
+    SDL_Surface* s = render_to_surface(object, scale, false);
+    if (!s)
+        return false;
+    const bool ok = IMG_SaveJPG(s, file.c_str(), quality) == 0;
+    if (!ok)
+        log_line("Cannot write " + file.string() + ": " + IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+bool Renderer::save_png(const DisplayObject& root, const std::filesystem::path& file)
+{
+    SDL_Surface* s = render_to_surface(root, 1.0, true);
+    if (!s)
+        return false;
+    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
+    if (!ok)
+        log_line("Cannot write " + file.string() + ": " + IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+std::size_t Renderer::texture_memory() const
+{
+    std::size_t bytes = 0;
+    for (const auto& [k, t] : impl_->images)
+        bytes += static_cast<std::size_t>(t.width) * t.height * 4;
+    for (const auto& [k, t] : impl_->texts)
+        bytes += static_cast<std::size_t>(t.width) * t.height * 4;
+    return bytes;
+}
+
+std::size_t Renderer::texture_count() const
+{
+    return impl_->images.size() + impl_->texts.size();
+}
+
+void Renderer::release_unused(int frames)
+{
+    impl_->evict(frames);
+}
+
+} // namespace platform

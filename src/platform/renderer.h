@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/display.h"
+#include "platform/geometry.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace platform {
+
+// Draws the display list through SDL_Renderer: into the window (accelerated when there is a GPU,
+// software otherwise) or into an offscreen surface when headless. Textures are loaded once per file
+// and shared; those no scene has drawn for a while are released.
+class Renderer {
+public:
+    using Resolver = std::function<std::optional<std::filesystem::path>(const std::string& name)>;
+
+    // Windowed: draws into `window`. Headless (window == nullptr): an offscreen surface of the content size.
+    Renderer(SDL_Window* window, double content_width, double content_height, Resolver resolve);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+
+    // Clears and draws the whole tree, letterboxed into the output; presents when windowed.
+    void draw_frame(const DisplayObject& root);
+    // Draws one object (with its on-screen transform) alone into a picture of content size times `scale`.
+    SDL_Surface* render_to_surface(const DisplayObject& object, double scale, bool whole_frame);
+    bool save_jpeg(const DisplayObject& object, const std::filesystem::path& file, double scale, int quality);
+    bool save_png(const DisplayObject& root, const std::filesystem::path& file);
+
+    // Bytes of decoded pictures held now (width x height x 4 per texture).
+    std::size_t texture_memory() const;
+    std::size_t texture_count() const;
+    // Frees textures not drawn during the last `frames` frames.
+    void release_unused(int frames);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+} // namespace platform

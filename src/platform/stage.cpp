@@ -1,0 +1,284 @@
+#include "platform/stage.h"
+
+#include "platform/log.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+// Everything that can take a touch under the point, front to back.
+void collect_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& out)
+{
+    if (!object->visible && !object->hit_when_hidden)
+        return;
+    if (object->alpha <= 0 && !object->hit_when_hidden)
+        return;
+    if (auto* group = dynamic_cast<Group*>(object.get())) {
+        if (group->clip()) {
+            const Point local = group->screen_to_local(p);
+            const auto& c = *group->clip();
+            if (local.x < c.x || local.x > c.x + c.width || local.y < c.y || local.y > c.y + c.height)
+                return;
+        }
+        const auto children = group->children(); // a copy: listeners may change the tree later
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            collect_hits(*it, p, out);
+    }
+    const bool listens = object->has_touch_listener() || dynamic_cast<Button*>(object.get());
+    if (listens && object->hit_test(p))
+        out.push_back(object);
+}
+
+void json_string(std::ostringstream& out, const std::string& s)
+{
+    out << '"';
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out << "\\\""; break;
+        case '\\': out << "\\\\"; break;
+        case '\n': out << "\\n"; break;
+        case '\t': out << "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out << buf;
+            } else {
+                out << c;
+            }
+        }
+    }
+    out << '"';
+}
+
+void json_number(std::ostringstream& out, double v)
+{
+    if (!std::isfinite(v))
+        v = 0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string s = buf;
+    while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.')) {
+        const bool dot = s.back() == '.';
+        s.pop_back();
+        if (dot)
+            break;
+    }
+    if (s == "-0")
+        s = "0";
+    out << s;
+}
+
+void dump_object(std::ostringstream& out, const DisplayObject& object)
+{
+    out << "{\"kind\":";
+    json_string(out, object.kind());
+    out << ",\"image\":";
+    if (auto* image = dynamic_cast<const Image*>(&object))
+        json_string(out, image->file);
+    else if (auto* button = dynamic_cast<const Button*>(&object))
+        json_string(out, button->current_file());
+    else if (auto* sprite = dynamic_cast<const Sprite*>(&object))
+        json_string(out, sprite->current_file());
+    else
+        out << "null";
+    out << ",\"text\":";
+    if (auto* text = dynamic_cast<const Text*>(&object))
+        json_string(out, text->text());
+    else
+        out << "null";
+    out << ",\"id\":";
+    if (auto* button = dynamic_cast<const Button*>(&object))
+        json_string(out, button->id);
+    else
+        out << "null";
+    if (!object.tag.empty()) {
+        out << ",\"tag\":";
+        json_string(out, object.tag);
+    }
+    const Bounds b = object.content_bounds();
+    out << ",\"bounds\":[";
+    if (b.empty()) {
+        out << "0,0,0,0";
+    } else {
+        json_number(out, b.x_min);
+        out << ',';
+        json_number(out, b.y_min);
+        out << ',';
+        json_number(out, b.x_max);
+        out << ',';
+        json_number(out, b.y_max);
+    }
+    out << "],\"visible\":" << (object.visible ? "true" : "false") << ",\"alpha\":";
+    json_number(out, object.alpha);
+    out << ",\"children\":[";
+    if (auto* group = dynamic_cast<const Group*>(&object)) {
+        bool first = true;
+        for (const auto& child : group->children()) {
+            if (!first)
+                out << ',';
+            first = false;
+            dump_object(out, *child);
+        }
+    }
+    out << "]}";
+}
+} // namespace
+
+Stage::Stage(double content_width, double content_height) : width_(content_width), height_(content_height)
+{
+    root_ = Group::create();
+    root_->stage_root_ = true;
+    root_->tag = "stage";
+    scenes_ = Group::create(root_.get());
+    scenes_->tag = "scenes";
+    overlay_ = Group::create(root_.get());
+    overlay_->tag = "overlay";
+    stage_of_root()[root_.get()] = this;
+}
+
+Stage::~Stage()
+{
+    stage_of_root().erase(root_.get());
+}
+
+std::map<const DisplayObject*, Stage*>& Stage::stage_of_root()
+{
+    static std::map<const DisplayObject*, Stage*> stages;
+    return stages;
+}
+
+Stage* Stage::of(const DisplayObject& object)
+{
+    const DisplayObject* o = &object;
+    while (o->parent())
+        o = o->parent();
+    auto& map = stage_of_root();
+    auto it = map.find(o);
+    return it == map.end() ? nullptr : it->second;
+}
+
+void Stage::dispatch_touch(TouchEvent event)
+{
+    if (input_blocked_ && event.phase != TouchPhase::Cancelled)
+        return;
+    if (event.phase == TouchPhase::Began) {
+        event.x_start = event.x;
+        event.y_start = event.y;
+        fingers_[event.id] = event;
+    } else if (auto it = fingers_.find(event.id); it != fingers_.end()) {
+        event.x_start = it->second.x_start;
+        event.y_start = it->second.y_start;
+    }
+    const bool last = event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled;
+
+    if (auto it = focus_.find(event.id); it != focus_.end()) {
+        if (auto target = it->second.lock(); target && !target->removed()) {
+            event.target = target.get();
+            target->handle_touch(event);
+            if (last) {
+                focus_.erase(event.id);
+                fingers_.erase(event.id);
+            }
+            return;
+        }
+        focus_.erase(it);
+    }
+
+    std::vector<DisplayPtr> hits;
+    collect_hits(root_, {event.x, event.y}, hits);
+    for (const auto& target : hits) {
+        if (target->removed())
+            continue;
+        event.target = target.get();
+        if (target->handle_touch(event))
+            break;
+    }
+    if (last)
+        fingers_.erase(event.id);
+}
+
+void Stage::cancel_all_touches()
+{
+    auto focus = focus_;
+    for (auto& [finger, weak] : focus) {
+        if (auto target = weak.lock(); target && !target->removed()) {
+            TouchEvent e;
+            e.phase = TouchPhase::Cancelled;
+            e.id = finger;
+            if (auto it = fingers_.find(finger); it != fingers_.end()) {
+                e.x = e.x_start = it->second.x_start;
+                e.y = e.y_start = it->second.y_start;
+            }
+            e.target = target.get();
+            target->handle_touch(e);
+        }
+    }
+    focus_.clear();
+    fingers_.clear();
+}
+
+void Stage::set_focus(const DisplayPtr& object, int finger)
+{
+    if (object)
+        focus_[finger] = object;
+    else
+        focus_.erase(finger);
+}
+
+void Stage::clear_focus(int finger)
+{
+    focus_.erase(finger);
+}
+
+DisplayObject* Stage::focus(int finger) const
+{
+    auto it = focus_.find(finger);
+    if (it == focus_.end())
+        return nullptr;
+    auto target = it->second.lock();
+    return target && !target->removed() ? target.get() : nullptr;
+}
+
+void Stage::defer_release(DisplayPtr object)
+{
+    graveyard_.push_back(std::move(object));
+}
+
+namespace {
+void advance_sprites(DisplayObject& object, double dt_ms)
+{
+    if (auto* sprite = dynamic_cast<Sprite*>(&object))
+        sprite->advance(dt_ms);
+    if (auto* group = dynamic_cast<Group*>(&object))
+        for (const auto& child : group->children())
+            advance_sprites(*child, dt_ms);
+}
+} // namespace
+
+void Stage::advance(double dt_ms)
+{
+    advance_sprites(*root_, dt_ms);
+}
+
+void Stage::end_frame()
+{
+    // Releasing may run destructors that remove more objects: swap first.
+    while (!graveyard_.empty()) {
+        std::vector<DisplayPtr> dead;
+        dead.swap(graveyard_);
+    }
+}
+
+std::string Stage::dump_json() const
+{
+    std::ostringstream out;
+    dump_object(out, *root_);
+    out << '\n';
+    return out.str();
+}
+
+} // namespace platform

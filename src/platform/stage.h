@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/display.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The root of the display list: the scenes' layer and, above it, an overlay layer (alerts, stand-ins).
+// It routes touches front to back, keeps per-finger focus and holds removed objects until the frame ends.
+class Stage {
+public:
+    Stage(double content_width, double content_height);
+    ~Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    double width() const { return width_; }
+    double height() const { return height_; }
+
+    Group& root() { return *root_; }
+    const GroupPtr& root_ptr() const { return root_; }
+    // Layer of scene views (a child of root).
+    const GroupPtr& scenes() const { return scenes_; }
+    // Layer drawn above every scene (a child of root).
+    const GroupPtr& overlay() const { return overlay_; }
+
+    // Dispatches a touch: to the object that has focus for that finger, otherwise front to back to every
+    // object under the point that listens, until one consumes it. While `input_blocked`, touches are dropped.
+    void dispatch_touch(TouchEvent event);
+    // Sends every finger's focus object a Cancelled event and forgets the fingers.
+    void cancel_all_touches();
+    void set_focus(const DisplayPtr& object, int finger);
+    void clear_focus(int finger);
+    DisplayObject* focus(int finger) const;
+    void set_input_blocked(bool blocked) { input_blocked_ = blocked; }
+    bool input_blocked() const { return input_blocked_; }
+
+    // Keeps an object alive until end_frame(); used by remove_self().
+    void defer_release(DisplayPtr object);
+    // Advances sprite animations.
+    void advance(double dt_ms);
+    // Frees what was removed during the frame.
+    void end_frame();
+
+    // The stage an object is attached to (nullptr when detached).
+    static Stage* of(const DisplayObject& object);
+
+    // The whole display tree as JSON (kind, image, text, id, bounds, visible, alpha, children).
+    std::string dump_json() const;
+
+private:
+    static std::map<const DisplayObject*, Stage*>& stage_of_root();
+
+    double width_, height_;
+    GroupPtr root_, scenes_, overlay_;
+    std::map<int, std::weak_ptr<DisplayObject>> focus_;
+    std::map<int, TouchEvent> fingers_; // start of each finger down
+    std::vector<DisplayPtr> graveyard_;
+    bool input_blocked_ = false;
+};
+
+} // namespace platform

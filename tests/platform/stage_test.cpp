@@ -1,0 +1,162 @@
+#include "platform/stage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::TouchEvent;
+using platform::TouchPhase;
+
+TouchEvent touch(TouchPhase phase, int id, double x, double y)
+{
+    TouchEvent e;
+    e.phase = phase;
+    e.id = id;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+struct StageTest : ::testing::Test {
+    platform::Stage stage{960, 640};
+    platform::Group& layer() { return *stage.scenes(); }
+};
+
+TEST_F(StageTest, TouchGoesFrontToBackUntilConsumed)
+{
+    std::vector<std::string> order;
+    auto back = platform::Rect::create(&layer(), 200, 200);
+    back->set_position(100, 100);
+    back->on_touch([&](const TouchEvent&) { order.push_back("back"); return true; });
+    auto front = platform::Rect::create(&layer(), 200, 200);
+    front->set_position(150, 150);
+    front->on_touch([&](const TouchEvent&) { order.push_back("front"); return false; });
+
+    stage.dispatch_touch(touch(TouchPhase::Began, 1, 120, 120)); // both under the point
+    stage.dispatch_touch(touch(TouchPhase::Began, 2, 20, 20));   // only back
+    stage.dispatch_touch(touch(TouchPhase::Began, 3, 240, 240)); // only front
+    EXPECT_EQ(order, (std::vector<std::string>{"front", "back", "back", "front"}));
+
+    order.clear();
+    front->to_back();
+    stage.dispatch_touch(touch(TouchPhase::Began, 4, 120, 120));
+    EXPECT_EQ(order, (std::vector<std::string>{"back"}));
+}
+
+TEST_F(StageTest, FocusKeepsAFingerOnItsObjectAndMultitouchIsPerFinger)
+{
+    std::vector<std::string> seen;
+    auto gun = platform::Rect::create(&layer(), 100, 100);
+    gun->set_position(100, 500);
+    gun->on_touch([&](const TouchEvent& e) {
+        if (e.phase == TouchPhase::Began)
+            stage.set_focus(gun, e.id);
+        seen.push_back("gun" + std::to_string(e.id));
+        return true;
+    });
+    auto layer_all = platform::Rect::create(&layer(), 960, 640);
+    layer_all->set_anchor(0, 0);
+    layer_all->to_back();
+    layer_all->on_touch([&](const TouchEvent& e) { seen.push_back("layer" + std::to_string(e.id)); return true; });
+
+    stage.dispatch_touch(touch(TouchPhase::Began, 1, 100, 500));
+    stage.dispatch_touch(touch(TouchPhase::Moved, 1, 700, 100)); // far away, still the gun's
+    stage.dispatch_touch(touch(TouchPhase::Began, 2, 700, 100)); // second finger: the layer
+    stage.dispatch_touch(touch(TouchPhase::Ended, 1, 700, 100));
+    stage.dispatch_touch(touch(TouchPhase::Moved, 1, 100, 500)); // no focus any more
+    EXPECT_EQ(seen, (std::vector<std::string>{"gun1", "gun1", "layer2", "gun1", "gun1"}));
+    EXPECT_EQ(stage.focus(1), nullptr);
+}
+
+TEST_F(StageTest, ButtonActsOnReleaseInsideOnly)
+{
+    int released = 0;
+    auto button = platform::Button::create(&layer(), "play", "a.png", "b.png", 100, 50);
+    button->set_position(480, 320);
+    button->on_release = [&](platform::Button& b) { EXPECT_EQ(b.id, "play"); ++released; };
+
+    stage.dispatch_touch(touch(TouchPhase::Began, 1, 480, 320));
+    EXPECT_TRUE(button->pressed());
+    EXPECT_EQ(button->current_file(), "b.png");
+    stage.dispatch_touch(touch(TouchPhase::Ended, 1, 485, 325));
+    EXPECT_EQ(released, 1);
+
+    stage.dispatch_touch(touch(TouchPhase::Began, 1, 480, 320));
+    stage.dispatch_touch(touch(TouchPhase::Moved, 1, 900, 600));
+    EXPECT_FALSE(button->pressed());
+    stage.dispatch_touch(touch(TouchPhase::Ended, 1, 900, 600)); // released outside
+    stage.dispatch_touch(touch(TouchPhase::Began, 2, 480, 320));
+    stage.cancel_all_touches();
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(button->pressed());
+}
+
+TEST_F(StageTest, ClipCutsTouchesAndHiddenObjectsTakeNone)
+{
+    int hits = 0;
+    auto view = platform::Group::create(&layer());
+    view->set_position(100, 100);
+    view->set_clip(platform::ClipRect{0, 0, 200, 100});
+    auto row = platform::Rect::create(view.get(), 200, 400);
+    row->set_anchor(0, 0);
+    row->on_touch([&](const TouchEvent&) { ++hits; return true; });
+
+    stage.dispatch_touch(touch(TouchPhase::Began, 1, 150, 150)); // inside the clip
+    stage.dispatch_touch(touch(TouchPhase::Began, 2, 150, 350)); // on the row, outside the clip
+    EXPECT_EQ(hits, 1);
+    row->visible = false;
+    stage.dispatch_touch(touch(TouchPhase::Began, 3, 150, 150));
+    EXPECT_EQ(hits, 1);
+    row->hit_when_hidden = true;
+    stage.dispatch_touch(touch(TouchPhase::Began, 4, 150, 150));
+    EXPECT_EQ(hits, 2);
+}
+
+TEST_F(StageTest, RemovingObjectsFromTheirOwnListenerIsSafe)
+{
+    auto group = platform::Group::create(&layer());
+    std::weak_ptr<platform::DisplayObject> weak;
+    {
+        auto target = platform::Rect::create(group.get(), 50, 50);
+        target->set_position(50, 50);
+        target->on_touch([group](const TouchEvent&) {
+            group->clear(); // removes the object whose listener is running
+            return true;
+        });
+        weak = target;
+    }
+    stage.dispatch_touch(touch(TouchPhase::Began, 1, 50, 50));
+    EXPECT_EQ(group->num_children(), 0u);
+    EXPECT_FALSE(weak.expired()); // held until the frame ends
+    stage.end_frame();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(StageTest, BoundsFollowTransformsAndDumpListsTheTree)
+{
+    auto group = platform::Group::create(&layer());
+    group->set_position(100, 50);
+    group->xscale = group->yscale = 2;
+    auto image = platform::Image::create(group.get(), "english/boton.png", 40, 20);
+    image->set_anchor(0, 0);
+    image->set_position(10, 10);
+    const auto b = image->content_bounds();
+    EXPECT_DOUBLE_EQ(b.x_min, 120);
+    EXPECT_DOUBLE_EQ(b.y_min, 70);
+    EXPECT_DOUBLE_EQ(b.x_max, 200);
+    EXPECT_DOUBLE_EQ(b.y_max, 110);
+
+    auto button = platform::Button::create(group.get(), "jugar", "n.png", "p.png", 10, 10);
+    button->visible = false;
+    const std::string json = stage.dump_json();
+    EXPECT_NE(json.find(R"({"kind":"image","image":"english/boton.png","text":null,"id":null,"bounds":[120,70,200,110],"visible":true,"alpha":1,"children":[]})"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"("kind":"button","image":"n.png","text":null,"id":"jugar")"), std::string::npos);
+    EXPECT_NE(json.find(R"("visible":false)"), std::string::npos);
+}
+
+} // namespace
