@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/xml.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+inline constexpr std::string_view kFicheroSettings = "settings.xml";
+inline constexpr std::string_view kFicheroSettingsTemporal = "settingstmp.xml";
+
+// Positions of the five entries under the settings root, counted from 1.
+enum EntradaSettings : std::size_t {
+    entrada_dificultad = 1,
+    entrada_sonido = 2,
+    entrada_vibracion = 3,
+    entrada_pospausa = 4,
+    entrada_idioma = 5,
+};
+
+// Entry k's current value (the value of child 3 of child k); "" when the tree has no such value.
+std::string valorsetting(const XmlNode& settings, std::size_t entrada);
+
+// Sets entry k's current value in the tree. False, and the tree unchanged, when the entry has no child 3.
+bool fijarsetting(XmlNode& settings, std::size_t entrada, std::string valor);
+
+// settings.xml as guardarsettings writes it: declaration, root with numeroversion, the entries, end tag.
+std::string textosettings(const XmlNode& settings);
+
+// Rewrites settings.xml in the documents folder from the tree, through settingstmp.xml, so that a crash
+// or a full disk mid-write leaves the previous file whole. Returns true when the new file is in place.
+bool guardarsettings(const XmlNode& settings, const platform::Folders& folders);
+
+} // namespace core
