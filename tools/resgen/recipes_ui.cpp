@@ -1,0 +1,109 @@
+// Menu furniture: sign buttons, titles, selection marks, settings options.
+
+#include "paint_kit.h"
+
+#include <cmath>
+
+namespace resgen {
+namespace {
+
+using namespace kit;
+
+// sign text=@key [state=pressed]: a wooden sign button.
+const RegisterRecipe sign("sign", [](const Context& ctx) {
+    return sign_button(ctx, ctx.text("text"), ctx.arg("state") == "pressed", ctx.num("round", 0.22f));
+});
+
+// title text=@key [align=left|center] [color=gold|cream]: lettering alone.
+const RegisterRecipe title_recipe("title", [](const Context& ctx) {
+    Color fill = ctx.arg("color", "gold") == "gold" ? kGold : kCream;
+    int align = ctx.arg("align", "center") == "left" ? -1 : 0;
+    return title(ctx, ctx.text("text"), fill, align);
+});
+
+// header text=@key: the heading of a settings entry, a lacquered ribbon across the panel.
+const RegisterRecipe header("header", [](const Context& ctx) {
+    int w = ctx.w(), h = ctx.h();
+    Canvas c(w, h);
+    float m = h * 0.1f;
+    Shape band = rounded_rect(m, m, w - 2 * m, h - 2 * m, h * 0.12f);
+    shadow(c, band, 0, m * 0.4f, m, 0.45f);
+    c.fill(band, linear({0, m}, {0, h - m}, {{0, rgb(0x2F5D8A)}, {1, kNavy}}));
+    c.stroke(grow(band, -m * 0.35f), m * 0.18f, solid(kGold));
+    c.stroke(band, m * 0.25f, solid(kInk));
+    for (float x : {m + h * 0.35f, w - m - h * 0.35f}) nail(c, x, h / 2.f, h * 0.07f);
+    TextStyle st = sign_style(ctx, h * 0.46f, false);
+    st.fill = linear({0, 0}, {0, static_cast<float>(h)}, {{0.3f, rgb(0xFFF4C0)}, {0.75f, kGold}});
+    draw_text(c, ctx.text("text"), m + h * 0.6f, m, w - 2 * m - h * 1.2f, h - 2 * m, st);
+    return c;
+});
+
+// mark: the selection mark drawn over the chosen option, a golden frame with a tick at the right end.
+const RegisterRecipe mark("mark", [](const Context& ctx) {
+    int w = ctx.w(), h = ctx.h();
+    Canvas c(w, h);
+    float m = h * 0.04f;
+    Shape frame = rounded_rect(m, m, w - 2 * m, h - 2 * m, h * 0.2f);
+    c.stroke(frame, h * 0.12f, solid(rgb(0xFFE27A, 0.35f)));
+    c.stroke(frame, h * 0.06f, solid(kGold));
+    float cx = w - h * 0.55f, cy = h / 2.f, r = h * 0.3f;
+    c.fill(circle(cx, cy + r * 0.08f, r), solid(rgb(0x000000, 0.35f)), r * 0.3f);
+    c.fill(circle(cx, cy, r), radial({cx - r * 0.3f, cy - r * 0.3f}, r * 1.5f, {{0, rgb(0x8EE07A)}, {1, rgb(0x2E7D32)}}));
+    c.stroke(circle(cx, cy, r), r * 0.12f, solid(kInk));
+    Shape tick = unite(segment(cx - r * 0.45f, cy + r * 0.02f, cx - r * 0.1f, cy + r * 0.38f, r * 0.12f),
+                       segment(cx - r * 0.1f, cy + r * 0.38f, cx + r * 0.5f, cy - r * 0.35f, r * 0.12f));
+    c.fill(tick, solid(rgb(0xFFFFFF)));
+    return c;
+});
+
+// option text=@key: a settings option button, a plank with room on the right for the mark's tick.
+const RegisterRecipe option("option", [](const Context& ctx) {
+    int w = ctx.w(), h = ctx.h();
+    Canvas c(w, h);
+    float m = h * 0.1f;
+    plank(c, m, m, w - 2 * m, h - 2 * m, h * 0.2f, false, seed_of(ctx.entry.name));
+    nail(c, m + h * 0.3f, h / 2.f, h * 0.06f);
+    TextStyle st = sign_style(ctx, h * 0.44f, false);
+    st.align = -1;
+    draw_text(c, ctx.text("text"), m + h * 0.6f, m, w - 2 * m - h * 1.6f, h - 2 * m, st);
+    return c;
+});
+
+} // namespace
+} // namespace resgen
+
+namespace resgen {
+namespace {
+using namespace kit;
+
+void globe(Canvas& c, float cx, float cy, float r) {
+    c.fill(circle(cx, cy + r * 0.08f, r), solid(rgb(0x000000, 0.35f)), r * 0.2f);
+    c.fill(circle(cx, cy, r), radial({cx - r * 0.4f, cy - r * 0.4f}, r * 1.7f, {{0, rgb(0x9FD8FF)}, {1, rgb(0x1F5F9E)}}));
+    Paint land = solid(rgb(0x5DBB63));
+    c.fill(intersect(ellipse(cx - r * 0.35f, cy - r * 0.2f, r * 0.35f, r * 0.45f), circle(cx, cy, r)), land);
+    c.fill(intersect(ellipse(cx + r * 0.45f, cy + r * 0.3f, r * 0.3f, r * 0.35f), circle(cx, cy, r)), land);
+    for (float k : {-0.5f, 0.f, 0.5f}) c.stroke(intersect(ellipse(cx, cy + k * r, r, r * 0.04f), circle(cx, cy, r)), r * 0.04f, solid(rgb(0xFFFFFF, 0.5f)));
+    c.stroke(ellipse(cx, cy, r * 0.45f, r), r * 0.05f, solid(rgb(0xFFFFFF, 0.5f)));
+    c.stroke(circle(cx, cy, r), r * 0.08f, solid(kInk));
+}
+
+// language_title: the language screen's title, the same in every language: a globe and "Language" in a
+// few scripts.
+const RegisterRecipe language_title("language_title", [](const Context& ctx) {
+    int w = ctx.w(), h = ctx.h();
+    Canvas c(w, h);
+    globe(c, h * 0.5f, h * 0.5f, h * 0.42f);
+    TextStyle st = sign_style(ctx, h * 0.5f, false);
+    st.fill = linear({0, 0}, {0, static_cast<float>(h)}, {{0.2f, rgb(0xFFF4C0)}, {0.8f, kGold}});
+    st.align = -1;
+    draw_text(c, "Language", h * 1.05f, 0, w - h * 1.1f, h * 0.66f, st);
+    TextStyle small = sign_style(ctx, h * 0.26f, false);
+    small.face = FontFace::Cjk;  // holds Latin, Cyrillic and Chinese glyphs alike
+    small.align = -1;
+    small.outline_width = 1;
+    draw_text(c, "Idioma · Langue · 语言 · Язык", h * 1.05f, h * 0.6f, w - h * 1.1f, h * 0.38f, small);
+    return c;
+});
+
+} // namespace
+} // namespace resgen
