@@ -274,10 +274,16 @@ std::map<std::string, std::string> XmlParser::ParseArgs(std::string_view text)
 
 std::string XmlParser::FromXmlString(std::string_view text)
 {
+    std::string out;
+    if (text.find('&') == std::string_view::npos) {
+        out.reserve(text.size());
+        for (const char c : text)
+            out.push_back(kFolding[static_cast<unsigned char>(c)]);
+        return out;
+    }
     // Each step is its own pass, so a reference that produces "&" can complete an entity of a later step.
     const std::string hex = decode_references(text, "&#x", 16, hex_digit);
     const std::string dec = decode_references(hex, "&#", 10, dec_digit);
-    std::string out;
     out.reserve(dec.size());
     const std::string_view rest(dec);
     for (std::size_t i = 0; i < rest.size(); ++i) {
