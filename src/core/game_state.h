@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/links.h"
 #include "core/xml.h"
 #include "platform/audio.h"
 
@@ -72,6 +73,7 @@ public:
     platform::SoundPtr sonidocargar;
     platform::SoundPtr sonidocargarretroceso;
     TwitterCredenciales TwitterManager;
+    EnlacesJuego enlaces; // store pages and fan pages of the build
 
     // Leaderboard service state.
     bool loggedIntoGC = false;
