@@ -24,12 +24,10 @@ int mixer_volume(double volume)
     return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME));
 }
 
-// SDL's audio subsystem plus SDL_mixer's device, opened once and closed when the Audio and every
-// Sound loaded through it are gone (a Sound may outlive the Audio by a few frames during teardown).
+// SDL audio and SDL_mixer's device, kept open while the Audio or any Sound it loaded is alive.
 class MixerSession {
 public:
-    // `real`: try the default device; otherwise (or when that fails) SDL's dummy driver, which opens
-    // no hardware but lets SDL_mixer decode files.
+    // Without a real device SDL's dummy driver still lets SDL_mixer decode files.
     explicit MixerSession(bool real)
     {
         Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
@@ -126,7 +124,12 @@ public:
                 return false;
             length_ms_ = std::max(0.0, Mix_MusicDuration(music_) * 1000.0);
         } else {
-            chunk_ = Mix_LoadWAV(name.c_str());
+            SDL_RWops* source = SDL_RWFromFile(name.c_str(), "rb");
+            if (source == nullptr)
+                return false;
+            // We close the file ourselves: SDL_mixer forgets to when it does not recognise the format.
+            chunk_ = Mix_LoadWAV_RW(source, 0);
+            SDL_RWclose(source);
             if (chunk_ == nullptr)
                 return false;
             if (session_->bytes_per_second() > 0)
@@ -171,8 +174,8 @@ struct Audio::Impl {
     bool audible() const { return session->audible(); }
     bool valid(int channel) const { return channel >= 1 && channel <= channel_count; }
 
-    // Ends a play without telling its owner.
-    void silence(int channel)
+    // Effects that end by themselves keep their mixer tail (they started after the frame time); music must be halted.
+    void silence(int channel, bool natural_end = false)
     {
         Channel& c = channels[channel];
         if (!c.busy())
@@ -180,7 +183,7 @@ struct Audio::Impl {
         if (audible()) {
             if (c.sound->stream())
                 Mix_HaltMusic();
-            else
+            else if (!natural_end)
                 Mix_HaltChannel(channel - 1);
         }
         c.sound.reset();
@@ -405,7 +408,7 @@ void Audio::advance(double now_ms)
         if (!c.busy() || c.paused() || c.end_ms > now_ms)
             continue;
         ended.emplace_back(i, std::move(c.on_complete));
-        impl_->silence(i);
+        impl_->silence(i, true);
     }
     for (auto& [channel, on_complete] : ended)
         if (on_complete)

@@ -10,10 +10,7 @@ namespace platform {
 
 using ConfigValues = std::map<std::string, std::string>;
 
-// Reads `key = value` lines; `#` starts a comment line, blank lines are skipped. Keys are letters,
-// digits, '_', '.' and '-'; a value is the rest of the line, trimmed. A bad line is logged with
-// `origin` and its line number (never its text, which may hold a secret) and skipped; a repeated
-// key keeps its last value.
+// `key = value` lines and `#` comments; bad lines are logged by number only, as they may hold a secret.
 ConfigValues parse_config(std::string_view text, std::string_view origin);
 // nullopt when the file cannot be read (logged).
 std::optional<ConfigValues> read_config_file(const std::filesystem::path& file);
@@ -26,9 +23,7 @@ struct TwitterSecrets {
 // $XDG_CONFIG_HOME/tarvexa/secrets.conf, or ~/.config/tarvexa/secrets.conf.
 std::filesystem::path secrets_file();
 
-// The Twitter consumer key and secret: from TARVEXA_TWITTER_KEY and TARVEXA_TWITTER_SECRET when both
-// are set, else from the keys twitter_key and twitter_secret of secrets_file(), which is refused
-// unless only its owner may read it (mode 0600). The values are never logged.
+// From TARVEXA_TWITTER_KEY/_SECRET, else twitter_key/twitter_secret of secrets_file() when it is mode 0600.
 std::optional<TwitterSecrets> load_twitter_secrets();
 
 } // namespace platform

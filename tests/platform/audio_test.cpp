@@ -303,7 +303,8 @@ TEST_P(AudioTest, MissingFileAndNullSound)
 
     std::ofstream(dir_ / "noise.wav") << "not a sound";
     EXPECT_EQ(audio_->load_sound(dir_ / "noise.wav"), nullptr);
-    EXPECT_TRUE(log.contains("noise.wav"));
+    EXPECT_EQ(audio_->load_stream(dir_ / "noise.wav"), nullptr);
+    EXPECT_EQ(log.count("noise.wav"), 2);
 
     int completed = 0;
     PlayOptions options;
@@ -332,6 +333,20 @@ TEST_P(AudioTest, SoundsMayOutliveTheAudio)
     audio_->play(sound);
     audio_.reset();
     EXPECT_NEAR(Audio::length_ms(*sound), 500, 1.0);
+}
+
+TEST_P(AudioTest, ShippedMp3SoundsDecodeBothWays)
+{
+    for (const char* name : {"cargarifle_avance.mp3", "cargarifle_retroceso.mp3"}) {
+        const fs::path file = fs::path(TARVEXA_RESOURCE_DIR) / name;
+        const auto sound = audio_->load_sound(file);
+        const auto stream = audio_->load_stream(file);
+        ASSERT_NE(sound, nullptr) << name;
+        ASSERT_NE(stream, nullptr) << name;
+        EXPECT_GT(Audio::length_ms(*sound), 50) << name;
+        // The decoded samples and the stream's own duration agree to within an MP3 frame or two.
+        EXPECT_NEAR(Audio::length_ms(*sound), Audio::length_ms(*stream), 60) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AudioTest, ::testing::Values(true, false),
