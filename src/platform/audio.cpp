@@ -16,7 +16,8 @@ namespace {
 
 constexpr int mixer_frequency = 44100;
 constexpr int mixer_channels = 2;
-constexpr int mixer_chunk_bytes = 1024;
+constexpr int mixer_chunk_samples = 1024;
+constexpr int dummy_chunk_samples = 128; // short buffers let the silent device's thread stop at once
 constexpr double forever = std::numeric_limits<double>::infinity();
 
 int mixer_volume(double volume)
@@ -72,7 +73,8 @@ private:
         if (!started)
             return false;
         subsystem_ = true;
-        if (Mix_OpenAudio(mixer_frequency, MIX_DEFAULT_FORMAT, mixer_channels, mixer_chunk_bytes) != 0)
+        const int chunk = driver != nullptr ? dummy_chunk_samples : mixer_chunk_samples;
+        if (Mix_OpenAudio(mixer_frequency, MIX_DEFAULT_FORMAT, mixer_channels, chunk) != 0)
             return false;
         mixer_open_ = true;
         Mix_AllocateChannels(Audio::channel_count);
