@@ -70,6 +70,7 @@ public:
     void step();
     void request_quit(int exit_code = 0);
     bool quitting() const { return quit_; }
+    int exit_code() const { return exit_code_; }
 
     const AppOptions& options() const { return options_; }
     bool headless() const { return options_.headless; }

@@ -22,8 +22,8 @@ TEST(Script, ParsesEveryActionInTimeOrder)
     EXPECT_EQ(a[0].verb, "key");
     EXPECT_EQ(a[1].verb, "down");
     EXPECT_DOUBLE_EQ(a[2].x, 481.5);
-    EXPECT_EQ(a[7].number, 2);
-    EXPECT_EQ(a[8].text, "/tmp/a b.png");
+    EXPECT_EQ(a[6].number, 2);
+    EXPECT_EQ(a[7].text, "/tmp/a b.png");
 }
 
 TEST(Script, BadLinesAreReportedWithTheirNumber)

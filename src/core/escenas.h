@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/game_state.h"
+#include "platform/app.h"
+
+namespace core {
+
+// Registers every scene of the game with the scene manager, by its name.
+void registrarescenas(platform::App& app, GameState& estado);
+
+} // namespace core
