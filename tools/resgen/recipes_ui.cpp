@@ -107,3 +107,85 @@ const RegisterRecipe language_title("language_title", [](const Context& ctx) {
 
 } // namespace
 } // namespace resgen
+
+namespace resgen {
+namespace {
+using namespace kit;
+
+// banner text=@key color=green|gold|red: the difficulty banner that drops in at a level's start, a ribbon
+// with folded ends.
+const RegisterRecipe banner("banner", [](const Context& ctx) {
+    float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    Canvas c(ctx.w(), ctx.h());
+    std::string col = ctx.arg("color", "gold");
+    Color base = col == "green" ? rgb(0x2E8B57) : col == "red" ? kRed : rgb(0xD9A53A);
+    float e = h * 0.9f;
+    for (float side : {0.f, 1.f}) {
+        float x0 = side ? w - e * 1.1f : 0, x1 = side ? w : e * 1.1f;
+        float tip = side ? w : 0, in = side ? w - e * 0.35f : e * 0.35f;
+        Shape end = polygon({{x0, h * 0.25f}, {x1, h * 0.25f}, {x1, h}, {x0, h}});
+        end = subtract(end, polygon({{tip, h * 0.25f}, {in, h * 0.62f}, {tip, h}}));
+        c.fill(end, solid(shade(base, 0.6f)));
+        c.stroke(end, h * 0.03f, solid(kInk));
+    }
+    Shape band = rect(e * 0.6f, 0, w - e * 1.2f, h * 0.8f);
+    shadow(c, band, 0, h * 0.05f, h * 0.08f, 0.45f);
+    c.fill(band, linear({0, 0}, {0, h * 0.8f}, {{0, shade(base, 1.3f)}, {0.5f, base}, {1, shade(base, 0.75f)}}));
+    c.stroke(grow(band, -h * 0.07f), h * 0.025f, solid(rgb(0xFFFFFF, 0.7f)));
+    c.stroke(band, h * 0.035f, solid(kInk));
+    TextStyle st = sign_style(ctx, h * 0.66f, false);
+    st.fill = solid(kCream);
+    draw_text(c, ctx.text("text"), e * 0.8f, -h * 0.02f, w - e * 1.6f, h * 0.84f, st);
+    return c;
+});
+
+// line text=@key [align=left|center|right] [end=U units_w=U]: a line of lettering for the result windows;
+// with `end`, right-aligned so that it stops `end` units right of the picture's centre, where the game
+// writes the rank number.
+const RegisterRecipe line("line", [](const Context& ctx) {
+    float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    Canvas c(ctx.w(), ctx.h());
+    TextStyle st = sign_style(ctx, h * 0.62f, false);
+    st.fill = solid(ctx.arg("color") == "gold" ? kGold : kCream);
+    std::string align = ctx.arg("align", "center");
+    st.align = align == "left" ? -1 : align == "right" ? 1 : 0;
+    st.wrap = ctx.arg("wrap") == "yes";
+    if (ctx.entry.args.count("end")) {
+        float k = w / ctx.num("units_w", w);
+        float stop = w / 2 + ctx.num("end", 0) * k - 10 * k;
+        st.align = 1;
+        draw_text(c, ctx.text("text"), 0, 0, stop, h, st);
+    } else {
+        draw_text(c, ctx.text("text"), 0, 0, w, h, st);
+    }
+    return c;
+});
+
+// description name=@key text=@key preview=KIND: a screen's card in the screen selection: its name on a
+// plaque and what to do there.
+const RegisterRecipe description("description", [](const Context& ctx) {
+    float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    Canvas c(ctx.w(), ctx.h());
+    float m = h * 0.03f;
+    Shape card = rounded_rect(m, m, w - 2 * m, h - 2 * m, h * 0.06f);
+    c.fill(card, linear({0, 0}, {0, h}, {{0, rgb(0xFFF6DE)}, {1, rgb(0xEBD3A4)}}));
+    c.stroke(grow(card, -m * 0.8f), m * 0.35f, solid(kRed));
+    c.stroke(card, m * 0.5f, solid(kInk));
+    Shape plaque = rounded_rect(m * 3, m * 3, w - 6 * m, h * 0.26f, h * 0.04f);
+    c.fill(plaque, linear({0, 0}, {0, h * 0.3f}, {{0, rgb(0xE8584A)}, {1, kRedDark}}));
+    c.stroke(plaque, m * 0.4f, solid(kGold));
+    TextStyle name = sign_style(ctx, h * 0.13f, false);
+    name.fill = solid(rgb(0xFFE9A0));
+    draw_text(c, ctx.text("name"), m * 5, m * 3, w - 10 * m, h * 0.26f, name);
+    TextStyle body;
+    body.face = ctx.face(FontFace::SansBold);
+    body.max_size = h * 0.1f;
+    body.fill = solid(rgb(0x3B1E0C));
+    body.wrap = true;
+    body.line_spacing = 1.15f;
+    draw_text(c, ctx.text("text"), m * 6, h * 0.34f, w - 12 * m, h * 0.6f, body);
+    return c;
+});
+
+} // namespace
+} // namespace resgen
