@@ -289,6 +289,14 @@ Canvas Canvas::scaled(int w, int h) const {
     return out;
 }
 
+Canvas Canvas::flipped_vertically() const {
+    Canvas out(w_, h_);
+    for (int y = 0; y < h_; ++y)
+        std::copy(px_.begin() + static_cast<std::size_t>(h_ - 1 - y) * w_, px_.begin() + static_cast<std::size_t>(h_ - y) * w_,
+                  out.px_.begin() + static_cast<std::size_t>(y) * w_);
+    return out;
+}
+
 void Canvas::blur(float radius) {
     // Three box passes approximate a Gaussian.
     int r = std::max(1, static_cast<int>(radius / 1.7f));

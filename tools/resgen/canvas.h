@@ -65,6 +65,7 @@ public:
     // Draws src scaled to w x h at (x, y), bilinear.
     void draw_scaled(const Canvas& src, float x, float y, float w, float h, float opacity = 1.f);
     Canvas scaled(int w, int h) const;
+    Canvas flipped_vertically() const;
     void blur(float radius);
     // Multiplies alpha by a shape's coverage (keeps what is inside).
     void clip(const Shape& s);

@@ -14,6 +14,14 @@ std::string Context::text_language() const {
     return from.empty() ? language : from;
 }
 
+std::string Context::text_of(const std::string& key) const {
+    auto lang = texts.find(text_language());
+    if (lang == texts.end()) throw std::runtime_error("no texts for language '" + text_language() + "'");
+    auto it = lang->second.find(key);
+    if (it == lang->second.end()) throw std::runtime_error("text '" + key + "' missing in " + text_language() + ".txt");
+    return it->second;
+}
+
 std::string Context::text(const std::string& key) const {
     std::string v = entry.arg(key);
     if (v.empty() || v[0] != '@') {

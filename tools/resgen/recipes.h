@@ -24,6 +24,8 @@ struct Context {
     // An argument's text: `@key` is looked up in the language file (the `from` argument's language for
     // root files), anything else is taken as written with '_' standing for a space.
     std::string text(const std::string& key) const;
+    // A text of the language file by its key.
+    std::string text_of(const std::string& key) const;
     // The language whose glyphs the text needs.
     std::string text_language() const;
     FontFace face(FontFace latin = FontFace::SansBold) const { return face_for(text_language(), latin); }

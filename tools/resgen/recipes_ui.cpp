@@ -189,3 +189,147 @@ const RegisterRecipe description("description", [](const Context& ctx) {
 
 } // namespace
 } // namespace resgen
+
+namespace resgen {
+namespace {
+using namespace kit;
+
+struct PageWriter {
+    Canvas& c;
+    const Context& ctx;
+    float w, k;
+    float heading(const std::string& text, float y) {
+        TextStyle st = sign_style(ctx, 46 * k, false);
+        st.fill = linear({0, y}, {0, y + 60 * k}, {{0.2f, rgb(0xFFF4C0)}, {0.8f, kGold}});
+        draw_text(c, text, 30 * k, y, w - 60 * k, 64 * k, st);
+        c.fill(rect(60 * k, y + 66 * k, w - 120 * k, 3 * k), solid(rgb(0xF4C542, 0.7f)));
+        return y + 84 * k;
+    }
+    // A paragraph: returns the y under it. Height is estimated generously and the text fitted into it.
+    float para(const std::string& text, float y, float height, float size = 30) {
+        TextStyle st;
+        st.face = ctx.face(FontFace::Sans);
+        st.max_size = size * k;
+        st.fill = solid(kCream);
+        st.wrap = true;
+        st.valign = -1;
+        st.align = -1;
+        st.line_spacing = 1.2f;
+        draw_text(c, text, 40 * k, y, w - 80 * k, height * k, st);
+        return y + height * k;
+    }
+    float screen(const std::string& key, float y) {
+        TextStyle st = sign_style(ctx, 32 * k, true);
+        st.align = -1;
+        draw_text(c, ctx.text_of("scr." + key + ".name"), 40 * k, y, w - 80 * k, 44 * k, st);
+        return para(ctx.text_of("scr." + key + ".desc"), y + 44 * k, 100);
+    }
+};
+
+// info_page page=1|2 platform=ios|android: the instruction pages of the info screen. Page 2 keeps the
+// fan-page and e-mail lines at a= and b= units from its top, where the game puts those buttons.
+const RegisterRecipe info_page("info_page", [](const Context& ctx) {
+    float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    float k = w / 749.f;
+    Canvas c(ctx.w(), ctx.h());
+    PageWriter pw{c, ctx, w, k};
+    if (ctx.arg("page") == "1") {
+        float y = pw.heading(ctx.text_of("info.howto.title"), 20 * k);
+        y = pw.para(ctx.text_of("info.howto"), y, 300);
+        y = pw.heading(ctx.text_of("info.scoring.title"), y);
+        y = pw.para(ctx.text_of("info.scoring"), y, 250);
+        y = pw.para(ctx.text_of(ctx.arg("platform") == "ios" ? "info.board.ios" : "info.board.android"), y, 130);
+        y = pw.heading(ctx.text_of("info.screens.title"), y);
+        for (const char* key : {"bolas", "bolas_moviles", "bolas_locas", "patos_clasicos", "patos_locos"}) y = pw.screen(key, y);
+        (void)h;
+        return c;
+    }
+    float a = ctx.num("a", 220), b = ctx.num("b", 560);
+    float y = pw.heading(ctx.text_of("info.contact.title"), 20 * k);
+    pw.para(ctx.text_of("info.fanpage"), (a - 110) * k / k, 70);
+    pw.para(ctx.text_of("info.email"), (b - 140) * k / k, 90);
+    y = (b + 80) * k;
+    for (const char* key : {"platos", "latas", "latas_platos", "pajaros", "aguilas"}) y = pw.screen(key, y);
+    y = pw.heading(ctx.text_of("info.tour.title"), y);
+    y = pw.para(ctx.text_of("info.tour"), y, 220);
+    y = pw.heading(ctx.text_of("set.title"), y);
+    y = pw.para(ctx.text_of("info.settings"), y, 220);
+    pw.para(ctx.text_of("info.credit"), 1780 * k, 60);
+    return c;
+});
+
+// loading_back: the frame drawn over the loading plaque, a brass rim with a row of bullets.
+const RegisterRecipe loading_frame("loading_frame", [](const Context& ctx) {
+    float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    Canvas c(ctx.w(), ctx.h());
+    Shape frame = rounded_rect(h * 0.06f, h * 0.06f, w - h * 0.12f, h * 0.88f, h * 0.25f);
+    c.stroke(frame, h * 0.06f, solid(kGold));
+    for (int i = 0; i < 5; ++i) {
+        float x = w * 0.12f + i * h * 0.14f, y = h * 0.5f;
+        c.fill(rounded_rect(x - h * 0.04f, y - h * 0.14f, h * 0.08f, h * 0.28f, h * 0.04f), linear({x - h * 0.04f, 0}, {x + h * 0.04f, 0}, {{0, rgb(0xB07A1E)}, {0.5f, rgb(0xFFF2B0)}, {1, rgb(0x8A5A12)}}));
+    }
+    return c;
+});
+
+// loading text=@loading: the loading plaque.
+const RegisterRecipe loading("loading", [](const Context& ctx) {
+    float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    Canvas c(ctx.w(), ctx.h());
+    plank(c, h * 0.08f, h * 0.08f, w - h * 0.16f, h * 0.84f, h * 0.25f, true, seed_of("loading"));
+    TextStyle st = sign_style(ctx, h * 0.5f, true);
+    draw_text(c, ctx.text("text"), w * 0.25f, h * 0.1f, w * 0.65f, h * 0.8f, st);
+    return c;
+});
+
+// tab kind=single|tour [state=pressed]: a tab of the scores browser, drawn with pictures rather than words:
+// one target for single screens, a row of three for the tour.
+const RegisterRecipe tab("tab", [](const Context& ctx) {
+    float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    bool on = ctx.arg("state") == "pressed";
+    Canvas c(ctx.w(), ctx.h());
+    Shape t = rounded_rect(2, 2, w - 4, h + h * 0.3f, h * 0.3f);
+    t = intersect(t, rect(0, 0, w, h));
+    c.fill(t, on ? linear({0, 0}, {0, h}, {{0, rgb(0xE8584A)}, {1, kRedDark}}) : linear({0, 0}, {0, h}, {{0, rgb(0x4A2A14)}, {1, rgb(0x1E0F06)}}));
+    c.stroke(t, 3, solid(on ? kGold : rgb(0xBBBBBB)));
+    int n = ctx.arg("kind") == "tour" ? 3 : 1;
+    for (int i = 0; i < n; ++i) {
+        float r = h * (n == 1 ? 0.3f : 0.2f), x = w / 2 + (i - (n - 1) / 2.f) * r * 2.4f, y = h * 0.52f;
+        for (int ring_i = 0; ring_i < 3; ++ring_i) c.fill(circle(x, y, r * (1 - ring_i * 0.3f)), solid(ring_i % 2 ? rgb(0xFFFFFF) : (on ? kGold : kRed)));
+        c.stroke(circle(x, y, r), 2, solid(kInk));
+    }
+    return c;
+});
+
+// tab_frame: the frame around the scores browser's panels.
+const RegisterRecipe tab_frame("tab_frame", [](const Context& ctx) {
+    float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    Canvas c(ctx.w(), ctx.h());
+    Shape f = rounded_rect(3, 3, w - 6, h - 6, h * 0.03f);
+    c.fill(f, solid(rgb(0x000000, 0.45f)));
+    c.stroke(f, 4, solid(rgb(0xF4C542, 0.85f)));
+    return c;
+});
+
+// wordmark name=... color=...: the maker's and the platform's buttons, a name on a lacquered plate.
+const RegisterRecipe wordmark("wordmark", [](const Context& ctx) {
+    float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    bool pressed = ctx.arg("state") == "pressed";
+    Canvas c(ctx.w(), ctx.h());
+    Color base = ctx.arg("color") == "blue" ? rgb(0x2F6FB5) : ctx.arg("color") == "green" ? rgb(0x2E8B57) : rgb(0x6A3D9A);
+    Shape plate = rounded_rect(h * 0.06f, h * 0.06f, w - h * 0.12f, h * 0.88f, h * 0.22f);
+    shadow(c, plate, 0, h * 0.04f, h * 0.06f, 0.45f);
+    c.fill(plate, linear({0, 0}, {0, h}, {{0, shade(base, pressed ? 1.5f : 1.25f)}, {1, shade(base, 0.6f)}}));
+    // Mosaic tiles along the left, the maker's game's own motif.
+    for (int i = 0; i < 4; ++i) {
+        const int cols[] = {0xF4C542, 0xE8584A, 0x3FA34D, 0x4FB3E8};
+        c.fill(rounded_rect(h * (0.2f + 0.3f * (i % 2)), h * (0.2f + 0.3f * (i / 2)), h * 0.26f, h * 0.26f, h * 0.04f), solid(rgb(cols[i])));
+    }
+    c.stroke(plate, h * 0.05f, solid(pressed ? kGold : kInk));
+    TextStyle st = sign_style(ctx, h * 0.42f, pressed);
+    st.face = FontFace::SansBold;
+    draw_text(c, ctx.text("name"), h * 0.85f, h * 0.1f, w - h * 1.0f, h * 0.8f, st);
+    return c;
+});
+
+} // namespace
+} // namespace resgen

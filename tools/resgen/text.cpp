@@ -70,7 +70,10 @@ std::vector<std::string> tokens(const std::string& line) {
         int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         std::string ch = line.substr(i, len);
         i += len;
-        if (is_cjk_start(c)) {
+        static const std::string no_line_start = "，。！？：；、）」』…";
+        if (is_cjk_start(c) && no_line_start.find(ch) != std::string::npos && !out.empty() && cur.empty()) {
+            out.back() += ch;  // closing punctuation never starts a line
+        } else if (is_cjk_start(c)) {
             if (!cur.empty()) out.push_back(cur), cur.clear();
             out.push_back(ch);
         } else if (ch == " ") {
