@@ -19,9 +19,9 @@ struct Recorder : platform::Scene {
 };
 
 struct SceneTest : ::testing::Test {
+    std::vector<std::string> events; // outlives the manager, whose destructor still reports destroy
     platform::Stage stage{960, 640};
     platform::SceneManager scenes{stage};
-    std::vector<std::string> events;
     double now = 0;
 
     void SetUp() override

@@ -1,0 +1,73 @@
+// Start-up to the first frame, headless: the platform opens, the game state is built from the shipped
+// and stored files, the first scene is entered and one frame runs. Measured on a fresh documents folder
+// (first start: seeding) and on one that already holds settings.xml (every later start).
+#include "core/escenas.h"
+#include "core/game_state.h"
+#include "core/startup.h"
+#include "platform/app.h"
+#include "platform/log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fresh_folder()
+{
+    std::string pattern = (fs::temp_directory_path() / "tarvexa-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    return pattern;
+}
+
+void start_once(const fs::path& documents)
+{
+    platform::AppOptions o;
+    o.headless = true;
+    o.seed = 1;
+    o.seed_given = true;
+    o.data_dir = documents;
+    o.resources = TARVEXA_RESOURCE_DIR;
+    platform::App app(o);
+    if (!app.init())
+        std::abort();
+    core::GameState estado;
+    core::registrarescenas(app, estado);
+    core::arrancar(app, estado);
+    app.step();
+    benchmark::DoNotOptimize(app.scenes().current_name());
+}
+
+void StartupFirstInstall(benchmark::State& state)
+{
+    platform::LogCapture quiet;
+    const fs::path root = fresh_folder();
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path docs = root / std::to_string(run++);
+        state.ResumeTiming();
+        start_once(docs);
+    }
+    fs::remove_all(root);
+}
+
+void StartupInstalled(benchmark::State& state)
+{
+    platform::LogCapture quiet;
+    const fs::path docs = fresh_folder();
+    start_once(docs); // seeds settings.xml
+    for (auto _ : state)
+        start_once(docs);
+    fs::remove_all(docs);
+}
+
+} // namespace
+
+BENCHMARK(StartupFirstInstall)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupInstalled)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

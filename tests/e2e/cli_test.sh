@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Whole-process checks of the tarvexa executable: headless runs driven by a script, exit codes.
+# usage: cli_test.sh TARVEXA RESOURCES
+set -u
+game=$1
+resources=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# PNG width and height from the IHDR chunk (big-endian at bytes 16..23).
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+
+run() { "$game" --headless --resources "$resources" --data-dir "$work/data" --seed 1 "$@"; }
+
+for size in 960x640 1920x1080; do
+  printf '200 down 1 480 320\n300 up 1 480 320\n1500 screenshot %s\n' "$work/shot-$size.png" > "$work/s.txt"
+  out=$(run --size "$size" --script "$work/s.txt" 2>&1); rc=$?
+  [ $rc -eq 0 ] || fail "script run at $size exited $rc: $out"
+  [ -f "$work/shot-$size.png" ] || { fail "no screenshot at $size"; continue; }
+  [ "$(png_size "$work/shot-$size.png")" = "$size" ] || fail "screenshot at $size is $(png_size "$work/shot-$size.png")"
+done
+
+printf '100 dump %s\n' "$work/tree.json" > "$work/d.txt"
+run --script "$work/d.txt" >/dev/null 2>&1 || fail "dump run failed"
+grep -q '"kind":"group"' "$work/tree.json" 2>/dev/null || fail "the dump holds no display tree"
+
+printf '100 down 1 2 3\n200 fly\n' > "$work/bad.txt"
+out=$(run --script "$work/bad.txt" 2>&1); rc=$?
+[ $rc -eq 2 ] || fail "a bad script line exited $rc"
+echo "$out" | grep -q 'script:2:' || fail "the bad line is not reported with its number: $out"
+
+out=$("$game" --size 12 2>&1); rc=$?
+[ $rc -eq 2 ] || fail "a bad --size exited $rc"
+echo "$out" | grep -q 'usage:' || fail "no usage message for a bad option"
+"$game" --no-such-option >/dev/null 2>&1; [ $? -eq 2 ] || fail "an unknown option did not exit 2"
+"$game" --version | grep -q 'Tarvexa' || fail "--version prints no version"
+
+run --frames 30 >/dev/null 2>&1 || fail "--frames run failed"
+
+if [ $failures -eq 0 ]; then echo "command line: all checks passed"; else exit 1; fi
