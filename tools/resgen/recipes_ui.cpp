@@ -222,7 +222,7 @@ struct PageWriter {
         TextStyle st = sign_style(ctx, 32 * k, true);
         st.align = -1;
         draw_text(c, ctx.text_of("scr." + key + ".name"), 40 * k, y, w - 80 * k, 44 * k, st);
-        return para(ctx.text_of("scr." + key + ".desc"), y + 44 * k, 100);
+        return para(ctx.text_of("scr." + key + ".desc"), y + 44 * k, 80, 28);
     }
 };
 
@@ -251,10 +251,11 @@ const RegisterRecipe info_page("info_page", [](const Context& ctx) {
     y = (b + 80) * k;
     for (const char* key : {"platos", "latas", "latas_platos", "pajaros", "aguilas"}) y = pw.screen(key, y);
     y = pw.heading(ctx.text_of("info.tour.title"), y);
-    y = pw.para(ctx.text_of("info.tour"), y, 220);
+    y = pw.para(ctx.text_of("info.tour"), y, 170, 28);
     y = pw.heading(ctx.text_of("set.title"), y);
-    y = pw.para(ctx.text_of("info.settings"), y, 220);
-    pw.para(ctx.text_of("info.credit"), 1780 * k, 60);
+    pw.para(ctx.text_of("info.settings"), y, 170, 28);
+    // The platform's credit badge is placed 1928 units down this page, under this line.
+    pw.para(ctx.text_of("info.credit"), 1830 * k, 60, 26);
     return c;
 });
 
