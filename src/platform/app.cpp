@@ -402,8 +402,11 @@ void App::step()
         scenes_->advance(now, dt);
         stage_->advance(dt);
     }
-    scenes_->end_frame();
+    const bool scenes_freed = scenes_->end_frame();
     stage_->end_frame();
+    // Pictures belong to the scenes that show them: when a scene goes, so do the ones nobody else shows.
+    if (scenes_freed && renderer_)
+        renderer_->release_unreferenced(stage_->root());
     if (window_ && !suspended_)
         renderer_->draw_frame(stage_->root());
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -438,6 +439,39 @@ std::size_t Renderer::texture_count() const
 void Renderer::release_unused(int frames)
 {
     impl_->evict(frames);
+}
+
+namespace {
+void collect_files(const DisplayObject& o, std::set<std::string>& files)
+{
+    if (auto* image = dynamic_cast<const Image*>(&o)) {
+        files.insert(image->file);
+    } else if (auto* button = dynamic_cast<const Button*>(&o)) {
+        files.insert(button->normal_file);
+        files.insert(button->pressed_file);
+    } else if (auto* sprite = dynamic_cast<const Sprite*>(&o)) {
+        files.insert(sprite->frames.begin(), sprite->frames.end());
+    } else if (auto* group = dynamic_cast<const Group*>(&o)) {
+        for (const auto& child : group->children())
+            collect_files(*child, files);
+    }
+}
+} // namespace
+
+void Renderer::release_unreferenced(const DisplayObject& root)
+{
+    std::set<std::string> used;
+    collect_files(root, used);
+    for (auto it = impl_->images.begin(); it != impl_->images.end();) {
+        if (!used.count(it->first)) {
+            if (it->second.texture)
+                SDL_DestroyTexture(it->second.texture);
+            it = impl_->images.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    impl_->evict(1); // texts drawn in the last frame stay
 }
 
 } // namespace platform

@@ -43,6 +43,8 @@ public:
     std::size_t texture_count() const;
     // Frees textures not drawn during the last `frames` frames.
     void release_unused(int frames);
+    // Frees every picture that no object of the tree under `root` shows (after a scene is released).
+    void release_unreferenced(const DisplayObject& root);
 
 private:
     struct Impl;

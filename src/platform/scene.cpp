@@ -244,9 +244,11 @@ void SceneManager::advance(double now_ms, double dt_ms)
     }
 }
 
-void SceneManager::end_frame()
+bool SceneManager::end_frame()
 {
+    const bool freed = !graveyard_.empty();
     graveyard_.clear();
+    return freed;
 }
 
 void SceneManager::shutdown()

@@ -73,8 +73,8 @@ public:
 
     // Advances transitions and every live scene's scheduler.
     void advance(double now_ms, double dt_ms);
-    // Frees the scenes destroyed during the frame.
-    void end_frame();
+    // Frees the scenes destroyed during the frame; true when there were any.
+    bool end_frame();
     // Destroys every scene (at exit).
     void shutdown();
 
