@@ -42,23 +42,6 @@ bool valid_key(std::string_view key)
     return true;
 }
 
-std::optional<fs::path> absolute_env(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/')
-        return std::nullopt;
-    return fs::path(value);
-}
-
-fs::path home_folder()
-{
-    if (auto home = absolute_env("HOME"))
-        return *home;
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
-        return entry->pw_dir;
-    return "/tmp";
-}
-
 std::string env_value(const char* name)
 {
     const char* value = std::getenv(name);

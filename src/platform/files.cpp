@@ -32,23 +32,6 @@ std::string errno_text(int error)
 }
 
 // Absolute values of $VAR only: the XDG rules ignore relative ones.
-std::optional<fs::path> absolute_env(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0' || value[0] != '/')
-        return std::nullopt;
-    return fs::path(value);
-}
-
-fs::path home_folder()
-{
-    if (auto home = absolute_env("HOME"))
-        return *home;
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
-        return entry->pw_dir;
-    return "/tmp";
-}
-
 // Creates `folder` (and its parents) when missing; a folder we create gets mode 0700.
 bool ensure_folder(const fs::path& folder, bool must_be_ours)
 {
@@ -116,6 +99,23 @@ bool fsync_folder(const fs::path& folder, std::string& reason)
 }
 
 } // namespace
+
+std::optional<fs::path> absolute_env(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0' || value[0] != '/')
+        return std::nullopt;
+    return fs::path(value);
+}
+
+fs::path home_folder()
+{
+    if (auto home = absolute_env("HOME"))
+        return *home;
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
+        return entry->pw_dir;
+    return "/tmp";
+}
 
 Folders::Folders(fs::path resource, fs::path documents, fs::path temporary)
     : resource_(std::move(resource)), documents_(std::move(documents)), temporary_(std::move(temporary))

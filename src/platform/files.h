@@ -39,6 +39,11 @@ private:
     std::filesystem::path temporary_;
 };
 
+// An environment variable holding an absolute path, or nothing (unset, empty or relative values are ignored).
+std::optional<std::filesystem::path> absolute_env(const char* name);
+// $HOME, else the password database's home, else /tmp.
+std::filesystem::path home_folder();
+
 // Whole-file reads and writes. Errors are reported through the optional / bool and `error` when given;
 // they never throw.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error = nullptr);
