@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -15,32 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ConfigValues;
 
-// Sets or clears an environment variable for the life of the guard.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvGuard(const EnvGuard&) = delete;
-    EnvGuard& operator=(const EnvGuard&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing_support::EnvGuard;
 
 TEST(Config, ParsesKeyValueLines)
 {

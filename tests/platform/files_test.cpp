@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -40,30 +42,7 @@ protected:
     fs::path dir_;
 };
 
-// Restores an environment variable when the test ends.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing_support::EnvGuard;
 
 TEST_F(FilesTest, ResolveKeepsNamesInsideTheirFolder)
 {

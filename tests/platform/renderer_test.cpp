@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp.h"
+
 #include <SDL_image.h>
 
 #include <cstdlib>
@@ -18,14 +20,12 @@ struct Empty : platform::Scene {
 };
 
 struct RendererTest : ::testing::Test {
-    fs::path root;
+    testing_support::TempFolder folder{"tarvexa-render"};
+    const fs::path& root = folder.path();
     std::unique_ptr<platform::App> app;
 
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tarvexa-render-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        root = pattern;
         platform::AppOptions o;
         o.headless = true;
         o.data_dir = root / "docs";
@@ -33,11 +33,7 @@ struct RendererTest : ::testing::Test {
         app = std::make_unique<platform::App>(o);
         ASSERT_TRUE(app->init());
     }
-    void TearDown() override
-    {
-        app.reset();
-        fs::remove_all(root);
-    }
+    void TearDown() override { app.reset(); }
     void scene(const std::string& name, std::function<void(platform::Group&)> build)
     {
         app->scenes().register_scene(name, [build] {
