@@ -85,6 +85,8 @@ public:
     // counts as not connected.
     std::function<void()> loginGC;
     std::function<bool()> conectadoGC;
+    // Submits a record to a board (row, score); set by the leaderboard client, nothing is sent while empty.
+    std::function<void(int fila, double puntuacion)> enviarpuntuacionmaximaGC;
 
     // Private to start-up and the lifecycle events.
     std::optional<std::string> plataforma; // "Apple" or "Android" once the start event has come

@@ -1,0 +1,446 @@
+#include "results/ficheropuntuaciones.h"
+
+#include "platform/log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace results {
+
+namespace {
+
+using core::XmlNode;
+using platform::Folder;
+
+constexpr std::string_view kDeclaracion = "<?xml version='1.0'?>\n";
+
+long long entero(const std::string& texto)
+{
+    return static_cast<long long>(core::anumero(texto));
+}
+
+std::string linea(std::string_view etiqueta, const std::string& valor)
+{
+    return "<" + std::string(etiqueta) + ">" + valor + "</" + std::string(etiqueta) + ">\n";
+}
+
+std::string texto(const XmlNode& padre, std::size_t posicion)
+{
+    const XmlNode* hijo = padre.child_at(posicion);
+    return hijo ? hijo->text() : std::string();
+}
+
+const std::string* atributo(const XmlNode& nodo, const std::string& nombre)
+{
+    auto it = nodo.properties.find(nombre);
+    return it == nodo.properties.end() ? nullptr : &it->second;
+}
+
+// Moves a readable file that breaks its layout out of the way, so that the seed takes its place.
+void apartar(const platform::Folders& folders, std::string_view nombre)
+{
+    const auto ruta = folders.resolve(Folder::Documents, nombre);
+    if (!ruta)
+        return;
+    std::filesystem::path danado = *ruta;
+    danado += ".damaged";
+    const bool movido = std::rename(ruta->c_str(), danado.c_str()) == 0;
+    platform::log_line(std::string(nombre) + " is damaged (not laid out as expected); " +
+                       (movido ? "kept as " : "cannot be moved to ") + danado.filename().string() +
+                       " and read as missing");
+}
+
+// The seeding idiom plus the layout check: a readable file that does not convert is moved aside once
+// and the seed is read instead; with no usable seed either, `defecto` stands in.
+template <class T>
+T leerconsemilla(const platform::Folders& folders, std::string_view nombre,
+                 const std::function<std::optional<T>(const XmlNode&)>& convertir, T defecto)
+{
+    auto documento = core::sembrardocumento(folders, nombre);
+    if (documento.root)
+        if (auto leido = convertir(*documento.root))
+            return *leido;
+    if (documento.root && !documento.seeded) {
+        apartar(folders, nombre);
+        documento = core::sembrardocumento(folders, nombre);
+        if (documento.root)
+            if (auto leido = convertir(*documento.root))
+                return *leido;
+    }
+    platform::log_line(std::string(nombre) + " has no usable seed; starting from an empty one");
+    return defecto;
+}
+
+std::optional<Puntuaciones> puntuacionesdelarbol(const XmlNode& raiz, std::string_view fichero)
+{
+    for (const auto& pantalla : raiz.child) {
+        const std::string* nombre = atributo(pantalla, "nombre");
+        if (!nombre || *nombre != fichero)
+            continue;
+        const std::string* maxima = atributo(pantalla, "puntuacionmaxima");
+        if (!maxima)
+            return std::nullopt;
+        Puntuaciones leidas;
+        leidas.fichero = std::string(fichero);
+        leidas.puntuacionmaxima = *maxima;
+        for (const auto& entrada : pantalla.child) {
+            if (entrada.child.size() < 3)
+                return std::nullopt;
+            leidas.entradas.push_back({texto(entrada, 1), texto(entrada, 2), texto(entrada, 3)});
+        }
+        return leidas;
+    }
+    return std::nullopt;
+}
+
+std::optional<TourEnCurso> tourdelarbol(const XmlNode& raiz)
+{
+    if (raiz.child.size() < 5)
+        return std::nullopt;
+    TourEnCurso tour;
+    tour.id = texto(raiz, 1);
+    tour.estado = texto(raiz, 2);
+    for (const auto& pantalla : raiz.child_at(3)->child) {
+        if (pantalla.child.size() < 4)
+            return std::nullopt;
+        tour.pantallas.push_back({texto(pantalla, 1), texto(pantalla, 2), texto(pantalla, 3), texto(pantalla, 4)});
+    }
+    tour.siguiente_nombre = texto(raiz, 4);
+    tour.siguiente_fic_lua = texto(raiz, 5);
+    return tour;
+}
+
+std::optional<RankingTour> rankingdelarbol(const XmlNode& raiz)
+{
+    const std::string* maxima = atributo(raiz, "puntuacionmaxima");
+    if (!maxima)
+        return std::nullopt;
+    RankingTour ranking;
+    ranking.puntuacionmaxima = *maxima;
+    for (const auto& tour : raiz.child) {
+        if (tour.child.size() < 5)
+            return std::nullopt;
+        TourGuardado guardado;
+        guardado.id = texto(tour, 1);
+        for (const auto& pantalla : tour.child_at(2)->child) {
+            if (pantalla.child.size() < 3)
+                return std::nullopt;
+            guardado.pantallas.push_back({texto(pantalla, 1), "", texto(pantalla, 2), texto(pantalla, 3)});
+        }
+        guardado.scoretotal = texto(tour, 3);
+        guardado.ranking = texto(tour, 4);
+        guardado.fecha = texto(tour, 5);
+        ranking.tours.push_back(std::move(guardado));
+    }
+    return ranking;
+}
+
+// The first `lineas` lines of the stored file with `cierre` after them, when they read back as
+// `esperado` (the stored head really is on those lines); otherwise nothing.
+template <class T>
+std::optional<std::string> cabeceraliteral(const platform::Folders& folders, std::string_view nombre, int lineas,
+                                           std::string_view cierre,
+                                           const std::function<std::optional<T>(const XmlNode&)>& convertir,
+                                           const std::function<bool(const T&)>& esperado)
+{
+    const auto ruta = folders.resolve(Folder::Documents, nombre);
+    const auto bytes = ruta ? platform::read_file(*ruta) : std::nullopt;
+    if (!bytes)
+        return std::nullopt;
+    std::size_t fin = 0;
+    for (int i = 0; i < lineas; ++i) {
+        fin = bytes->find('\n', fin);
+        if (fin == std::string::npos)
+            return std::nullopt;
+        ++fin;
+    }
+    std::string resultado = bytes->substr(0, fin) + std::string(cierre);
+    try {
+        const auto raiz = core::XmlParser::ParseXmlText(resultado);
+        const auto leido = raiz ? convertir(*raiz) : std::nullopt;
+        if (leido && esperado(*leido))
+            return resultado;
+    } catch (const core::XmlParseError&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Fecha fechalocal()
+{
+    const std::time_t ahora = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&ahora, &local);
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+std::string textofecha(const Fecha& fecha)
+{
+    return std::to_string(fecha.dia) + "/" + std::to_string(fecha.mes) + "/" + std::to_string(fecha.anio);
+}
+
+// ---- Per-screen score files
+
+Puntuaciones leerpuntuaciones(const platform::Folders& folders, std::string_view fichero)
+{
+    Puntuaciones vacias;
+    vacias.fichero = std::string(fichero);
+    return leerconsemilla<Puntuaciones>(
+        folders, fichero, [&](const XmlNode& raiz) { return puntuacionesdelarbol(raiz, fichero); }, vacias);
+}
+
+int rangopuntuacion(const Puntuaciones& puntuaciones, long long puntos)
+{
+    for (const auto& entrada : puntuaciones.entradas)
+        if (core::anumero(entrada.valor) <= static_cast<double>(puntos))
+            return static_cast<int>(entero(entrada.orden));
+    if (puntuaciones.entradas.empty())
+        return 1;
+    return static_cast<int>(entero(puntuaciones.entradas.back().orden)) + 1;
+}
+
+Puntuaciones conpuntuacion(const Puntuaciones& cargadas, int rango, long long puntos, const std::string& fecha)
+{
+    if (rango > kMaximoRanking)
+        return cargadas;
+    Puntuaciones nuevas;
+    nuevas.fichero = cargadas.fichero;
+    nuevas.puntuacionmaxima = static_cast<double>(puntos) > core::anumero(cargadas.puntuacionmaxima)
+                                  ? std::to_string(puntos)
+                                  : cargadas.puntuacionmaxima;
+    const EntradaPuntuacion nueva{std::to_string(rango), fecha, std::to_string(puntos)};
+    bool colocada = false;
+    for (auto entrada : cargadas.entradas) {
+        const long long orden = entero(entrada.orden);
+        if (!colocada && orden == rango) {
+            nuevas.entradas.push_back(nueva);
+            colocada = true;
+        }
+        if (colocada) {
+            if (orden + 1 > kMaximoRanking)
+                continue;
+            entrada.orden = std::to_string(orden + 1);
+        }
+        nuevas.entradas.push_back(std::move(entrada));
+    }
+    if (!colocada)
+        nuevas.entradas.push_back(nueva);
+    return nuevas;
+}
+
+std::string textopuntuaciones(const Puntuaciones& puntuaciones)
+{
+    std::string out(kDeclaracion);
+    out += "<puntuaciones>\n";
+    out += "<pantalla nombre='" + puntuaciones.fichero + "' puntuacionmaxima='" + puntuaciones.puntuacionmaxima +
+           "'>\n";
+    for (const auto& entrada : puntuaciones.entradas) {
+        out += "<puntuacion>\n";
+        out += linea("orden", entrada.orden);
+        out += linea("fecha", entrada.fecha);
+        out += linea("valor", entrada.valor);
+        out += "</puntuacion>\n";
+    }
+    out += "</pantalla>\n";
+    out += "</puntuaciones>\n";
+    return out;
+}
+
+bool escribirpuntuaciones(const platform::Folders& folders, const Puntuaciones& cargadas, int rango,
+                          Operacion operacion, long long puntos, core::GameState* enviar, Fecha hoy)
+{
+    if (operacion == Operacion::Eliminar)
+        return core::reemplazarfichero(folders, cargadas.fichero, textopuntuaciones(cargadas));
+    // A score below a full ranking leaves the file untouched.
+    if (rango > kMaximoRanking)
+        return false;
+    const bool escrito = core::reemplazarfichero(
+        folders, cargadas.fichero, textopuntuaciones(conpuntuacion(cargadas, rango, puntos, textofecha(hoy))));
+    if (enviar)
+        enviarsirecord(*enviar, static_cast<double>(puntos));
+    return escrito;
+}
+
+bool reiniciarpuntuaciones(const platform::Folders& folders, std::string_view fichero)
+{
+    const Puntuaciones actuales = leerpuntuaciones(folders, fichero);
+    const auto literal = cabeceraliteral<Puntuaciones>(
+        folders, fichero, 3, "</pantalla>\n</puntuaciones>\n",
+        [&](const XmlNode& raiz) { return puntuacionesdelarbol(raiz, fichero); },
+        [&](const Puntuaciones& leidas) {
+            return leidas.entradas.empty() && leidas.puntuacionmaxima == actuales.puntuacionmaxima;
+        });
+    Puntuaciones vacias;
+    vacias.fichero = actuales.fichero;
+    vacias.puntuacionmaxima = actuales.puntuacionmaxima;
+    return core::reemplazarfichero(folders, fichero, literal ? *literal : textopuntuaciones(vacias));
+}
+
+// ---- Tour in progress
+
+TourEnCurso leertourencurso(const platform::Folders& folders)
+{
+    return leerconsemilla<TourEnCurso>(folders, kTourEnCurso, tourdelarbol, TourEnCurso{});
+}
+
+std::string textotourencurso(const TourEnCurso& tour)
+{
+    std::string out(kDeclaracion);
+    out += "<tour>\n";
+    out += linea("id", tour.id);
+    out += linea("estado", tour.estado);
+    out += "<pantallas>\n";
+    bool pendiente = false; // from the next screen on, nothing has been played in this tour yet
+    for (const auto& pantalla : tour.pantallas) {
+        if (pantalla.nombre == tour.siguiente_nombre)
+            pendiente = true;
+        out += "<pantalla>\n";
+        out += linea("nombre", pantalla.nombre);
+        out += linea("fic_lua", pantalla.fic_lua);
+        out += linea("score", pendiente ? std::string() : pantalla.score);
+        out += linea("scoreacump", pendiente ? std::string() : pantalla.scoreacump);
+        out += "</pantalla>\n";
+    }
+    out += "</pantallas>\n";
+    out += linea("p_siguiente_nombre", tour.siguiente_nombre);
+    out += linea("p_siguiente_fic_lua", tour.siguiente_fic_lua);
+    out += "</tour>\n";
+    return out;
+}
+
+bool guardartour(const platform::Folders& folders, const TourEnCurso& tour)
+{
+    return core::reemplazarfichero(folders, kTourEnCurso, textotourencurso(tour));
+}
+
+TourEnCurso tournuevo(std::string id, const core::XmlNode& infopantallas)
+{
+    TourEnCurso tour;
+    tour.id = std::move(id);
+    tour.estado = std::string(kIniciado);
+    for (const auto& entrada : infopantallas.child)
+        tour.pantallas.push_back({texto(entrada, 1), texto(entrada, 2), "", ""});
+    if (!tour.pantallas.empty()) {
+        tour.siguiente_nombre = tour.pantallas.front().nombre;
+        tour.siguiente_fic_lua = tour.pantallas.front().fic_lua;
+    }
+    return tour;
+}
+
+// ---- Tour ranking
+
+RankingTour leerrankingtour(const platform::Folders& folders)
+{
+    return leerconsemilla<RankingTour>(folders, kRankingTour, rankingdelarbol, RankingTour{});
+}
+
+std::string textorankingtour(const RankingTour& ranking)
+{
+    std::string out(kDeclaracion);
+    out += "<puntuaciones puntuacionmaxima='" + ranking.puntuacionmaxima + "'>\n";
+    for (const auto& tour : ranking.tours) {
+        out += "<tour>\n";
+        out += linea("id", tour.id);
+        out += "<pantallas>\n";
+        for (const auto& pantalla : tour.pantallas) {
+            out += "<pantalla>\n";
+            out += linea("nombre", pantalla.nombre);
+            out += linea("score", pantalla.score);
+            out += linea("scoreacump", pantalla.scoreacump);
+            out += "</pantalla>\n";
+        }
+        out += "</pantallas>\n";
+        out += linea("scoretotal", tour.scoretotal);
+        out += linea("ranking", tour.ranking);
+        out += linea("fecha", tour.fecha);
+        out += "</tour>\n";
+    }
+    out += "</puntuaciones>\n";
+    return out;
+}
+
+RankingTour contour(const RankingTour& ranking, const TourGuardado& nuevo)
+{
+    const double total = core::anumero(nuevo.scoretotal);
+    RankingTour resultado;
+    resultado.puntuacionmaxima = total > core::anumero(ranking.puntuacionmaxima)
+                                     ? std::to_string(entero(nuevo.scoretotal))
+                                     : ranking.puntuacionmaxima;
+    bool colocado = false;
+    for (auto tour : ranking.tours) {
+        const long long posicion = entero(tour.ranking);
+        if (!colocado && core::anumero(tour.scoretotal) < total) {
+            TourGuardado colocar = nuevo;
+            colocar.ranking = std::to_string(posicion);
+            resultado.tours.push_back(std::move(colocar));
+            colocado = true;
+        }
+        if (colocado) {
+            if (posicion + 1 > kMaximoRanking)
+                continue;
+            tour.ranking = std::to_string(posicion + 1);
+        }
+        resultado.tours.push_back(std::move(tour));
+    }
+    const long long ultimo = ranking.tours.empty() ? 0 : entero(ranking.tours.back().ranking);
+    if (!colocado && ultimo < kMaximoRanking) {
+        TourGuardado colocar = nuevo;
+        colocar.ranking = std::to_string(ultimo + 1);
+        resultado.tours.push_back(std::move(colocar));
+    }
+    return resultado;
+}
+
+TourGuardado tourcompletado(const TourEnCurso& tour, Fecha hoy)
+{
+    TourGuardado guardado;
+    guardado.id = tour.id;
+    for (const auto& pantalla : tour.pantallas)
+        guardado.pantallas.push_back({pantalla.nombre, "", pantalla.score, pantalla.scoreacump});
+    const std::string ultimo = tour.pantallas.empty() ? std::string() : tour.pantallas.back().scoreacump;
+    guardado.scoretotal = ultimo.empty() ? "0" : ultimo;
+    guardado.fecha = textofecha(hoy);
+    return guardado;
+}
+
+bool insertartour(const platform::Folders& folders, const TourEnCurso& tour, core::GameState* enviar, Fecha hoy)
+{
+    const RankingTour ranking = leerrankingtour(folders);
+    const TourGuardado nuevo = tourcompletado(tour, hoy);
+    if (enviar)
+        enviarsirecord(*enviar, core::anumero(nuevo.scoretotal));
+    return core::reemplazarfichero(folders, kRankingTour, textorankingtour(contour(ranking, nuevo)));
+}
+
+bool reiniciarrankingtour(const platform::Folders& folders)
+{
+    const RankingTour actual = leerrankingtour(folders);
+    const auto literal = cabeceraliteral<RankingTour>(
+        folders, kRankingTour, 2, "</puntuaciones>\n", rankingdelarbol, [&](const RankingTour& leido) {
+            return leido.tours.empty() && leido.puntuacionmaxima == actual.puntuacionmaxima;
+        });
+    RankingTour vacio;
+    vacio.puntuacionmaxima = actual.puntuacionmaxima;
+    return core::reemplazarfichero(folders, kRankingTour, literal ? *literal : textorankingtour(vacio));
+}
+
+// ---- Leaderboard
+
+bool enviarsirecord(core::GameState& estado, double puntos)
+{
+    if (!estado.loggedIntoGC || !estado.enviarpuntuacionmaximaGC)
+        return false;
+    const auto fila = static_cast<long long>(estado.indicepuntuacionGC);
+    if (fila < 1 || fila > static_cast<long long>(estado.puntuacionesGC.size()))
+        return false;
+    if (!(puntos > estado.puntuacionesGC[static_cast<std::size_t>(fila - 1)].puntuacion))
+        return false;
+    estado.enviarpuntuacionmaximaGC(static_cast<int>(fila), puntos);
+    return true;
+}
+
+} // namespace results
