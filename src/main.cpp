@@ -17,6 +17,19 @@ int main(int argc, char** argv)
         (parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message << '\n';
         return parsed.exit_code;
     }
+    auto& rest = parsed.options->rest;
+    // --player NAME: the alias the desktop leaderboard records scores under.
+    for (auto it = rest.begin(); it != rest.end();) {
+        if (*it != "--player") {
+            ++it;
+        } else if (it + 1 == rest.end() || (it + 1)->empty()) {
+            std::cerr << "tarvexa: --player needs a name\n";
+            return 2;
+        } else {
+            parsed.options->player = *(it + 1);
+            it = rest.erase(it, it + 2);
+        }
+    }
     if (!parsed.options->rest.empty()) {
         std::cerr << "tarvexa: unknown option " << parsed.options->rest.front() << '\n';
         return 2;

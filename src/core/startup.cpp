@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include "core/leaderboard.h"
 #include "core/lifecycle.h"
 #include "core/scale.h"
 #include "core/settings.h"
@@ -172,6 +173,7 @@ void arrancar(platform::App& app, GameState& estado)
     estado.puntuacionesGC = tablapuntuacionesGC(identificadoresGC(configuracion));
     estado.usuarioGC = "No name";
     platform::log_line("Array maximo: " + std::to_string(estado.puntuacionesGC.size()));
+    instalarclienteGC(app, estado);
 
     app.on_lifecycle([&app, &estado](platform::LifecycleEvent evento) {
         eventosistema(estado, app.services(), app.scenes().current_name(), evento);

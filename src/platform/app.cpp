@@ -132,6 +132,7 @@ App::~App()
     if (scenes_)
         scenes_->shutdown();
     scheduler_.reset();
+    leaderboard_.reset();
     services_.reset();
     stage_.reset();
     renderer_.reset();
@@ -187,6 +188,9 @@ bool App::init()
     audio_ = std::make_unique<Audio>(options_.headless);
     services_ = std::make_unique<SystemServices>(options_.device, options_.headless, stage_->overlay(), options_.width,
                                                  options_.height);
+    leaderboard_ = std::make_unique<LeaderboardService>(
+        make_desktop_leaderboard(folders_->root(Folder::Documents) / "leaderboards.sqlite", options_.player),
+        stage_->overlay(), options_.width, options_.height);
 
     if (!options_.headless) {
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
@@ -398,6 +402,7 @@ void App::step()
     if (!suspended_) {
         audio_->advance(now);
         services_->advance(now);
+        leaderboard_->advance(now);
         scheduler_->advance(now, dt);
         scenes_->advance(now, dt);
         stage_->advance(dt);

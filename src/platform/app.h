@@ -3,6 +3,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/leaderboard.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/services.h"
@@ -32,6 +33,7 @@ struct AppOptions {
     DeviceKind device = DeviceKind::Desktop;
     long long frames = -1; // stop after this many frames; -1 runs until quit
     std::filesystem::path script;
+    std::string player; // the leaderboard alias (--player NAME); empty: the login name
     std::vector<std::string> rest; // arguments the platform does not know, for the game to read
 };
 
@@ -81,6 +83,8 @@ public:
     SceneManager& scenes() { return *scenes_; }
     Audio& audio() { return *audio_; }
     SystemServices& services() { return *services_; }
+    // Game Center / Google Play Games; on the desktop the boards live in leaderboards.sqlite.
+    LeaderboardService& leaderboard() { return *leaderboard_; }
     Random& random() { return random_; }
     const Folders& folders() const { return *folders_; }
     FrameClock& clock() { return clock_; }
@@ -134,6 +138,7 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<SystemServices> services_;
+    std::unique_ptr<LeaderboardService> leaderboard_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScriptPlayer> script_;
