@@ -291,12 +291,26 @@ void App::inject_key(Key key)
     }
     if (key_handler_ && key_handler_(key))
         return;
+    // Arrow and page keys scroll the front-most scroll view, as a drag would.
+    if (key == Key::Up || key == Key::Down || key == Key::PageUp || key == Key::PageDown) {
+        ScrollInput input;
+        (key == Key::Up || key == Key::Down ? input.lines : input.pages) = key == Key::Up || key == Key::PageUp ? 1 : -1;
+        stage_->dispatch_scroll_keys(input);
+        return;
+    }
     if (key == Key::Escape) {
         if (services_->alert_open())
             return;
         if (Scene* scene = scenes_->current(); scene && !scenes_->transitioning())
             scene->on_back();
     }
+}
+
+void App::inject_wheel(Point at, double notches)
+{
+    if (wheel_handler_ && wheel_handler_(notches, at))
+        return;
+    stage_->dispatch_scroll(at, ScrollInput{notches, 0});
 }
 
 void App::toggle_fullscreen()
@@ -363,6 +377,14 @@ void App::poll_events()
                                      : e.type == SDL_MOUSEBUTTONUP ? TouchPhase::Ended
                                                                    : TouchPhase::Moved;
             inject_touch(phase, mouse_finger, p.x, p.y);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            const double notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            if (notches != 0)
+                inject_wheel(window_to_content(mx, my), notches);
             break;
         }
         case SDL_FINGERDOWN:

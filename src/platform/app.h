@@ -103,6 +103,8 @@ public:
     void resume();
     void inject_touch(TouchPhase phase, int finger, double x, double y);
     void inject_key(Key key);
+    // A mouse wheel turn at a point: notches, positive away from the player (content moves down).
+    void inject_wheel(Point at, double notches);
 
     // Draws `group` alone at content resolution (times `scale`) into a JPEG file. False on failure (logged).
     bool capture_jpeg(const Group& group, const std::filesystem::path& file, double scale = 1.0, int quality = 90);
@@ -117,6 +119,8 @@ public:
 
     // Mouse buttons other than the left one (which is a finger): button number, down or up, position.
     void on_mouse_button(std::function<void(int button, bool down, Point at)> handler) { mouse_handler_ = std::move(handler); }
+    // Wheel turns, before the scroll views under the mouse see them; returning true keeps them away.
+    void on_mouse_wheel(std::function<bool(double notches, Point at)> handler) { wheel_handler_ = std::move(handler); }
     // The finger id the left mouse button is given.
     static constexpr int mouse_finger = 0;
     // Without --frames, a run with a script normally ends with the script; this keeps it going.
@@ -145,6 +149,7 @@ private:
     std::function<void(LifecycleEvent)> lifecycle_;
     std::function<bool(Key)> key_handler_;
     std::function<void(int, bool, Point)> mouse_handler_;
+    std::function<bool(double, Point)> wheel_handler_;
     ::SDL_Window* window_ = nullptr;
     bool keep_running_after_script_ = false;
     bool sdl_started_ = false;

@@ -111,6 +111,15 @@ bool DisplayObject::handle_touch(const TouchEvent& event)
     return listener(event);
 }
 
+bool DisplayObject::handle_scroll(const ScrollInput& input)
+{
+    if (!scroll_listener_)
+        return false;
+    auto listener = scroll_listener_;
+    auto keep = shared_from_this();
+    return listener(input);
+}
+
 bool DisplayObject::hit_test(Point screen) const
 {
     const Bounds local = local_bounds();
@@ -168,6 +177,15 @@ Bounds Group::local_bounds() const
         b.y_max = std::min(b.y_max, clip_->y + clip_->height);
     }
     return b;
+}
+
+bool Group::intercept(const TouchEvent& event)
+{
+    if (!interceptor_)
+        return false;
+    auto interceptor = interceptor_;
+    auto keep = shared_from_this();
+    return interceptor(event);
 }
 
 void Group::insert(const DisplayPtr& child)

@@ -28,6 +28,16 @@ struct TouchEvent {
 // Returns true when the event is consumed: dispatch stops there.
 using TouchListener = std::function<bool(const TouchEvent&)>;
 
+// A wheel turn or a scroll key: `lines` wheel notches or arrow presses, `pages` page keys. Positive values
+// move content down (back towards its start), as a finger dragging downwards does.
+struct ScrollInput {
+    double lines = 0;
+    double pages = 0;
+};
+
+// Returns true when the input is consumed.
+using ScrollListener = std::function<bool(const ScrollInput&)>;
+
 // Base of everything on the display list. Objects live in a tree of groups held by shared_ptr; handles
 // kept across frames should be std::weak_ptr (or a shared_ptr checked with removed()).
 // Position (x, y) is where the object's anchor sits in its parent's coordinates; rotation (degrees) and
@@ -87,6 +97,11 @@ public:
     // Whether a screen point hits the object itself (not its children).
     virtual bool hit_test(Point screen) const;
 
+    // Wheel turns over the object and scroll keys while it is the front-most listener on screen.
+    void on_scroll(ScrollListener listener) { scroll_listener_ = std::move(listener); }
+    bool has_scroll_listener() const { return static_cast<bool>(scroll_listener_); }
+    bool handle_scroll(const ScrollInput& input);
+
 protected:
     DisplayObject() = default;
     // The local box of the shape, given its size, honouring the anchor.
@@ -99,6 +114,7 @@ private:
     Group* parent_ = nullptr;
     bool removed_ = false;
     TouchListener touch_listener_;
+    ScrollListener scroll_listener_;
 };
 
 using DisplayPtr = std::shared_ptr<DisplayObject>;
@@ -133,6 +149,13 @@ public:
     // Whether a screen point lies inside this group's clip and every clip above it.
     bool inside_clips(Point screen) const;
 
+    // Sees every touch delivered to an object inside this group before that object does (a scroll view
+    // watching the buttons on it). Returning true takes the finger: the object gets a Cancelled event and
+    // the rest of that touch goes to this group's own touch listener.
+    void on_intercept(TouchListener listener) { interceptor_ = std::move(listener); }
+    bool has_interceptor() const { return static_cast<bool>(interceptor_); }
+    bool intercept(const TouchEvent& event);
+
     // Set on the stage's root: objects under it count as attached.
     bool is_stage_root() const { return stage_root_; }
 
@@ -146,6 +169,7 @@ private:
 
     std::vector<DisplayPtr> children_;
     std::optional<ClipRect> clip_;
+    TouchListener interceptor_;
     bool stage_root_ = false;
 };
 

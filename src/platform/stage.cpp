@@ -178,7 +178,8 @@ void Stage::dispatch_touch(TouchEvent event)
     if (auto it = focus_.find(event.id); it != focus_.end()) {
         if (auto target = it->second.lock(); target && !target->removed()) {
             event.target = target.get();
-            target->handle_touch(event);
+            if (!offer_to_interceptors(target, event, true))
+                target->handle_touch(event);
             if (last) {
                 focus_.erase(event.id);
                 fingers_.erase(event.id);
@@ -194,11 +195,90 @@ void Stage::dispatch_touch(TouchEvent event)
         if (target->removed())
             continue;
         event.target = target.get();
-        if (target->handle_touch(event))
+        if (offer_to_interceptors(target, event, false) || target->handle_touch(event))
             break;
     }
     if (last)
         fingers_.erase(event.id);
+}
+
+bool Stage::offer_to_interceptors(const DisplayPtr& target, const TouchEvent& event, bool had_focus)
+{
+    for (Group* group = target->parent(); group; group = group->parent()) {
+        if (!group->has_interceptor() || !group->intercept(event))
+            continue;
+        // Cancel first: a button's cancel clears its finger's focus, which the group then takes.
+        if (had_focus && !target->removed()) {
+            TouchEvent cancel = event;
+            cancel.phase = TouchPhase::Cancelled;
+            target->handle_touch(cancel);
+        }
+        const bool last = event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled;
+        if (!last && !group->removed())
+            focus_[event.id] = group->shared_from_this();
+        return true;
+    }
+    return false;
+}
+
+namespace {
+// Scroll listeners under the point, front to back, inside every clip above them.
+void collect_scroll_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& out)
+{
+    if (!object->visible || object->alpha <= 0)
+        return;
+    if (auto* group = dynamic_cast<Group*>(object.get())) {
+        if (group->clip()) {
+            const Point local = group->screen_to_local(p);
+            const auto& c = *group->clip();
+            if (local.x < c.x || local.x > c.x + c.width || local.y < c.y || local.y > c.y + c.height)
+                return;
+        }
+        const auto children = group->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            collect_scroll_hits(*it, p, out);
+    }
+    if (object->has_scroll_listener() && object->hit_test(p))
+        out.push_back(object);
+}
+
+// Every shown scroll listener, front-most first.
+void collect_scroll_listeners(const DisplayPtr& object, std::vector<DisplayPtr>& out)
+{
+    if (!object->visible || object->alpha <= 0)
+        return;
+    if (auto* group = dynamic_cast<Group*>(object.get())) {
+        const auto children = group->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            collect_scroll_listeners(*it, out);
+    }
+    if (object->has_scroll_listener())
+        out.push_back(object);
+}
+} // namespace
+
+bool Stage::dispatch_scroll(Point at, const ScrollInput& input)
+{
+    if (input_blocked_)
+        return false;
+    std::vector<DisplayPtr> hits;
+    collect_scroll_hits(root_, at, hits);
+    for (const auto& target : hits)
+        if (!target->removed() && target->handle_scroll(input))
+            return true;
+    return false;
+}
+
+bool Stage::dispatch_scroll_keys(const ScrollInput& input)
+{
+    if (input_blocked_)
+        return false;
+    std::vector<DisplayPtr> listeners;
+    collect_scroll_listeners(root_, listeners);
+    for (const auto& target : listeners)
+        if (!target->removed() && target->handle_scroll(input))
+            return true;
+    return false;
 }
 
 void Stage::cancel_all_touches()

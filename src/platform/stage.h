@@ -31,6 +31,10 @@ public:
     // Dispatches a touch: to the object that has focus for that finger, otherwise front to back to every
     // object under the point that listens, until one consumes it. While `input_blocked`, touches are dropped.
     void dispatch_touch(TouchEvent event);
+    // Offers a wheel turn to the scroll listeners under the point, front to back, until one consumes it.
+    bool dispatch_scroll(Point at, const ScrollInput& input);
+    // Offers scroll keys to the shown scroll listeners, front-most first, until one consumes them.
+    bool dispatch_scroll_keys(const ScrollInput& input);
     // Sends every finger's focus object a Cancelled event and forgets the fingers.
     void cancel_all_touches();
     void set_focus(const DisplayPtr& object, int finger);
@@ -54,6 +58,8 @@ public:
 
 private:
     static std::map<const DisplayObject*, Stage*>& stage_of_root();
+    // Lets the groups above `target` intercept the event; true when one took the finger.
+    bool offer_to_interceptors(const DisplayPtr& target, const TouchEvent& event, bool had_focus);
 
     double width_, height_;
     GroupPtr root_, scenes_, overlay_;
