@@ -14,18 +14,39 @@ using namespace kit;
 constexpr float kBelow[17] = {6, 13, 17, 20, 28, 35, 37, 39, 39, 39, 37, 37, 35, 33, 22, 0, 0};
 constexpr float kAbove[17] = {-4, -8, -8, -9, -11, -14, -17, -19, -19, -18, -27, -36, -39, -36, -23, -19, -18};
 
+// The outline runs through each column's reach at the column's middle; where the reach jumps by more than
+// a column can bridge (under the bill) it turns within 2 units of the border. One round of corner cutting
+// then softens it. Each edge of the profile is thus matched within a few units.
+void profile_edge(std::vector<Vec>& pts, const float* reach, bool forward) {
+    for (int i = 0; i < 17; ++i) {
+        int c = forward ? i : 16 - i;
+        float x = (c - 8) * 10.f;
+        if (c == (forward ? 0 : 16)) pts.push_back({forward ? -84.f : 84.f, reach[c]});
+        pts.push_back({x, reach[c]});
+        int next = forward ? c + 1 : c - 1;
+        if (next < 0 || next > 16) {
+            pts.push_back({forward ? 84.f : -84.f, reach[c]});
+        } else if (std::abs(reach[next] - reach[c]) > 12) {
+            float border = x + (forward ? 5.f : -5.f);
+            pts.push_back({border - (forward ? 2.f : -2.f), reach[c]});
+            pts.push_back({border + (forward ? 2.f : -2.f), reach[next]});
+        }
+    }
+}
+
 std::vector<Vec> duck_outline() {
     std::vector<Vec> pts;
-    for (int c = 0; c < 17; ++c) pts.push_back({(c - 8) * 10.f, kAbove[c] * 0.97f});
-    pts.push_back({84, -12});  // beak tip
-    pts.push_back({84, -6});
-    for (int c = 16; c >= 0; --c) {
-        float below = kBelow[c];
-        if (c >= 15) below = -6;  // under the beak
-        pts.push_back({(c - 8) * 10.f, below * 0.97f});
+    profile_edge(pts, kAbove, true);
+    pts.push_back({85.5f, -9});  // bill tip
+    profile_edge(pts, kBelow, false);
+    pts.push_back({-85.5f, 1});  // tail tip
+    std::vector<Vec> cut;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        Vec a = pts[i], b = pts[(i + 1) % pts.size()];
+        cut.push_back({a.x * 0.8f + b.x * 0.2f, a.y * 0.8f + b.y * 0.2f});
+        cut.push_back({a.x * 0.2f + b.x * 0.8f, a.y * 0.2f + b.y * 0.8f});
     }
-    pts.push_back({-84, 0});
-    return pts;
+    return cut;
 }
 
 // Draws the duck at (cx, cy) with scale sx (negative mirrors) and sy, in pixels per duck unit.
@@ -38,13 +59,15 @@ void duck(Canvas& c, float cx, float cy, float sx, float sy, float hit) {
     Color yellow = mix(rgb(0xFFD83A), rgb(0xE8A317), hit);
     c.fill(body, linear(P(0, -39), P(0, 39), {{0, shade(yellow, 1.2f)}, {0.6f, yellow}, {1, rgb(0xD08A12)}}));
     // Beak.
-    std::vector<Vec> beak{P(62, -18), P(84, -13), P(84, -5), P(62, -3)};
-    c.fill(polygon(beak), solid(rgb(0xF26B1D)));
+    // Bill: the two right columns, as far as the outline reaches there.
+    Shape bill = intersect(body, rect(std::min(P(63, 0).x, P(86, 0).x), cy - 20 * k, std::abs(P(86, 0).x - P(63, 0).x), 21 * k));
+    c.fill(bill, solid(rgb(0xF26B1D)));
+    c.fill(segment(P(64, -8).x, P(64, -8).y, P(82, -9).x, P(82, -9).y, 0.8f * k), solid(rgb(0x9A3A0A)));
     // Wing.
     c.fill(polygon({P(-55, -2), P(-5, -14), P(25, -2), P(5, 18), P(-40, 16)}), solid(shade(yellow, 0.82f)));
     c.stroke(polygon({P(-55, -2), P(-5, -14), P(25, -2), P(5, 18), P(-40, 16)}), std::max(1.f, 1.5f * k), solid(rgb(0xB36F0E)));
     // Eye: open, or crossed out once hit.
-    Vec e = P(48, -26);
+    Vec e = P(46, -27);
     if (hit > 0.5f) {
         c.fill(segment(e.x - 4 * k, e.y - 4 * k, e.x + 4 * k, e.y + 4 * k, 1.3f * k), solid(kInk));
         c.fill(segment(e.x - 4 * k, e.y + 4 * k, e.x + 4 * k, e.y - 4 * k, 1.3f * k), solid(kInk));
@@ -52,11 +75,11 @@ void duck(Canvas& c, float cx, float cy, float sx, float sy, float hit) {
         c.fill(circle(e.x, e.y, 5 * k), solid(rgb(0xFFFFFF)));
         c.fill(circle(e.x + std::copysign(1.5f, sx) * k, e.y, 2.8f * k), solid(kInk));
     }
-    // A red target ring on the body, the dead centre the shooter aims at.
+    // A red target ring on the centre, exactly the dead-centre circle of 10 units.
     if (std::abs(sx) > 0.25f * k) {
-        c.fill(ellipse(cx, cy + 8 * sy, 11 * std::abs(sx), 11 * k), solid(kRed));
-        c.fill(ellipse(cx, cy + 8 * sy, 6 * std::abs(sx), 6 * k), solid(rgb(0xFFFFFF)));
-        c.fill(ellipse(cx, cy + 8 * sy, 2.5f * std::abs(sx), 2.5f * k), solid(kRed));
+        c.fill(ellipse(cx, cy, 10 * std::abs(sx), 10 * std::abs(sy)), solid(kRed));
+        c.fill(ellipse(cx, cy, 6 * std::abs(sx), 6 * std::abs(sy)), solid(rgb(0xFFFFFF)));
+        c.fill(ellipse(cx, cy, 2.5f * std::abs(sx), 2.5f * std::abs(sy)), solid(kRed));
     }
     c.stroke(body, std::max(1.2f, 2.f * k), solid(kInk));
 }
@@ -72,7 +95,8 @@ const RegisterRecipe duck_frame("duck", [](const Context& ctx) {
         float angle = frame / 15.f * 6.2832f;
         float sx = std::cos(angle) * k;
         if (std::abs(sx) < 0.08f * k) sx = std::copysign(0.08f * k, sx);
-        duck(c, w / 2, h / 2, sx, k, frame > 1 ? 1.f : 0.f);
+        // The turn ends as it began: the duck is still in play after a side hit.
+        duck(c, w / 2, h / 2, sx, k, frame > 1 && frame < 15 ? 1.f : 0.f);
     } else {
         float t = (frame - 1) / 7.f;
         float sy = k * (1 - 0.85f * t);

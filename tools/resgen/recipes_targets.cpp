@@ -14,7 +14,7 @@ const RegisterRecipe ball("ball", [](const Context& ctx) {
     float w = static_cast<float>(ctx.w());
     float r = w / 2, cx = r, cy = r;
     Canvas c(ctx.w(), ctx.h());
-    Shape disc = circle(cx, cy, r - 0.5f);
+    Shape disc = circle(cx, cy, r);
     c.fill(disc, radial({cx - r * 0.35f, cy - r * 0.4f}, r * 1.7f, {{0, rgb(0xFFFFFF)}, {0.5f, rgb(0xF1E6CF)}, {1, rgb(0x9C8B6E)}}));
     Shape band = intersect(disc, unite(rotated(rect(cx - r, cy - r * 0.2f, 2 * r, r * 0.4f), cx, cy, -25), rect(0, 0, 0, 0)));
     c.fill(band, radial({cx - r * 0.35f, cy - r * 0.4f}, r * 1.7f, {{0, rgb(0xFF6B5E)}, {0.6f, kRed}, {1, kRedDark}}));

@@ -1,0 +1,220 @@
+// The pictures agree with the rules the game judges shots on: gun sights at the shot points, the duck over
+// its hit profile, the ball two radii across, the scroll mask's border and the colours of the time bars.
+
+#include "resource_test_support.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using restest::resource_dir;
+
+// A decoded picture as 8-bit RGBA, straight (not premultiplied) alpha.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px;
+    const std::uint8_t* at(int x, int y) const { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
+    int r(int x, int y) const { return at(x, y)[0]; }
+    int g(int x, int y) const { return at(x, y)[1]; }
+    int b(int x, int y) const { return at(x, y)[2]; }
+    int a(int x, int y) const { return at(x, y)[3]; }
+};
+
+Picture load(const std::string& name) {
+    Picture p;
+    SDL_Surface* raw = IMG_Load((resource_dir() / name).c_str());
+    EXPECT_NE(raw, nullptr) << name << ": " << IMG_GetError();
+    if (!raw) return p;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    p.w = s->w;
+    p.h = s->h;
+    p.px.resize(static_cast<std::size_t>(p.w) * p.h * 4);
+    for (int y = 0; y < p.h; ++y)
+        std::copy_n(static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
+                    static_cast<std::size_t>(p.w) * 4, &p.px[static_cast<std::size_t>(y) * p.w * 4]);
+    SDL_FreeSurface(s);
+    return p;
+}
+
+// Hue in degrees (0..360) and saturation (0..1) of a colour.
+std::pair<double, double> hue_saturation(double r, double g, double b) {
+    double hi = std::max({r, g, b}), lo = std::min({r, g, b}), c = hi - lo;
+    if (c <= 0) return {0, 0};
+    double h = hi == r ? std::fmod((g - b) / c + 6, 6) : hi == g ? (b - r) / c + 2 : (r - g) / c + 4;
+    return {h * 60, c / hi};
+}
+
+// The bright red of a sight dot or a bullseye (not the orange of a bill or brass seen through a glow).
+bool bright_red(const Picture& p, int x, int y) {
+    auto [hue, sat] = hue_saturation(p.r(x, y), p.g(x, y), p.b(x, y));
+    return p.a(x, y) > 240 && p.r(x, y) > 150 && sat > 0.6 && std::abs(std::remainder(hue, 360.0)) < 10;
+}
+
+TEST(PictureRules, GunSightSitsAtTheShotPoint) {
+    // The weapons table: picture size in units and the shot point relative to the picture's centre.
+    struct Case { const char* file; double units_w, units_h, shot_x, shot_y; };
+    const Case cases[] = {
+        {"armaperdigones.png", 1257, 791, -2, -290},
+        {"armasuperpuesta.png", 1272, 745, -42, -301},
+        {"armaplana.png", 1242, 839, 38, -292},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Picture p = load(c.file);
+        ASSERT_GT(p.w, 0);
+        const double k = p.w / c.units_w;  // pixels per unit
+        EXPECT_GE(k, 2.0) << "weapons are drawn at twice their unit size";
+        EXPECT_NEAR(p.h, c.units_h * k, 1.0) << "aspect ratio of the table's size";
+        // The sight's red dot: saturated red, opaque.
+        double sx = 0, sy = 0;
+        int n = 0, x0 = p.w, x1 = -1, y0 = p.h, y1 = -1;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if (bright_red(p, x, y)) {
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                    ++n;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GT(n, 0) << "no red sight dot";
+        EXPECT_LE((x1 - x0 + 1) / k, 12.0) << "one small dot";
+        EXPECT_LE((y1 - y0 + 1) / k, 12.0) << "one small dot";
+        EXPECT_NEAR(sx / n, p.w / 2.0 + c.shot_x * k, 0.5 * k);
+        EXPECT_NEAR(sy / n, p.h / 2.0 + c.shot_y * k, 0.5 * k);
+    }
+}
+
+// The duck's hit profile: 17 columns of 10 units, how far the duck reaches below (+) and above (-) its centre.
+constexpr int kBelow[17] = {6, 13, 17, 20, 28, 35, 37, 39, 39, 39, 37, 37, 35, 33, 22, 0, 0};
+constexpr int kAbove[17] = {-4, -8, -8, -9, -11, -14, -17, -19, -19, -18, -27, -36, -39, -36, -23, -19, -18};
+
+// The game's test: column by rounding halves upward, then the column's reach.
+bool in_profile(double ux, double uy) {
+    int c = static_cast<int>(std::floor(9 + ux / 10 + 0.5));
+    if (c < 1 || c > 17) return false;
+    return (uy >= 0 && uy <= kBelow[c - 1]) || (uy <= 0 && uy >= kAbove[c - 1]);
+}
+
+// Whether every point of the square of half-side m units around (ux, uy) is inside (want true) or outside.
+bool square_all(double ux, double uy, double m, bool want) {
+    for (double dy = -m; dy <= m; dy += 1)
+        for (double dx = -m; dx <= m; dx += 1)
+            if (in_profile(ux + dx, uy + dy) != want) return false;
+    return true;
+}
+
+TEST(PictureRules, DuckCoversItsHitProfile) {
+    // The resting duck and the frame a side hit ends on; both are shot at with the profile.
+    for (const char* file : {"pato1.png", "patolat15.png"}) {
+        SCOPED_TRACE(file);
+        Picture p = load(file);
+        ASSERT_GT(p.w, 0);
+        // One unit is one pixel of the picture (it is drawn at its own size times the duck's scale).
+        EXPECT_GE(p.w, 170);
+        EXPECT_GE(p.h, 78);
+        int holes = 0, spill = 0, inside = 0;
+        std::string first_hole, first_spill;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                double ux = x + 0.5 - p.w / 2.0, uy = y + 0.5 - p.h / 2.0;
+                std::string where = std::to_string(ux) + ", " + std::to_string(uy);
+                if (square_all(ux, uy, 3, true)) {
+                    ++inside;
+                    if (p.a(x, y) < 200 && holes++ == 0) first_hole = where;
+                } else if (square_all(ux, uy, 4, false) && p.a(x, y) > 8 && spill++ == 0) {
+                    first_spill = where;
+                }
+            }
+        EXPECT_EQ(holes, 0) << "pixels left clear inside the profile, the first at unit " << first_hole;
+        EXPECT_EQ(spill, 0) << "pixels drawn well outside the profile, the first at unit " << first_spill;
+        EXPECT_GT(inside, 5000);
+    }
+}
+
+TEST(PictureRules, DuckBullseyeMarksTheDeadCentre) {
+    // A dead-centre hit is a shot within 10 units of the duck's centre: the painted red ring is that circle.
+    Picture p = load("pato1.png");
+    ASSERT_GT(p.w, 0);
+    double sx = 0, sy = 0, far = 0;
+    int n = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            if (bright_red(p, x, y)) {
+                double ux = x + 0.5 - p.w / 2.0, uy = y + 0.5 - p.h / 2.0;
+                sx += ux, sy += uy, ++n;
+                far = std::max(far, std::hypot(ux, uy));
+            }
+    ASSERT_GT(n, 0) << "no red ring";
+    EXPECT_NEAR(sx / n, 0, 0.75);
+    EXPECT_NEAR(sy / n, 0, 0.75);
+    EXPECT_LE(far, 10.5);
+    EXPECT_GE(far, 8.5);
+}
+
+TEST(PictureRules, BallIsAnOpaqueDiscTwoRadiiAcross) {
+    Picture p = load("bolafutbolin.png");
+    ASSERT_GT(p.w, 0);
+    ASSERT_EQ(p.w, p.h);
+    const double r = p.w / 2.0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            double d = std::hypot(x + 0.5 - r, y + 0.5 - r);
+            if (d <= r - 1) {
+                ASSERT_EQ(p.a(x, y), 255) << "inside the disc at " << x << "," << y;
+            } else if (d >= r + 0.5) {
+                ASSERT_LE(p.a(x, y), 3) << "outside the disc at " << x << "," << y;
+            }
+        }
+    // The disc touches all four edges: its widest row and column run from edge to edge.
+    const int m = p.w / 2;
+    for (auto [x, y] : {std::pair{0, m}, {p.w - 1, m}, {m, 0}, {m, p.h - 1}})
+        EXPECT_GE(p.a(x, y), 200) << "edge pixel " << x << "," << y;
+}
+
+TEST(PictureRules, ScrollMaskHasItsEightPixelBlackBorder) {
+    Picture p = load("circlemask2.png");
+    ASSERT_EQ(p.w, 200);
+    ASSERT_EQ(p.h, 200);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            bool border = std::min({x, y, p.w - 1 - x, p.h - 1 - y}) < 8;
+            int want = border ? 0 : 255;
+            ASSERT_EQ(p.a(x, y), 255) << x << "," << y;
+            ASSERT_TRUE(p.r(x, y) == want && p.g(x, y) == want && p.b(x, y) == want)
+                << (border ? "border" : "inside") << " pixel " << x << "," << y << " is " << p.r(x, y) << ","
+                << p.g(x, y) << "," << p.b(x, y);
+        }
+}
+
+TEST(PictureRules, TimeBarsAreGreenYellowAndRed) {
+    struct Case { const char* file; double hue; };
+    const Case cases[] = {{"tiempoverde.png", 120}, {"tiempoamarillo.png", 55}, {"tiemporojo.png", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Picture p = load(c.file);
+        ASSERT_GT(p.w, 0);
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if (p.a(x, y) == 255) r += p.r(x, y), g += p.g(x, y), b += p.b(x, y), ++n;
+        // The bar fills its picture but for the rounded ends.
+        EXPECT_GT(n, 0.9 * p.w * p.h);
+        ASSERT_GT(n, 0);
+        auto [hue, sat] = hue_saturation(r / n, g / n, b / n);
+        double off = std::abs(std::remainder(hue - c.hue, 360.0));
+        EXPECT_LE(off, 15) << "hue " << hue;
+        EXPECT_GE(sat, 0.5);
+    }
+}
+
+} // namespace
