@@ -1,5 +1,11 @@
 #include "core/escenas.h"
 
+#include "menus/menu_idioma.h"
+#include "menus/menu_play_selectscreen.h"
+#include "menus/menu_settings.h"
+
+#include <memory>
+
 namespace core {
 
 void registrarescenas(platform::App& app, GameState& estado)
@@ -7,6 +13,11 @@ void registrarescenas(platform::App& app, GameState& estado)
     // Each scene module adds its line here: app.scenes().register_scene(name, factory).
     (void)app;
     (void)estado;
+    app.scenes().register_scene("menu_play_selectscreen",
+                                [&app, &estado] { return std::make_unique<menus::MenuPlaySelectscreen>(app, estado); });
+    app.scenes().register_scene("menu_settings",
+                                [&app, &estado] { return std::make_unique<menus::MenuSettings>(app, estado); });
+    app.scenes().register_scene("menu_idioma", [&app, &estado] { return std::make_unique<menus::MenuIdioma>(app, estado); });
 }
 
 } // namespace core

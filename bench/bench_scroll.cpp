@@ -1,0 +1,127 @@
+// A scroll view of 200 rows of text, flicked again and again for 10 s of the 60 fps clock (600 frames):
+// the CPU time per frame of the logic (touch tracking, coasting, spring-back, bar) and of drawing the
+// whole screen with the software renderer.
+#include "platform/app.h"
+#include "platform/log.h"
+#include "platform/renderer.h"
+#include "widgets/libscrollView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 600; // 10 s at 60 frames per second
+
+struct Bench {
+    std::unique_ptr<platform::App> app;
+    widgets::ScrollPtr view;
+    int direction = -1;
+    int flick_frame = -1; // frame of the current flick's next step, -1 when coasting
+
+    Bench()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tarvexa-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        platform::AppOptions o;
+        o.headless = true;
+        o.seed = 1;
+        o.seed_given = true;
+        o.data_dir = pattern;
+        o.resources = TARVEXA_RESOURCE_DIR;
+        app = std::make_unique<platform::App>(o);
+        if (!app->init())
+            std::abort();
+        widgets::DefinicionScroll def;
+        def.origenx = 96;
+        def.origeny = 80;
+        def.anchoscroll = 768;
+        def.altoscroll = 480;
+        def.colorfondobase = {0, 0, 0, 0.7};
+        def.colorfondotexto = {0, 0, 0, 0};
+        def.colorscrollbar = {1, 1, 1, 0.75};
+        def.mascara = "circlemask2.png";
+        def.anchomascara = def.altomascara = 200;
+        view = widgets::nuevoscroll({&app->scheduler(), 960, 640, 1}, def);
+        app->stage().root().insert(view->grupo());
+        for (int i = 1; i <= 200; ++i) {
+            auto row = platform::Text::create(nullptr, "Row " + std::to_string(i) + ": 12.345.678 points", "Arial", 30);
+            view->insertarcontenido(row, "Esquina", "Izquierda", "Abajo", 20, 10);
+        }
+        app->step();
+    }
+
+    ~Bench()
+    {
+        const fs::path docs = app->folders().root(platform::Folder::Documents);
+        view.reset();
+        app.reset();
+        std::error_code ec;
+        fs::remove_all(docs, ec);
+    }
+
+    // One frame: a new five-move flick whenever the content has come to rest, the other way each time.
+    void frame()
+    {
+        auto& c = view->contenido();
+        if (flick_frame < 0 && !c.enmovimiento() && !c.isFocus) {
+            direction = -direction;
+            flick_frame = 0;
+            app->inject_touch(platform::TouchPhase::Began, 1, 480, 320);
+        } else if (flick_frame >= 0 && flick_frame < 5) {
+            ++flick_frame;
+            app->inject_touch(platform::TouchPhase::Moved, 1, 480, 320 - direction * 40 * flick_frame);
+        } else if (flick_frame == 5) {
+            app->inject_touch(platform::TouchPhase::Ended, 1, 480, 320 - direction * 200);
+            flick_frame = -1;
+        }
+        app->step();
+    }
+};
+
+// CPU seconds per frame: the iteration's time over its 600 frames.
+benchmark::Counter per_frame()
+{
+    return benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void ScrollFlickLogicPerFrame(benchmark::State& state)
+{
+    platform::LogCapture quiet;
+    Bench b;
+    for (auto _ : state)
+        for (int i = 0; i < kFrames; ++i)
+            b.frame();
+    state.counters["s_per_frame"] = per_frame();
+}
+
+void ScrollFlickRenderPerFrame(benchmark::State& state)
+{
+    platform::LogCapture quiet;
+    Bench b;
+    platform::Renderer renderer(nullptr, 960, 640,
+                                [&](const std::string& n) { return b.app->resource_path(n); });
+    for (auto _ : state) {
+        for (int i = 0; i < kFrames; ++i) {
+            state.PauseTiming();
+            b.frame();
+            state.ResumeTiming();
+            renderer.draw_frame(b.app->stage().root());
+        }
+    }
+    state.counters["s_per_frame"] = per_frame();
+    state.SetLabel("software renderer, 960 x 640");
+}
+
+} // namespace
+
+BENCHMARK(ScrollFlickLogicPerFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollFlickRenderPerFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,269 @@
+#include "support/harness.h"
+
+#include "core/settings.h"
+#include "menus/menu_idioma.h"
+#include "menus/menu_play_selectscreen.h"
+#include "menus/menu_settings.h"
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Button;
+using platform::DisplayObject;
+using testing_support::Harness;
+
+std::string campo(const core::XmlNode& catalogo, std::size_t k, std::size_t posicion)
+{
+    return catalogo.child_at(k)->child_at(posicion)->text();
+}
+
+widgets::ScrollView* scrollde(Harness& h)
+{
+    auto* scene = h.app().scenes().current();
+    if (auto* s = dynamic_cast<menus::MenuSettings*>(scene))
+        return s->scrollmask();
+    if (auto* s = dynamic_cast<menus::MenuIdioma*>(scene))
+        return s->scrollmask();
+    if (auto* s = dynamic_cast<menus::MenuPlaySelectscreen*>(scene))
+        return s->scrollmask();
+    return nullptr;
+}
+
+void entrar(Harness& h, const std::string& scene)
+{
+    h.go_to(scene);
+    h.frames(2);
+    ASSERT_EQ(h.current_scene(), scene);
+    ASSERT_NE(scrollde(h), nullptr);
+}
+
+// The buttons of the scene's scroll content with this id, top to bottom.
+std::vector<const Button*> botones(Harness& h, const std::string& id)
+{
+    std::vector<const Button*> out;
+    for (const auto* o : h.find([&](const DisplayObject& o) {
+             auto* b = dynamic_cast<const Button*>(&o);
+             return b && b->id == id && b->parent() && b->parent()->tag == "scrollcontent";
+         }))
+        out.push_back(static_cast<const Button*>(o));
+    return out;
+}
+
+// Scrolls an object of the content to the middle of the view and taps it.
+void tocar(Harness& h, const DisplayObject& o)
+{
+    scrollde(h)->posicionarcontenido(o.y + o.local_bounds().height() * o.yscale / 2, 0);
+    h.run_ms(100);
+    const auto b = o.content_bounds();
+    h.tap((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2);
+}
+
+TEST(ScreenSelection, HoldsOneRowPerCatalogueEntryInOrder)
+{
+    Harness h;
+    entrar(h, "menu_play_selectscreen");
+    const core::XmlNode& catalogo = h.state().infopantallas;
+    ASSERT_EQ(catalogo.child.size(), 10u);
+    double anterior = -1;
+    for (std::size_t k = 1; k <= catalogo.child.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto b = botones(h, std::to_string(k));
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(b[0]->normal_file, campo(catalogo, k, 4));
+        EXPECT_EQ(b[0]->pressed_file, campo(catalogo, k, 5));
+        EXPECT_NEAR(b[0]->width * b[0]->xscale, 0.85 * 0.8 * 960 / 2, 1e-9);
+        EXPECT_GT(b[0]->y, anterior);
+        anterior = b[0]->y;
+        // Its description sits beside it, tops aligned.
+        const auto* d = h.find_image("english/" + campo(catalogo, k, 6));
+        ASSERT_NE(d, nullptr);
+        EXPECT_NEAR(d->y, b[0]->y, 1);
+    }
+    EXPECT_TRUE(botones(h, "11").empty());
+}
+
+TEST(ScreenSelection, TheThirdButtonStartsTheThirdEntry)
+{
+    Harness h;
+    entrar(h, "menu_play_selectscreen");
+    const core::XmlNode& catalogo = h.state().infopantallas;
+    platform::LogCapture log;
+    tocar(h, *botones(h, "3").at(0));
+    EXPECT_TRUE(log.contains("Eventos eliminados"));
+    EXPECT_EQ(h.state().modalidad, "Single-Seleccionar");
+    EXPECT_EQ(h.state().ficheropuntos, campo(catalogo, 3, 3));
+    EXPECT_EQ(h.state().pantallaenjuego, campo(catalogo, 3, 1));
+    EXPECT_DOUBLE_EQ(h.state().indicepuntuacionGC, core::anumero(campo(catalogo, 3, 7)));
+    h.run_ms(1100);
+    EXPECT_EQ(h.current_scene(), campo(catalogo, 3, 2));
+}
+
+TEST(ListScreens, BackButtonsLeadToTheirScenes)
+{
+    struct Case {
+        std::string scene, target, title;
+    };
+    const Case cases[] = {
+        {"menu_play_selectscreen", "menu_play", "english/selectscreen_play.png"},
+        {"menu_settings", "menu", "english/settings.png"},
+        {"menu_idioma", "menu_info", "language.png"},
+    };
+    Harness h;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        entrar(h, c.scene);
+        EXPECT_NE(h.find_image(c.title), nullptr);
+        platform::LogCapture log;
+        ASSERT_TRUE(h.tap_button("back"));
+        EXPECT_TRUE(log.contains("Eventos eliminados"));
+        h.run_ms(600);
+        EXPECT_EQ(h.current_scene(), c.target);
+    }
+}
+
+// The difficulty marks that are shown, by option value.
+std::vector<std::string> marcasvisibles(Harness& h, const std::vector<std::string>& valores)
+{
+    std::vector<std::string> out;
+    for (const auto& v : valores)
+        for (const auto* o : h.find([&](const DisplayObject& o) { return o.tag == "marca:1:" + v; }))
+            if (o->visible)
+                out.push_back(v);
+    return out;
+}
+
+TEST(Settings, ChoosingAnOptionSetsTheValueAndWritesItsEntry)
+{
+    struct Case {
+        const char* name;
+        std::size_t entrada;
+        std::string valor;
+        std::size_t cual; // which button of that id, top to bottom (sound and vibration share ids)
+        std::function<bool(const core::GameState&)> fijado;
+    };
+    const Case cases[] = {
+        {"difficulty 3", core::entrada_dificultad, "3", 0, [](const core::GameState& s) { return s.dificultad == 3; }},
+        {"sound off", core::entrada_sonido, "0", 0, [](const core::GameState& s) { return s.sonido == 0; }},
+        {"vibration off", core::entrada_vibracion, "0", 1, [](const core::GameState& s) { return s.vibracion == 0; }},
+        {"pause left", core::entrada_pospausa, "Izquierda", 0,
+         [](const core::GameState& s) { return s.pospausa == "Izquierda"; }},
+    };
+    Harness h;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entrar(h, "menu_settings");
+        platform::LogCapture log;
+        tocar(h, *botones(h, c.valor).at(c.cual));
+        EXPECT_TRUE(c.fijado(h.state()));
+        EXPECT_EQ(core::valorsetting(h.state().settings, c.entrada), c.valor);
+        // The file holds the text as chosen, and reads back to the same tree.
+        core::XmlParser parser;
+        auto leido = parser.loadFile("settings.xml", h.app().folders(), platform::Folder::Documents);
+        ASSERT_TRUE(leido);
+        EXPECT_EQ(core::valorsetting(*leido, c.entrada), c.valor);
+        EXPECT_EQ(*leido, h.state().settings);
+        EXPECT_EQ(log.contains("Dentro del boton: 3"), c.entrada == core::entrada_dificultad);
+    }
+}
+
+TEST(Settings, DifficultyMarksFollowTheChoice)
+{
+    Harness h;
+    entrar(h, "menu_settings");
+    EXPECT_EQ(marcasvisibles(h, {"2", "3"}), std::vector<std::string>{"2"});
+    tocar(h, *botones(h, "3").at(0));
+    EXPECT_EQ(marcasvisibles(h, {"2", "3"}), std::vector<std::string>{"3"});
+}
+
+TEST(Settings, PressingTheSelectedOptionRewritesTheSameContentOnPressAndRelease)
+{
+    Harness h;
+    entrar(h, "menu_settings");
+    const auto* boton = botones(h, "2").at(0); // difficulty 2, the shipped value
+    scrollde(h)->posicionarcontenido(boton->y, 0);
+    h.run_ms(100);
+    const auto b = boton->content_bounds();
+    const double x = (b.x_min + b.x_max) / 2, y = (b.y_min + b.y_max) / 2;
+    const auto file = h.documents() / "settings.xml";
+    std::filesystem::remove(file);
+
+    h.down(x, y);
+    h.frames(1);
+    ASSERT_TRUE(h.document_exists("settings.xml"));
+    const std::string alpulsar = h.read_document("settings.xml");
+    EXPECT_EQ(alpulsar, core::textosettings(h.state().settings));
+    std::filesystem::remove(file);
+    h.up(x, y);
+    h.frames(1);
+    EXPECT_EQ(h.read_document("settings.xml"), alpulsar);
+    EXPECT_EQ(marcasvisibles(h, {"1", "2", "3"}), std::vector<std::string>{"2"});
+}
+
+TEST(Settings, ANewLanguageShowsOnTheNextScreenBuilt)
+{
+    Harness h;
+    core::fijarsetting(h.state().settings, core::entrada_idioma, "spanish");
+    h.state().actualizar_idioma("spanish");
+    entrar(h, "menu_settings");
+    ASSERT_NE(h.find_image("spanish/settings.png"), nullptr);
+
+    const auto english = h.find([](const DisplayObject& o) {
+        auto* b = dynamic_cast<const Button*>(&o);
+        return b && b->normal_file == "idioma_english.png";
+    });
+    ASSERT_EQ(english.size(), 1u);
+    tocar(h, *english[0]);
+    EXPECT_EQ(h.state().idioma, "english");
+    EXPECT_EQ(core::valorsetting(h.state().settings, core::entrada_idioma), "english");
+    EXPECT_NE(h.read_document("settings.xml").find("<actual>english</actual>\n</idioma>"), std::string::npos);
+    // This screen keeps its pictures; the next one is built in english.
+    EXPECT_NE(h.find_image("spanish/settings.png"), nullptr);
+    h.go_to("menu_play_selectscreen");
+    h.frames(2);
+    EXPECT_NE(h.find_image("english/selectscreen_play.png"), nullptr);
+}
+
+TEST(LanguageScreen, ItsPicturesAreTheSameInEveryLanguage)
+{
+    Harness h;
+    for (const std::string idioma : {"english", "chino", "ruso"}) {
+        SCOPED_TRACE(idioma);
+        h.state().actualizar_idioma(idioma);
+        entrar(h, "menu_idioma");
+        EXPECT_NE(h.find_image("language.png"), nullptr);
+        EXPECT_NE(h.find_image("idioma_chino.png"), nullptr);
+        EXPECT_EQ(h.find([](const DisplayObject& o) { return o.tag.rfind("marca:5:", 0) == 0; }).size(), 11u);
+        EXPECT_TRUE(h.find([&](const DisplayObject& o) {
+                         auto* i = dynamic_cast<const platform::Image*>(&o);
+                         return i && i->file.rfind(idioma + "/", 0) == 0;
+                     }).empty());
+    }
+}
+
+TEST(LanguageScreen, FirstStartChoosesALanguageThenGoesOnToInfo)
+{
+    testing_support::HarnessOptions o;
+    o.run_startup = true;
+    o.installed_before = false;
+    Harness h(o);
+    h.run_ms(1200);
+    ASSERT_EQ(h.current_scene(), "menu_idioma");
+    const auto spanish = h.find([](const DisplayObject& o) {
+        auto* b = dynamic_cast<const Button*>(&o);
+        return b && b->normal_file == "idioma_spanish.png";
+    });
+    ASSERT_EQ(spanish.size(), 1u);
+    tocar(h, *spanish[0]);
+    EXPECT_EQ(h.state().idioma, "spanish");
+    ASSERT_TRUE(h.tap_button("back"));
+    h.run_ms(600);
+    EXPECT_EQ(h.current_scene(), "menu_info");
+}
+
+} // namespace
