@@ -1,8 +1,11 @@
 #include "core/escenas.h"
 
+#include "menus/menu.h"
 #include "menus/menu_idioma.h"
+#include "menus/menu_play.h"
 #include "menus/menu_play_selectscreen.h"
 #include "menus/menu_settings.h"
+#include "menus/pantalla_transicion.h"
 
 #include <memory>
 
@@ -13,11 +16,15 @@ void registrarescenas(platform::App& app, GameState& estado)
     // Each scene module adds its line here: app.scenes().register_scene(name, factory).
     (void)app;
     (void)estado;
+    app.scenes().register_scene("menu", [&app, &estado] { return std::make_unique<menus::Menu>(app, estado); });
+    app.scenes().register_scene("menu_play", [&app, &estado] { return std::make_unique<menus::MenuPlay>(app, estado); });
     app.scenes().register_scene("menu_play_selectscreen",
                                 [&app, &estado] { return std::make_unique<menus::MenuPlaySelectscreen>(app, estado); });
     app.scenes().register_scene("menu_settings",
                                 [&app, &estado] { return std::make_unique<menus::MenuSettings>(app, estado); });
     app.scenes().register_scene("menu_idioma", [&app, &estado] { return std::make_unique<menus::MenuIdioma>(app, estado); });
+    app.scenes().register_scene("pantalla_transicion",
+                                [&app, &estado] { return std::make_unique<menus::PantallaTransicion>(app, estado); });
 }
 
 } // namespace core

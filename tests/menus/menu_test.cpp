@@ -1,0 +1,216 @@
+#include "support/harness.h"
+
+#include "core/lifecycle.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::Harness;
+
+// The main menu built at a known time, with the forward cocking sound loaded and the backward one left
+// out, so that any channel playing after the shots is the forward one.
+class MainMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        h.state().sonidocargar = h.app().audio().load_sound(*h.app().resource_path("cargarifle_avance.mp3"));
+        h.app().on_lifecycle([this](platform::LifecycleEvent e) {
+            core::eventosistema(h.state(), h.app().services(), h.current_scene(), e);
+        });
+    }
+
+    void entrar()
+    {
+        h.go_to("menu");
+        inicio = h.now_ms();
+    }
+    // Runs until `ms` after the menu was built.
+    void hasta(double ms) { h.run_ms(inicio + ms - h.now_ms()); }
+
+    int sonando()
+    {
+        int n = 0;
+        for (int c = 1; c <= platform::Audio::channel_count; ++c)
+            n += h.app().audio().is_playing(c);
+        return n;
+    }
+
+    bool agujerovisible(const std::string& file) const
+    {
+        const auto* a = h.find_image(file);
+        return a && testing_support::shown(*a);
+    }
+
+    Harness h;
+    double inicio = 0;
+};
+
+TEST_F(MainMenu, PressDuringTheOpeningWaitsForItsEnd)
+{
+    struct Case {
+        double sonido;
+        int canales_tras_disparo; // channels busy right after the first shot
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(c.sonido);
+        h.state().sonido = c.sonido;
+        h.state().iniciojuego = true;
+        entrar();
+        EXPECT_FALSE(agujerovisible("impacto1.png"));
+
+        hasta(300);
+        const auto centro = h.find_button("play")->content_bounds();
+        h.down((centro.x_min + centro.x_max) / 2, (centro.y_min + centro.y_max) / 2);
+        h.frames(1);
+        EXPECT_TRUE(h.find_button("play")->pressed());
+        h.up((centro.x_min + centro.x_max) / 2, (centro.y_min + centro.y_max) / 2);
+        h.frames(1);
+
+        hasta(620);
+        EXPECT_TRUE(agujerovisible("impacto1.png"));
+        EXPECT_FALSE(agujerovisible("impacto2.png"));
+        EXPECT_EQ(sonando(), c.canales_tras_disparo);
+        hasta(1120);
+        EXPECT_TRUE(agujerovisible("impacto2.png"));
+
+        platform::LogCapture log;
+        hasta(1880);
+        EXPECT_EQ(sonando(), 0); // both shots are over, nothing else yet
+        EXPECT_FALSE(log.contains("Entrando en escena: menu_play"));
+        EXPECT_TRUE(h.state().iniciojuego);
+        hasta(1920);
+        EXPECT_TRUE(log.contains("Entrando en escena: menu_play"));
+        EXPECT_FALSE(h.state().iniciojuego);
+        EXPECT_EQ(sonando(), c.sonido == 1 ? 1 : 0);
+        hasta(2450);
+        EXPECT_EQ(h.current_scene(), "menu_play");
+    }
+}
+
+TEST_F(MainMenu, OnlyTheLastPressCounts)
+{
+    entrar();
+    hasta(300);
+    ASSERT_TRUE(h.tap_button("play"));
+    hasta(700);
+    ASSERT_TRUE(h.tap_button("scores"));
+    platform::LogCapture log;
+    hasta(2450);
+    EXPECT_FALSE(log.contains("Entrando en escena: menu_play"));
+    EXPECT_EQ(h.current_scene(), "scores");
+}
+
+TEST_F(MainMenu, ReturningShowsTheHolesAtOnceWhereTheyWere)
+{
+    entrar();
+    hasta(2000);
+    const auto* a1 = h.find_image("impacto1.png");
+    const auto* a2 = h.find_image("impacto2.png");
+    ASSERT_TRUE(a1 && a2);
+    const platform::Point antes1{a1->x, a1->y}, antes2{a2->x, a2->y};
+
+    h.go_to("menu_play", {platform::Effect::SlideLeft, 500});
+    h.run_ms(600);
+    h.state().sonido = 1;
+    h.go_to("menu", {platform::Effect::SlideRight, 500});
+    h.frames(1);
+    EXPECT_TRUE(agujerovisible("impacto1.png"));
+    EXPECT_TRUE(agujerovisible("impacto2.png"));
+    h.run_ms(600);
+    a1 = h.find_image("impacto1.png");
+    a2 = h.find_image("impacto2.png");
+    EXPECT_EQ(a1->x, antes1.x);
+    EXPECT_EQ(a1->y, antes1.y);
+    EXPECT_EQ(a2->x, antes2.x);
+    EXPECT_EQ(a2->y, antes2.y);
+    EXPECT_EQ(sonando(), 0); // no shots the second time
+
+    // The buttons act at once.
+    platform::LogCapture log;
+    ASSERT_TRUE(h.tap_button("settings"));
+    EXPECT_TRUE(log.contains("Entrando en escena: menu_settings"));
+}
+
+TEST_F(MainMenu, OutwardLinksActDuringTheOpening)
+{
+    struct Case {
+        std::string boton;
+        std::string accion;
+    };
+    for (const Case& c : {Case{"facebook", "accion: Facebook App Actual"}, Case{"rate", "accion: Rate App Actual"}}) {
+        SCOPED_TRACE(c.boton);
+        h.state().iniciojuego = true;
+        entrar();
+        hasta(200);
+        platform::LogCapture log;
+        ASSERT_TRUE(h.tap_button(c.boton));
+        EXPECT_TRUE(log.contains(c.accion));
+        EXPECT_EQ(sonando(), 0);
+        hasta(2450);
+        EXPECT_EQ(h.current_scene(), "menu"); // a link is not a press to act on later
+    }
+}
+
+TEST_F(MainMenu, ResumeOnTheMenuEndsTheOpeningAndDropsThePress)
+{
+    entrar();
+    hasta(300);
+    ASSERT_TRUE(h.tap_button("info"));
+    h.app().suspend();
+    h.app().resume();
+    EXPECT_FALSE(h.state().iniciojuego);
+    platform::LogCapture log;
+    hasta(1300); // the first shot is over; a second one would still sound
+    EXPECT_TRUE(agujerovisible("impacto2.png"));
+    EXPECT_EQ(sonando(), 0); // the second hole came silently
+    hasta(2500);
+    EXPECT_EQ(h.current_scene(), "menu");
+    EXPECT_FALSE(log.contains("Entrando en escena"));
+    // And the buttons now act at once.
+    ASSERT_TRUE(h.tap_button("moregames"));
+    EXPECT_TRUE(log.contains("Entrando en escena: menu_moregames"));
+}
+
+struct Pantalla {
+    int ancho, alto;
+    double ratio;
+};
+
+class MenuLayout : public ::testing::TestWithParam<Pantalla> {};
+
+TEST_P(MenuLayout, LaysOutThePanelFromTheImages)
+{
+    const Pantalla c = GetParam();
+    testing_support::HarnessOptions o;
+    o.width = c.ancho;
+    o.height = c.alto;
+    Harness g(o);
+    g.go_to("menu");
+    g.run_ms(2000);
+    // Play is a 440 x 80 picture: a panel 1.65 Play widths wide and 0.77 of the screen high, centred.
+    const auto jugar = g.find_button("play")->content_bounds();
+    const auto ajustes = g.find_button("settings")->content_bounds();
+    EXPECT_NEAR(jugar.width(), 440 * c.ratio, 1e-6);
+    EXPECT_NEAR(jugar.height(), 80 * c.ratio * 1.2, 1e-6);
+    EXPECT_NEAR((jugar.x_min + jugar.x_max) / 2, c.ancho / 2.0, 1e-6);
+    EXPECT_NEAR((jugar.y_min + jugar.y_max) / 2, c.alto / 2.0 - 1.5 * 96 * c.ratio, 1e-6);
+    EXPECT_NEAR((ajustes.y_min + ajustes.y_max) / 2, c.alto / 2.0 + 1.5 * 96 * c.ratio, 1e-6);
+    const double panel_x = (c.ancho - 440 * c.ratio * 1.65) / 2, panel_y = (c.alto - 0.77 * c.alto) / 2;
+    const auto info = g.find_button("info")->content_bounds();
+    EXPECT_NEAR(info.height(), 0.22 * 0.77 * c.alto, 1e-6);
+    EXPECT_NEAR((info.x_min + info.x_max) / 2, panel_x + 440 * c.ratio * 1.65 - 75 * c.ratio, 1e-6);
+    EXPECT_NEAR((info.y_min + info.y_max) / 2, panel_y + 0.77 * c.alto * 7 / 8, 1e-6);
+    // Both holes inside the panel.
+    for (const char* file : {"impacto1.png", "impacto2.png"}) {
+        const auto b = g.find_image(file)->content_bounds();
+        EXPECT_GE(b.x_min, panel_x);
+        EXPECT_LE(b.y_max, panel_y + 0.77 * c.alto);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout, ::testing::Values(Pantalla{960, 640, 1}, Pantalla{1920, 1080, 2}));
+
+} // namespace
