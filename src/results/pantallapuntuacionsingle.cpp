@@ -1,41 +1,185 @@
 #include "results/pantallapuntuacionsingle.h"
 
+#include "platform/imagesize.h"
 #include "platform/log.h"
+#include "results/pantallapuntuacionsingle_ventana.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace results {
 
-platform::GroupPtr ventanasingle(core::Escena& escena, long long puntos, const std::string& fichero)
+namespace {
+
+const platform::Color kBordeClaro{0.8, 0.8, 0.8, 1};
+
+platform::Effect efecto(const std::string& nombre)
 {
-    (void)escena;
-    platform::log_line("No result window yet: score " + std::to_string(puntos) + " for " + fichero);
-    return platform::Group::create();
+    if (nombre == "fade")
+        return platform::Effect::Fade;
+    if (nombre == "slideLeft")
+        return platform::Effect::SlideLeft;
+    if (nombre == "slideRight")
+        return platform::Effect::SlideRight;
+    if (nombre == "crossFade")
+        return platform::Effect::CrossFade;
+    return platform::Effect::None;
 }
 
-platform::GroupPtr ventanatour(core::Escena& escena, long long puntos, const std::string& fichero)
+std::unique_ptr<FlujosCompartir>& flujos()
 {
-    (void)escena;
-    platform::log_line("No result window yet: tour score " + std::to_string(puntos) + " for " + fichero);
-    return platform::Group::create();
+    static std::unique_ptr<FlujosCompartir> instalados = std::make_unique<FlujosCompartir>();
+    return instalados;
 }
 
-void mostrarpatrocinadores(core::Escena& escena, const std::string& destino, const std::string& efecto, double ms)
+} // namespace
+
+EstadoModulo& modulo()
 {
-    platform::Effect effect = platform::Effect::None;
-    if (efecto == "fade") effect = platform::Effect::Fade;
-    else if (efecto == "slideLeft") effect = platform::Effect::SlideLeft;
-    else if (efecto == "slideRight") effect = platform::Effect::SlideRight;
-    else if (efecto == "crossFade") effect = platform::Effect::CrossFade;
-    escena.app().scenes().go_to(destino, {effect, ms});
+    static EstadoModulo estado;
+    return estado;
 }
 
-void limpiar_pantalla()
+void instalarcompartir(std::unique_ptr<FlujosCompartir> nuevos)
 {
-    platform::log_line("ELIMINANDO PUNTUACIONES");
+    flujos() = nuevos ? std::move(nuevos) : std::make_unique<FlujosCompartir>();
+}
+
+FlujosCompartir& compartir()
+{
+    return *flujos();
 }
 
 std::string formatearpuntos(double n)
 {
-    return std::to_string(static_cast<long long>(n));
+    const long long entero = std::llround(std::floor(std::fabs(n) + 0.5));
+    std::string cifras = std::to_string(entero);
+    for (int i = static_cast<int>(cifras.size()) - 3; i > 0; i -= 3)
+        cifras.insert(static_cast<std::size_t>(i), ".");
+    return (n < 0 && entero != 0 ? "-" : "") + cifras;
+}
+
+platform::GroupPtr ventanasingle(core::Escena& escena, long long puntos, const std::string& fichero)
+{
+    auto ventana = VentanaSingle::crear(escena, puntos, fichero);
+    modulo().ventana = ventana;
+    return ventana;
+}
+
+platform::GroupPtr ventanatour(core::Escena& escena, long long puntos, const std::string& fichero)
+{
+    auto ventana = VentanaTour::crear(escena, puntos, fichero);
+    modulo().ventana = ventana;
+    return ventana;
+}
+
+void mostrarpatrocinadores(core::Escena& escena, const std::string& destino, const std::string& nombreefecto, double ms)
+{
+    modulo().tweenparpadeo.cancel();
+    modulo().timerparpadeo.cancel();
+    escena.app().scenes().go_to(destino, {efecto(nombreefecto), ms});
+}
+
+void limpiar_pantalla()
+{
+    if (auto ventana = modulo().ventana.lock())
+        ventana->remove_self();
+    platform::log_line("ELIMINANDO PUNTUACIONES");
+}
+
+void capturarpantalla(core::Escena& escena)
+{
+    const auto& carpetas = escena.app().folders();
+    const auto original = carpetas.resolve(platform::Folder::Temporary, "pantallapuntos_original.jpg");
+    const auto mitad = carpetas.resolve(platform::Folder::Temporary, "pantallapuntos.jpg");
+    if (!original || !mitad)
+        return;
+    // Both pictures come straight from the scene: the half-size one is drawn at half the content size.
+    escena.app().capture_jpeg(escena.view(), *original, 1.0);
+    escena.app().capture_jpeg(escena.view(), *mitad, 0.5);
+}
+
+// ---- What both windows share
+
+VentanaResultado::~VentanaResultado() = default;
+
+bool VentanaResultado::compartiendo() const
+{
+    return estadotwitter == kEnCurso || modulo().estadofacebook == kEnCurso;
+}
+
+void VentanaResultado::barra(double ancho, double alto, double y, double opacidad)
+{
+    auto rect = platform::Rect::create(this, ancho, alto);
+    rect->fill = {0, 0, 0, opacidad};
+    rect->stroke = kBordeClaro;
+    rect->stroke_width = 2;
+    rect->set_position(escena_.W() / 2, y);
+}
+
+std::shared_ptr<platform::Button> VentanaResultado::boton(platform::Group& padre, const std::string& id,
+                                                          const std::string& normal, const std::string& pulsado,
+                                                          double x, double y)
+{
+    const auto tamano = platform::image_size(escena_.app(), normal).value_or(platform::ImageSize{100, 100});
+    auto b = platform::Button::create(&padre, id, normal, pulsado, escena_.u(tamano.width), escena_.u(tamano.height));
+    b->set_position(x, y);
+    return b;
+}
+
+void VentanaResultado::botonescompartir(double separacion)
+{
+    grupocompartir = platform::Group::create(this);
+    grupocompartir->alpha = 0;
+    const double y = escena_.u(109), centro = escena_.W() / 2;
+    botontwitter = boton(*grupocompartir, "twitter", "twitter_nosel.png", "twitter_sel.png", centro - separacion, y);
+    botonfacebook = boton(*grupocompartir, "facebook", "facebook_nosel.png", "facebook_sel.png", centro + separacion, y);
+    std::weak_ptr<VentanaResultado> yo = std::static_pointer_cast<VentanaResultado>(shared_from_this());
+    botontwitter->on_release = [yo](platform::Button&) {
+        if (auto v = yo.lock()) {
+            if (modulo().estadofacebook == kEnCurso)
+                return;
+            platform::log_line("statustweet: " + v->estadotwitter);
+            compartir().twitter(*v);
+        }
+    };
+    botonfacebook->on_release = [yo](platform::Button&) {
+        if (auto v = yo.lock()) {
+            platform::log_line("statusfacebook: " + modulo().estadofacebook);
+            if (v->estadotwitter == kEnCurso)
+                return;
+            compartir().facebook(*v);
+        }
+    };
+    escena_.scheduler().tween(grupocompartir, {.time_ms = 250, .delay_ms = 500, .alpha = 1});
+}
+
+void VentanaResultado::pie(std::function<void()> accion)
+{
+    if (compartiendo())
+        return;
+    escena_.reproducir(sonidogatillo_);
+    if (scroll)
+        scroll->eliminareventos();
+    accion();
+}
+
+void VentanaResultado::lista(double izquierda, double ancho, double opacidad)
+{
+    widgets::DefinicionScroll def;
+    def.origenx = izquierda;
+    def.origeny = escena_.u(150);
+    def.anchoscroll = ancho;
+    def.altoscroll = 0.5 * escena_.H();
+    def.colorfondobase = {0, 0, 0, opacidad};
+    def.fondobasedegradado = false;
+    def.colorfondotexto = {0, 0, 0, 0};
+    def.colorscrollbar = {1, 1, 1, 0.75};
+    def.mascara = "circlemask2.png";
+    def.anchomascara = 200;
+    def.altomascara = 200;
+    scroll = widgets::nuevoscroll(escena_, def);
+    insert(scroll->grupo());
 }
 
 } // namespace results

@@ -23,6 +23,10 @@ void mostrarpatrocinadores(core::Escena& escena, const std::string& destino, con
 // Removes the current result window from the display.
 void limpiar_pantalla();
 
+// Saves the scene as it now is (the finished screen with its result window) to the temporary folder:
+// "pantallapuntos_original.jpg" at content size and "pantallapuntos.jpg" at half of it.
+void capturarpantalla(core::Escena& escena);
+
 // A score as every screen shows it: dotted groups of three digits, "-" in front when negative.
 std::string formatearpuntos(double n);
 
