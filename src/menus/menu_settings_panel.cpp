@@ -105,12 +105,21 @@ std::shared_ptr<EntradaAjuste> insertaropciones(core::Escena& escena, widgets::S
         const auto size = medidaimagen(escena.app(), imagen, {560, 84});
         auto boton = Button::create(nullptr, valor, imagen, imagen, size.width, size.height);
         boton->xscale = boton->yscale = r;
-        const auto elegir = [&escena, debil, valor](Button&) {
+        boton->on_press = [&escena, debil, valor](Button&) {
+            if (auto e = debil.lock()) {
+                e->antesdepulsar = core::valorsetting(escena.estado().settings, e->entrada);
+                elegiropcion(escena, *e, valor);
+            }
+        };
+        boton->on_release = [&escena, debil, valor](Button&) {
             if (auto e = debil.lock())
                 elegiropcion(escena, *e, valor);
         };
-        boton->on_press = elegir;
-        boton->on_release = elegir;
+        // A press that turns into a scroll (or slides off) gives the choice it made back.
+        boton->on_cancel = [&escena, debil, valor](Button&) {
+            if (auto e = debil.lock(); e && e->antesdepulsar != valor)
+                elegiropcion(escena, *e, e->antesdepulsar);
+        };
         const double y = scroll.insertarcontenido(boton, "Esquina", "Izquierda", "Abajo", 50 * r, 0);
 
         auto imagenmarca = Image::create(nullptr, marca, size.width * r, size.height * r);

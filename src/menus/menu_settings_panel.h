@@ -45,9 +45,11 @@ std::shared_ptr<platform::Text> espaciador(double tamano);
 struct EntradaAjuste {
     std::size_t entrada = 0;
     std::vector<std::pair<std::string, std::shared_ptr<platform::Image>>> marcas; // (option value, mark)
+    std::string antesdepulsar; // the entry's value when the last press began
 };
 
-// Inserts entry k's option buttons and marks; pressing and releasing a button both choose its option.
+// Inserts entry k's option buttons and marks; pressing and releasing a button both choose its option, and
+// a press that becomes a scroll restores the option chosen before it.
 // Images come from the language folder for entries 1 to 4 and from the resource folder for the language.
 std::shared_ptr<EntradaAjuste> insertaropciones(core::Escena& escena, widgets::ScrollView& scroll, std::size_t k);
 

@@ -333,6 +333,8 @@ bool Button::handle_touch(const TouchEvent& event)
             stage->clear_focus(event.id);
         if (inside && enabled && !removed() && on_release)
             on_release(*this);
+        else if (!inside && !removed() && on_cancel)
+            on_cancel(*this);
         return true;
     }
     case TouchPhase::Cancelled:
@@ -342,6 +344,8 @@ bool Button::handle_touch(const TouchEvent& event)
         finger_ = -1;
         if (stage)
             stage->clear_focus(event.id);
+        if (!removed() && on_cancel)
+            on_cancel(*this);
         return true;
     }
     return false;

@@ -280,6 +280,7 @@ public:
     bool enabled = true;
     Handler on_press;   // when a finger goes down on it (optional)
     Handler on_release; // the action
+    Handler on_cancel;  // a press that ends without acting: released away from it, or cancelled (optional)
 
     bool pressed() const { return pressed_; }
     const std::string& current_file() const { return pressed_ ? pressed_file : normal_file; }

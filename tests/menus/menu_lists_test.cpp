@@ -181,6 +181,30 @@ TEST(Settings, DifficultyMarksFollowTheChoice)
     EXPECT_EQ(marcasvisibles(h, {"2", "3"}), std::vector<std::string>{"3"});
 }
 
+TEST(Settings, APressThatBecomesAScrollKeepsTheChoiceMadeBefore)
+{
+    Harness h;
+    entrar(h, "menu_settings");
+    const auto* dificil = botones(h, "3").at(0);
+    const auto b = dificil->content_bounds();
+    const double x = (b.x_min + b.x_max) / 2, y = (b.y_min + b.y_max) / 2;
+    const double antes = scrollde(h)->contenido().grupo().y;
+    h.down(x, y);
+    h.frames(1);
+    EXPECT_DOUBLE_EQ(h.state().dificultad, 3); // a press chooses at once
+    for (int i = 1; i <= 4; ++i) {
+        h.move(x, y - 25 * i);
+        h.frames(1);
+    }
+    h.up(x, y - 100);
+    h.frames(1);
+    EXPECT_LT(scrollde(h)->contenido().grupo().y, antes);
+    EXPECT_DOUBLE_EQ(h.state().dificultad, 2);
+    EXPECT_EQ(core::valorsetting(h.state().settings, core::entrada_dificultad), "2");
+    EXPECT_NE(h.read_document("settings.xml").find("<actual>2</actual>\n</dificultad>"), std::string::npos);
+    EXPECT_EQ(marcasvisibles(h, {"1", "2", "3"}), std::vector<std::string>{"2"});
+}
+
 TEST(Settings, PressingTheSelectedOptionRewritesTheSameContentOnPressAndRelease)
 {
     Harness h;

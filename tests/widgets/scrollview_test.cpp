@@ -280,9 +280,10 @@ TEST_F(ScrollViewTest, MaskStretchesItsInnerAreaOverTheViewAndClipsTouches)
 TEST_F(ScrollViewTest, APressOnAButtonThatDragsScrollsAndCancelsTheButton)
 {
     build(20);
-    int released = 0;
+    int released = 0, cancelled = 0;
     auto button = platform::Button::create(nullptr, "b", "a.png", "a.png", 200, 100);
     button->on_release = [&](platform::Button&) { ++released; };
+    button->on_cancel = [&](platform::Button&) { ++cancelled; };
     view->limpiarcontenido();
     view->insertarcontenido(button, "Esquina", "Izquierda", "Abajo", 200, 0);
     for (int i = 0; i < 19; ++i)
@@ -301,6 +302,7 @@ TEST_F(ScrollViewTest, APressOnAButtonThatDragsScrollsAndCancelsTheButton)
     h.move(bx, by - 40);
     h.frames(1);
     EXPECT_FALSE(button->pressed());
+    EXPECT_EQ(cancelled, 1);
     EXPECT_DOUBLE_EQ(y(), -40);
     h.move(bx, by - 60);
     h.frames(1);
@@ -308,6 +310,7 @@ TEST_F(ScrollViewTest, APressOnAButtonThatDragsScrollsAndCancelsTheButton)
     h.up(bx, by - 60);
     h.frames(1);
     EXPECT_EQ(released, 1);
+    EXPECT_EQ(cancelled, 1);
 }
 
 TEST_F(ScrollViewTest, WheelAndKeysScrollAsADragWould)
