@@ -150,8 +150,9 @@ TEST(Settings, EveryImageIsMadeWhereTheSettingsScreenLooks) {
 }
 
 // Names written in the game's sources as "name.png" (root) or "/name.png" (after the language folder).
+// Suffixes such as "_nosel.png", joined to a name at run time, are not names of their own.
 TEST(GameSources, EveryQuotedResourceNameIsMade) {
-    const std::regex quoted(R"re("(/?)([A-Za-z0-9_]+\.(png|jpg|mp3|caf))")re");
+    const std::regex quoted(R"re("(/?)([A-Za-z0-9][A-Za-z0-9_]*\.(png|jpg|mp3|caf))")re");
     const std::set<std::string> temporary{"pantallapuntos.jpg", "pantallapuntos_original.jpg"};
     const auto src = std::filesystem::path(TARVEXA_SOURCE_DIR) / "src";
     for (const auto& item : std::filesystem::recursive_directory_iterator(src)) {

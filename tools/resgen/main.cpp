@@ -191,9 +191,6 @@ int main(int argc, char** argv) {
         // Pages that draw many texts depend on the whole language file.
         if (e.arg("uses") == "all")
             for (const auto& [key, value] : texts[text_lang]) h = fnv1a(value, fnv1a(key, h));
-        // Pages that draw many texts depend on the whole language file.
-        if (e.arg("uses") == "all")
-            for (const auto& [key, value] : texts[text_lang]) h = fnv1a(value, fnv1a(key, h));
         if (e.recipe == "copy") h = fnv1a(read_all(opt.assets / e.arg("src", e.name)), h);
         if (e.recipe == "sound") h = fnv1a(sounds[e.arg("recipe", fs::path(e.name).stem().string())], h);
         std::string hash = hex(h);
