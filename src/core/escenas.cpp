@@ -1,5 +1,7 @@
 #include "core/escenas.h"
 
+#include "levels/niveles.h"
+
 #include "menus/menu.h"
 #include "menus/menu_idioma.h"
 #include "menus/menu_play.h"
@@ -16,6 +18,7 @@ void registrarescenas(platform::App& app, GameState& estado)
     // Each scene module adds its line here: app.scenes().register_scene(name, factory).
     (void)app;
     (void)estado;
+    levels::registrarniveles(app, estado);
     app.scenes().register_scene("menu", [&app, &estado] { return std::make_unique<menus::Menu>(app, estado); });
     app.scenes().register_scene("menu_play", [&app, &estado] { return std::make_unique<menus::MenuPlay>(app, estado); });
     app.scenes().register_scene("menu_play_selectscreen",

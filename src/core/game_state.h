@@ -88,6 +88,9 @@ public:
     // Submits a record to a board (row, score); set by the leaderboard client, nothing is sent while empty.
     std::function<void(int fila, double puntuacion)> enviarpuntuacionmaximaGC;
 
+    // Called by a level once its result picture is written, with the rounded score it handed on.
+    std::function<void(long long puntos)> resultadocapturado;
+
     // Private to start-up and the lifecycle events.
     std::optional<std::string> plataforma; // "Apple" or "Android" once the start event has come
     bool vistaleaderboard = false;

@@ -1,0 +1,595 @@
+#include "levels/nivel.h"
+
+#include "platform/log.h"
+#include "platform/picture.h"
+#include "results/pantallapuntuacionsingle.h"
+
+#include <cmath>
+#include <map>
+
+namespace levels {
+
+namespace {
+
+using platform::Easing;
+using platform::TouchPhase;
+
+// The time label's width (u) and the time bar's width factor, by language.
+struct EtiquetaTiempo {
+    double ancho;
+    double factor;
+};
+
+EtiquetaTiempo etiquetatiempo(const std::string& idioma)
+{
+    static const std::map<std::string, EtiquetaTiempo> tabla = {
+        {"spanish", {96, 0.9}},   {"english", {65, 1}},      {"chino", {65, 1}},      {"indonesio", {84, 0.97}},
+        {"frances", {83, 0.93}},  {"portugues", {88, 0.9}},  {"italiano", {89, 0.92}}, {"catala", {84, 0.94}},
+        {"ruso", {88, 0.94}},     {"turco", {62, 0.93}},     {"aleman", {53, 0.97}},
+    };
+    auto it = tabla.find(idioma);
+    return it == tabla.end() ? tabla.at("english") : it->second;
+}
+
+// The HUD and panel buttons' pictures are drawn at two pixels per unit: these are their own sizes.
+constexpr double anchopausa = 28, altopausa = 28;
+constexpr double anchobotonpanel = 180, altobotonpanel = 42;
+
+const platform::Color verde{0, 1, 0, 1};
+const platform::Color rojo{1, 0, 0, 1};
+
+platform::GroupPtr ventanapormodalidad(core::Escena& escena, const std::string& modalidad, long long puntos,
+                                       const std::string& fichero)
+{
+    if (modalidad == "Tour-Nuevo" || modalidad == "Tour-Continuar" || modalidad == "Tour-Restart")
+        return results::ventanatour(escena, puntos, fichero);
+    if (modalidad == "Single-Seleccionar" || modalidad == "Single-Aleatorio")
+        return results::ventanasingle(escena, puntos, fichero);
+    platform::log_line("No result window for mode \"" + modalidad + "\"");
+    return platform::Group::create();
+}
+
+} // namespace
+
+Nivel::Nivel(platform::App& app, core::GameState& estado)
+    : core::Escena(app, estado), ventana_(ventanapormodalidad), salida_(results::mostrarpatrocinadores)
+{
+}
+
+Nivel::~Nivel() = default;
+
+double Nivel::redondear(double x)
+{
+    return std::floor(x + 0.5);
+}
+
+double Nivel::puntospositivos(double B, double d, double R)
+{
+    return std::min(B, redondear(B * (1 - d / R + 0.2)));
+}
+
+std::string Nivel::formatopuntos(double puntos)
+{
+    const double r = redondear(puntos);
+    std::string digitos = std::to_string(static_cast<long long>(std::fabs(r)));
+    for (int i = static_cast<int>(digitos.size()) - 3; i > 0; i -= 3)
+        digitos.insert(static_cast<std::size_t>(i), ".");
+    return (r < 0 ? "-" : "") + digitos;
+}
+
+int Nivel::clasepantalla() const
+{
+    const double r = u(1);
+    return r < 0.65 ? 0 : r <= 1.5 ? 1 : 2;
+}
+
+platform::Point Nivel::puntodisparo() const
+{
+    const Arma& a = *config_.arma;
+    return {arma_->x + u(a.disparox), arma_->y + u(a.disparoy)};
+}
+
+void Nivel::create()
+{
+    platform::log_line("PANTALLA EN JUEGO: " + estado().pantallaenjuego);
+    view().x = 0;
+    marcador_ = platform::Group::create();
+    menu_ = menupausa(W(), H());
+    config_ = configuracion();
+    sonidogatillo_ = cargarsonido("sonidogatillo.mp3");
+    if (*config_.arma->sonido)
+        sonidoarma_ = cargarsonido(config_.arma->sonido);
+    app().audio().set_volume(1);
+
+    mundo_ = std::make_unique<platform::PhysicsWorld>(platform::Point{0, config_.gravedad});
+    pasomundo_ = scheduler().on_frame([this](double) { mundo_->step(); });
+
+    capafondo_ = platform::Group::create(&view());
+    capafondo_->tag = "capafondo";
+    auto fondo = platform::Image::create(capafondo_.get(), config_.fondo, W(), H());
+    fondo->set_anchor(0, 0);
+    conjuntobolas_ = platform::Group::create(&view());
+    conjuntobolas_->tag = "conjuntobolas";
+    soporte_ = platform::Group::create(&view());
+    soporte_->tag = "soporte";
+    construircampo();
+
+    capa_.rect = platform::Rect::create(&view(), W(), H());
+    capa_.rect->set_position(W() / 2, H() / 2);
+    capa_.rect->alpha = 0;
+    capa_.rect->hit_when_hidden = true;
+    capa_.rect->tag = "capadisparo";
+    capa_.rect->on_touch([this](const platform::TouchEvent& e) { return tocarcapa(e); });
+
+    const Arma& a = *config_.arma;
+    arma_ = platform::Image::create(&view(), a.imagen, u(a.ancho), u(a.alto));
+    arma_->set_position(W() / 2 + u(a.desplazamientox), H() + u(a.alto) / 2);
+    arma_->tag = "arma";
+    arma_->on_touch([this](const platform::TouchEvent& e) { return tocararma(e); });
+
+    construirmarcador();
+    view().insert(marcador_);
+    iniciarintro();
+    iniciarseguidores();
+
+    auto& panel = *menu_->grupo();
+    const double ancho = panel.local_bounds().width(), alto = panel.local_bounds().height();
+    auto reanudarb = platform::Button::create(&panel, "Resume", enidioma("resume_nosel.png"), enidioma("resume_sel.png"),
+                                              u(anchobotonpanel), u(altobotonpanel));
+    reanudarb->set_position(ancho / 2, alto / 2 - 0.75 * reanudarb->height);
+    reanudarb->on_release = [this](platform::Button&) { reanudar(); };
+    auto salirb = platform::Button::create(&panel, "Exit", enidioma("menu_nosel.png"), enidioma("menu_sel.png"),
+                                           u(anchobotonpanel), u(altobotonpanel));
+    salirb->set_position(ancho / 2, alto / 2 + 0.75 * salirb->height);
+    salirb->on_release = [this](platform::Button&) { salir(); };
+    view().insert(menu_->grupo());
+}
+
+void Nivel::show()
+{
+    app().scenes().remove_others();
+}
+
+void Nivel::hide()
+{
+    platform::log_line("Saliendo del nivel: " + name());
+}
+
+void Nivel::destroy()
+{
+    platform::log_line("Nivel destruido: " + name());
+    // The banner lives outside the view: it must not outlast the scene.
+    if (cartel_)
+        cartel_->remove_self();
+}
+
+void Nivel::construirmarcador()
+{
+    const double y0 = u(23); // every child is centred on the 46 u bar
+    fondomarcador_ = platform::Image::create(marcador_.get(), "fondoscore.png", u(817), u(46));
+    fondomarcador_->set_anchor(0, 0);
+
+    const EtiquetaTiempo et = etiquetatiempo(estado().idioma);
+    auto tiempo = platform::Image::create(marcador_.get(), enidioma("time.png"), u(et.ancho), u(62));
+    tiempo->set_position(u(20) + u(et.ancho) / 2, y0);
+
+    const double anchobarra = u(496) * et.factor;
+    const double xbarra = u(20) + u(et.ancho) + 10 + anchobarra / 2;
+    auto barra = [&](const char* imagen, double alpha) {
+        auto b = platform::Image::create(marcador_.get(), imagen, anchobarra, u(17));
+        b->set_position(xbarra, y0);
+        b->alpha = alpha;
+        return b;
+    };
+    barra("tiempofondo.png", 1);
+    reloj_.verde = barra("tiempoverde.png", 1);
+    reloj_.verde->tag = "barratiempo";
+    reloj_.amarillo = barra("tiempoamarillo.png", 0);
+    reloj_.rojo = barra("tiemporojo.png", 0);
+    reloj_.tiempolimite = config_.tiempolimite * 1000;
+
+    auto puntos = platform::Image::create(marcador_.get(), enidioma("score.png"), u(103), u(62));
+    puntos->set_position(xbarra + anchobarra / 2 + u(20) + u(103) / 2, y0);
+
+    textopuntos_ = platform::Text::create(marcador_.get(), "0", config_.fuentepuntos, u(28));
+    textopuntos_->color = {1, 1, 1, 1};
+    textopuntos_->set_anchor(1, 0.5);
+    textopuntos_->tag = "textopuntos";
+    actualizarmarcador();
+
+    botonpausa_ = platform::Button::create(marcador_.get(), "pause", "pause.png", "pause_sel.png", u(anchopausa),
+                                           u(altopausa));
+    const bool izquierda = estado().pospausa == "Izquierda";
+    const double ancho = botonpausa_->width;
+    botonpausa_->set_position(izquierda ? -0.75 * ancho : u(817) + 0.75 * ancho, y0);
+    botonpausa_->on_release = [this](platform::Button&) {
+        if (pausapermitida)
+            pausar();
+    };
+
+    const double anchogrupo = marcador_->local_bounds().width();
+    marcador_->x = (W() - anchogrupo) / 2 + (izquierda ? 1.25 * ancho : 0);
+    marcador_->y = config_.topemarcador;
+}
+
+void Nivel::actualizarmarcador()
+{
+    textopuntos_->set_text(formatopuntos(puntosnivel));
+    textopuntos_->set_position(u(817) - u(10), u(23));
+}
+
+void Nivel::iniciarintro()
+{
+    const double d = estado().dificultad;
+    const char* imagen = d == 1 ? "Difficulty_easy.png" : d == 2 ? "Difficulty_medium.png" : "Difficulty_hard.png";
+    cartel_ = platform::Image::create(app().stage().scenes().get(), enidioma(imagen), u(713.4), u(109.8));
+    cartel_->set_position(W() / 2, -H() / 4);
+    cartel_->tag = "cartel";
+    scheduler().tween(cartel_, Animacion(3000, Easing::InOutExpo).y(H() / 2));
+    // The scene manager raises the new view once it is built: lift the banner above it on the first frame.
+    scheduler().timer(0, [this](const platform::TimerEvent&) {
+        if (cartel_)
+            cartel_->to_front();
+    });
+    scheduler().timer(3000, [this](const platform::TimerEvent&) {
+        scheduler().tween(cartel_, Animacion(3000, Easing::InOutExpo).y(-H() / 4));
+        const Arma& a = *config_.arma;
+        subidaarma_ = scheduler().tween(arma_, Animacion(3000, Easing::InOutExpo).y(H() + u(a.alto) / a.divisoragarre));
+    });
+    scheduler().timer(4700, [this](const platform::TimerEvent&) { pausapermitida = true; });
+    scheduler().timer(6000, [this](const platform::TimerEvent&) {
+        cartel_->remove_self();
+        cartel_.reset();
+    });
+}
+
+void Nivel::iniciarreloj()
+{
+    if (!reloj_.tick.active())
+        reloj_.tick = scheduler().on_frame([this](double) { tickreloj(); });
+}
+
+void Nivel::detenerreloj()
+{
+    reloj_.tick.cancel();
+}
+
+void Nivel::tickreloj()
+{
+    auto& r = reloj_;
+    const double ahora = scheduler().now_ms();
+    if (r.agotartiempo > 0) {
+        // 300 = 60 frames × 5000 ms / 1000: the whole bar pays every target's points in five seconds.
+        sumarpuntos(static_cast<double>(bolas.size()) * config_.puntosbase / 300);
+        if (r.agotartiempo == 1) {
+            r.inicio = ahora;
+            r.tiempolimite = 5000 * r.verde->width / r.anchoinicial;
+            r.anchoinicial = r.verde->width;
+            r.xinicial = r.verde->x;
+            r.agotartiempo = 2;
+        }
+    }
+    if (!r.inicio) {
+        r.inicio = ahora;
+        r.anchoinicial = r.verde->width;
+        r.xinicial = r.verde->x;
+    }
+    if (r.pausa > 0) {
+        r.inicio = ahora - r.pausa;
+        r.pausa = 0;
+    }
+    r.tiempotranscurrido = ahora - *r.inicio;
+    const double f = r.tiempotranscurrido / r.tiempolimite;
+    const double w = r.anchoinicial * (1 - f);
+    if (w > 0) {
+        for (auto* b : {r.verde.get(), r.amarillo.get(), r.rojo.get()}) {
+            b->width = w;
+            b->x = r.xinicial - (r.anchoinicial - w) / 2;
+        }
+    } else {
+        for (auto* b : {r.verde.get(), r.amarillo.get(), r.rojo.get()})
+            b->visible = false;
+        detenerreloj();
+        finalizarnivel("tiempo");
+        return;
+    }
+    if (f >= 0.5 && f <= 0.6) {
+        r.verde->alpha = 1 - (f - 0.5) / 0.1;
+        r.amarillo->alpha = (f - 0.5) / 0.1;
+    }
+    if (f >= 0.8 && f <= 0.9) {
+        r.amarillo->alpha = 1 - (f - 0.8) / 0.1;
+        r.rojo->alpha = (f - 0.8) / 0.1;
+    }
+}
+
+bool Nivel::tocararma(const platform::TouchEvent& e)
+{
+    const Arma& a = *config_.arma;
+    const double h = u(a.alto);
+    double x = e.x + u(a.desplazamientox);
+    double y = e.y + h / a.divisoragarre;
+    if (y + h / 2 < H())
+        y = H() - h / 2;
+    if (y - h / 2 < u(a.margensuperior))
+        y = h / 2 + u(a.margensuperior);
+    auto& stage = app().stage();
+    switch (e.phase) {
+    case TouchPhase::Began:
+        pausapermitida = true;
+        if (!reloj_.iniciado) {
+            subidaarma_.cancel();
+            reloj_.iniciado = true;
+            iniciarreloj();
+        }
+        apuntando_ = true;
+        agarrearma_ = scheduler().tween(arma_, Animacion(300, Easing::InOutExpo).x(x).y(y));
+        stage.set_focus(arma_, e.id);
+        break;
+    case TouchPhase::Moved:
+        if (stage.focus(e.id) == arma_.get()) {
+            agarrearma_.cancel(); // the finger leads now: the grab's glide would pull the weapon back
+            arma_->set_position(x, y);
+        }
+        break;
+    case TouchPhase::Ended:
+    case TouchPhase::Cancelled:
+        if (stage.focus(e.id) == arma_.get())
+            stage.clear_focus(e.id);
+        break;
+    }
+    return true;
+}
+
+bool Nivel::tocarcapa(const platform::TouchEvent& e)
+{
+    if (e.phase == TouchPhase::Began && !capa_.disparo && apuntando_)
+        disparar();
+    return true;
+}
+
+void Nivel::disparoescritorio()
+{
+    // As a tap of the firing layer would: only while it listens and the pause backdrop does not cover it.
+    if (capa_.rect && capa_.rect->has_touch_listener() && !menu_->activado() && !capa_.disparo && apuntando_)
+        disparar();
+}
+
+void Nivel::perderfoco()
+{
+    if (pausapermitida && botonpausavisible() && !menu_->activado())
+        pausar();
+}
+
+void Nivel::on_back()
+{
+    if (menu_->activado())
+        reanudar();
+    else if (pausapermitida && botonpausavisible())
+        pausar();
+}
+
+bool Nivel::botonpausavisible() const
+{
+    return botonpausa_ && botonpausa_->visible && !fintiempo_ && !finbolas_ && !saliendo_;
+}
+
+void Nivel::disparar()
+{
+    const platform::Point p = puntodisparo();
+    capa_.disparo = true;
+    if (sonidoarma_)
+        reproducir(sonidoarma_);
+    if (estado().vibracion == 1)
+        app().services().vibrate();
+    capa_.impacto = false;
+    ofrecerdisparo(p.x, p.y);
+    if (!capa_.impacto) {
+        puntuacionfallo(p.x, p.y);
+        disparofallado(p.x, p.y);
+    }
+    scheduler().tween(arma_, Animacion(100, Easing::InOutExpo).relativa().y(-u(30)).alterminar([this] {
+        scheduler().tween(arma_, Animacion(100, Easing::InOutExpo).relativa().y(u(30)));
+    }));
+    scheduler().timer(config_.arma->enfriamiento, [this](const platform::TimerEvent&) { capa_.disparo = false; });
+}
+
+void Nivel::ofrecerdisparo(double x, double y)
+{
+    const auto objetivos = bolas; // a target may end the level while the shot is offered
+    for (const auto& o : objetivos)
+        if (o->activa)
+            o->impacto(x, y);
+}
+
+void Nivel::sumarpuntos(double p)
+{
+    puntosnivel += p;
+    actualizarmarcador();
+}
+
+void Nivel::puntuacionfallo(double x, double y)
+{
+    const double castigo = config_.puntosbase / 4;
+    sumarpuntos(-castigo);
+    textoflotante("-" + formatopuntos(castigo), rojo, "Helvetica", u(36), x, y);
+}
+
+void Nivel::puntuacionpositiva(double d, double R, double x, double y)
+{
+    const double B = config_.puntosbase;
+    const double p = puntospositivos(B, d, R);
+    sumarpuntos(p);
+    textoflotante("+" + formatopuntos(p), verde, "System-Bold", p >= B ? u(40) : u(36), x, y);
+}
+
+void Nivel::puntuacionnegativa(double x, double y)
+{
+    const double castigo = config_.puntosbase / 4;
+    sumarpuntos(-castigo);
+    textoflotante("-" + formatopuntos(castigo), rojo, "System-Bold", u(36), x, y);
+}
+
+void Nivel::textoflotante(const std::string& texto, platform::Color color, const std::string& fuente, double tamano,
+                          double x, double y)
+{
+    auto t = platform::Text::create(&view(), texto, fuente, tamano);
+    t->color = color;
+    t->set_position(x, y);
+    t->tag = "textoflotante";
+    arma_->to_front();
+    menu_->grupo()->to_front();
+    t->y -= t->height();
+    Animacion subida = Animacion(700).relativa().y(-u(50));
+    if (config_.textosdesvanecen)
+        subida.alpha(-1);
+    subida.alterminar([this, t] {
+        scheduler().tween(t, Animacion(300).alpha(0).alterminar([t] { t->remove_self(); }));
+    });
+    scheduler().tween(t, subida);
+}
+
+void Nivel::desplazarmarcador()
+{
+    if (!botonpausa_->visible)
+        return;
+    const double dx = (marcador_->local_bounds().width() - fondomarcador_->width) / 2;
+    botonpausa_->visible = false;
+    const bool izquierda = estado().pospausa == "Izquierda";
+    scheduler().tween(marcador_, Animacion(1000).relativa().x(izquierda ? -dx : dx));
+}
+
+void Nivel::bajararma(std::function<void()> alterminar)
+{
+    const Arma& a = *config_.arma;
+    scheduler().tween(arma_, Animacion(1000, Easing::InOutExpo).x(W() / 2).y(H() + u(a.alto) / 2).alterminar(
+                                 std::move(alterminar)));
+}
+
+void Nivel::finalizarnivel(const std::string& razon)
+{
+    if (saliendo_ || limpio_)
+        return;
+    if (razon == "tiempo") {
+        if (fintiempo_)
+            return;
+        fintiempo_ = true;
+        desplazarmarcador();
+        arma_->on_touch(nullptr);
+        capa_.rect->on_touch(nullptr);
+        apuntando_ = false;
+        detenermovimiento();
+        bajararma([this] { cierre([this] { mostrarresultado(); }); });
+        return;
+    }
+    // "bolas": once no target is active, the time left becomes points.
+    if (fintiempo_ || finbolas_)
+        return;
+    for (const auto& o : bolas)
+        if (o->activa)
+            return;
+    finbolas_ = true;
+    desplazarmarcador();
+    arma_->on_touch(nullptr);
+    capa_.rect->on_touch(nullptr);
+    apuntando_ = false;
+    detenerreloj();
+    bajararma([this] {
+        reloj_.agotartiempo = 1;
+        reloj_.pausa = 0; // a pause taken before this end must not re-base the conversion's clock
+        scheduler().timer(1000, [this](const platform::TimerEvent&) {
+            if (!limpio_)
+                iniciarreloj();
+        });
+    });
+}
+
+void Nivel::mostrarresultado()
+{
+    for (const auto& o : bolas)
+        o->detenercomprobacion();
+    bolas.clear();
+    if (conjuntobolas_)
+        conjuntobolas_->remove_self();
+    limpiarnivel();
+    const long long puntos = static_cast<long long>(redondear(puntosnivel));
+    scheduler().timer(50, [this, puntos](const platform::TimerEvent&) {
+        if (app().headless())
+            platform::log_line("score: " + std::to_string(puntos));
+        auto ventana = ventana_(*this, estado().modalidad, puntos, estado().ficheropuntos);
+        if (!ventana)
+            ventana = platform::Group::create();
+        view().insert(ventana);
+        scheduler().timer(750, [this, puntos](const platform::TimerEvent&) { capturarresultado(puntos); });
+    });
+}
+
+void Nivel::capturarresultado(long long puntos)
+{
+    const auto carpeta = app().folders().root(platform::Folder::Temporary);
+    const auto original = carpeta / "pantallapuntos_original.jpg";
+    app().capture_jpeg(view(), original);
+    // The shared picture is the captured one read back at half the content size.
+    platform::save_scaled_jpeg(original, carpeta / "pantallapuntos.jpg", static_cast<int>(W() / 2),
+                               static_cast<int>(H() / 2));
+    if (estado().resultadocapturado)
+        estado().resultadocapturado(puntos);
+}
+
+void Nivel::limpiarnivel()
+{
+    if (limpio_)
+        return;
+    limpio_ = true;
+    if (mundo_)
+        mundo_->stop();
+    detenermovimiento();
+    arma_->on_touch(nullptr);
+    capa_.rect->on_touch(nullptr);
+    app().audio().stop(0);
+    liberarsonidos();
+    sonidogatillo_.reset();
+    sonidoarma_.reset();
+    for (auto& t : temporizadores)
+        t.cancel();
+    temporizadores.clear();
+    for (const auto& o : bolas)
+        o->detenercomprobacion();
+    bolas.clear();
+    if (conjuntobolas_)
+        conjuntobolas_->remove_self();
+    limpiezanivel();
+}
+
+void Nivel::pausar()
+{
+    if (!pausapermitida)
+        return;
+    if (!menu_->activado())
+        reproducir(sonidogatillo_);
+    menu_->realzarpausa();
+    detenerreloj();
+    reloj_.pausa = reloj_.tiempotranscurrido;
+    detenermovimiento();
+}
+
+void Nivel::reanudar()
+{
+    reproducir(sonidogatillo_);
+    menu_->ocultarpausa();
+    // Once the level is ending the clock belongs to the end sequence.
+    if (reloj_.inicio && !fintiempo_ && !finbolas_)
+        iniciarreloj();
+    reanudarmovimiento();
+}
+
+void Nivel::salir()
+{
+    reproducir(sonidogatillo_);
+    menu_->ocultarpausa();
+    saliendo_ = true;
+    scheduler().timer(200, [this](const platform::TimerEvent&) { limpiarnivel(); });
+    scheduler().timer(250, [this](const platform::TimerEvent&) { salida_(*this, "menu_play", "fade", 750); });
+}
+
+} // namespace levels
