@@ -3,32 +3,85 @@
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/version.h"
+#include "levels/autoplay.h"
+#include "levels/jugar.h"
 #include "platform/app.h"
 
+#include <charconv>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace {
+
+const char* game_usage =
+    "               [--player NAME] [--play SCREEN] [--autoplay] [--autoplay-skill P] [--quit-after-result]\n"
+    "  --player NAME        the alias the desktop leaderboard records scores under\n"
+    "  --play SCREEN        start at once in a screen of the catalogue (its name or its level scene)\n"
+    "  --autoplay           a built-in player plays the levels\n"
+    "  --autoplay-skill P   its skill, 0 to 1 (default 0.8)\n"
+    "  --quit-after-result  exit once a level's result picture is written (headless runs print \"score: N\")\n"
+    "How to play with a mouse: hold the left button on the gun to aim, fire with the right button or the\n"
+    "space bar (or click the screen away from the gun); Escape pauses and resumes.";
+
+struct GameOptions {
+    std::optional<std::string> play;
+    bool autoplay = false;
+    double skill = 0.8;
+    bool quit_after_result = false;
+};
+
+// Takes the game's own options out of `rest`; a message when one is malformed.
+std::optional<std::string> take_game_options(platform::AppOptions& o, GameOptions& g)
+{
+    auto& rest = o.rest;
+    std::vector<std::string> left;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& a = rest[i];
+        const bool has_value = i + 1 < rest.size() && !rest[i + 1].empty();
+        if (a == "--player" || a == "--play") {
+            if (!has_value)
+                return a + " needs a name";
+            (a == "--player" ? o.player : g.play.emplace()) = rest[++i];
+        } else if (a == "--autoplay") {
+            g.autoplay = true;
+        } else if (a == "--autoplay-skill") {
+            double p = -1;
+            if (has_value) {
+                const std::string& v = rest[i + 1];
+                auto r = std::from_chars(v.data(), v.data() + v.size(), p);
+                if (r.ec != std::errc{} || r.ptr != v.data() + v.size())
+                    p = -1;
+            }
+            if (p < 0 || p > 1)
+                return "--autoplay-skill needs a number from 0 to 1";
+            g.skill = p;
+            ++i;
+        } else if (a == "--quit-after-result") {
+            g.quit_after_result = true;
+        } else {
+            left.push_back(a);
+        }
+    }
+    rest = std::move(left);
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    auto parsed = platform::parse_command_line(args, core::version_text());
+    auto parsed = platform::parse_command_line(args, core::version_text(), game_usage);
     if (!parsed.options) {
         (parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message << '\n';
         return parsed.exit_code;
     }
-    auto& rest = parsed.options->rest;
-    // --player NAME: the alias the desktop leaderboard records scores under.
-    for (auto it = rest.begin(); it != rest.end();) {
-        if (*it != "--player") {
-            ++it;
-        } else if (it + 1 == rest.end() || (it + 1)->empty()) {
-            std::cerr << "tarvexa: --player needs a name\n";
-            return 2;
-        } else {
-            parsed.options->player = *(it + 1);
-            it = rest.erase(it, it + 2);
-        }
+    GameOptions game;
+    if (auto error = take_game_options(*parsed.options, game)) {
+        std::cerr << "tarvexa: " << *error << '\n';
+        return 2;
     }
     if (!parsed.options->rest.empty()) {
         std::cerr << "tarvexa: unknown option " << parsed.options->rest.front() << '\n';
@@ -40,6 +93,21 @@ int main(int argc, char** argv)
         return app.exit_code() != 0 ? app.exit_code() : 1;
     core::GameState estado;
     core::registrarescenas(app, estado);
-    core::arrancar(app, estado);
+    if (game.quit_after_result)
+        estado.resultadocapturado = [&app](long long) { app.request_quit(0); };
+    std::unique_ptr<levels::Autojugador> player;
+    if (game.autoplay)
+        player = levels::instalarautojugador(app, {game.skill, parsed.options->seed});
+    std::function<void()> entry;
+    if (game.play)
+        entry = [&] {
+            if (auto screen = levels::buscarpantalla(estado, *game.play)) {
+                levels::jugarpantalla(app, estado, *screen);
+            } else {
+                std::cerr << "tarvexa: no screen named " << *game.play << '\n';
+                app.request_quit(2);
+            }
+        };
+    core::arrancar(app, estado, entry);
     return app.run();
 }

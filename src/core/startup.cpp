@@ -129,7 +129,7 @@ void cargarsettings(GameState& estado, const platform::Folders& folders, const X
     platform::log_line(std::string(44, '-'));
 }
 
-void arrancar(platform::App& app, GameState& estado)
+void arrancar(platform::App& app, GameState& estado, const std::function<void()>& entrada)
 {
     const platform::Folders& folders = app.folders();
     const platform::ConfigValues configuracion = leerconfiguracion(folders);
@@ -181,6 +181,10 @@ void arrancar(platform::App& app, GameState& estado)
 
     // Multitouch needs no switch here: the platform always delivers every finger.
 
+    if (entrada) {
+        entrada();
+        return;
+    }
     const platform::Transition fundido{platform::Effect::Fade, 1000};
     app.scenes().go_to(estado.recieninstalado ? "menu_idioma" : "menu", fundido);
 }

@@ -4,6 +4,7 @@
 #include "platform/app.h"
 #include "platform/config.h"
 
+#include <functional>
 #include <string_view>
 
 namespace core {
@@ -25,6 +26,7 @@ void cargarsettings(GameState& estado, const platform::Folders& folders, const X
 
 // Runs the start-up once, after app.init(): fills the game state, registers the lifecycle events and
 // enters the first scene. The app and the state must outlive every frame that follows.
-void arrancar(platform::App& app, GameState& estado);
+// `entrada`, when given, is run in place of entering the first scene (a direct start, --play).
+void arrancar(platform::App& app, GameState& estado, const std::function<void()>& entrada = {});
 
 } // namespace core

@@ -1,0 +1,227 @@
+#include "levels/autoplay.h"
+
+#include "levels/nivel.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace levels {
+
+namespace {
+
+constexpr int dedoarma = 1, dedodisparo = 2;
+
+// The guns a player knows: their front sight shows where the shot lands.
+constexpr std::array<const Arma*, 3> armas = {&armaperdigones, &armasuperpuesta, &armaplana};
+
+// Targets as they look: picture, radius in design units, and the shot's travel time (ms) where it has one.
+struct Blanco {
+    const char* imagen;
+    double radio;
+    double vuelo;
+};
+constexpr std::array<Blanco, 1> blancos = {{{"bolafutbolin.png", 25, 0}}};
+
+void recorrer(const platform::DisplayObject& o, const std::function<void(const platform::DisplayObject&)>& fn)
+{
+    fn(o);
+    if (auto* g = dynamic_cast<const platform::Group*>(&o))
+        for (const auto& c : g->children())
+            recorrer(*c, fn);
+}
+
+platform::Point centro(const platform::Bounds& b)
+{
+    return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
+}
+
+} // namespace
+
+Autojugador::Autojugador(platform::App& app, AjustesAutojugador ajustes)
+    : app_(app), ajustes_(ajustes), azar_(ajustes.semilla ^ 0x5eedf00dULL)
+{
+    ajustes_.habilidad = std::clamp(ajustes_.habilidad, 0.0, 1.0);
+}
+
+Autojugador::~Autojugador()
+{
+    tarea_.cancel();
+}
+
+void Autojugador::olvidar()
+{
+    vistos_.clear();
+    agarrado_ = false;
+    dedoarriba_ = false;
+    blanco_ = nullptr;
+}
+
+void Autojugador::soltar()
+{
+    if (dedoarriba_)
+        app_.inject_touch(platform::TouchPhase::Ended, dedodisparo, puntotoque_.x, puntotoque_.y);
+    if (agarrado_)
+        app_.inject_touch(platform::TouchPhase::Ended, dedoarma, 0, app_.content_height());
+    olvidar();
+}
+
+platform::Point Autojugador::puntolibre(const platform::Bounds& arma, const platform::Bounds& marcador) const
+{
+    // A tap on the firing layer away from the gun and the HUD: the strip between them.
+    const double arriba = std::max(marcador.y_max, 0.0) + 4;
+    const double y = std::max(arriba, arma.y_min - 12);
+    return {app_.content_width() / 2, y};
+}
+
+std::optional<Autojugador::Objetivo> Autojugador::elegir(const std::vector<Objetivo>& candidatos, platform::Point desde)
+{
+    const Objetivo* mejor = nullptr;
+    double cerca = 1e18;
+    for (const auto& c : candidatos) {
+        if (c.objeto == blanco_)
+            return c;
+        const double d = std::hypot(c.centro.x - desde.x, c.centro.y - desde.y);
+        if (d < cerca) {
+            cerca = d;
+            mejor = &c;
+        }
+    }
+    if (!mejor)
+        return std::nullopt;
+    // A new target: draw this shot's aim now, a deliberate miss now and then, the usual error otherwise.
+    blanco_ = mejor->objeto;
+    const double h = ajustes_.habilidad;
+    const double angulo = azar_.uniform() * 2 * 3.14159265358979323846;
+    if (azar_.uniform() < (1 - h) * 0.5) {
+        desvio_ = {0, -2.2 * mejor->radio};
+    } else {
+        const double r = (1 - h) * 0.9 * mejor->radio * std::sqrt(azar_.uniform());
+        desvio_ = {r * std::cos(angulo), r * std::sin(angulo) * 0.6};
+    }
+    return *mejor;
+}
+
+void Autojugador::paso()
+{
+    const double W = app_.content_width(), H = app_.content_height();
+    const double ahora = app_.clock().now_ms();
+    if (dedoarriba_) {
+        app_.inject_touch(platform::TouchPhase::Ended, dedodisparo, puntotoque_.x, puntotoque_.y);
+        dedoarriba_ = false;
+    }
+    platform::Scene* escena = app_.scenes().current();
+    if (!escena || app_.scenes().transitioning()) {
+        soltar();
+        escena_ = nullptr;
+        return;
+    }
+    if (escena != escena_) {
+        soltar();
+        escena_ = escena;
+    }
+
+    // What is on screen: the gun, the HUD, the banner, the targets.
+    const platform::DisplayObject* arma = nullptr;
+    const Arma* tipo = nullptr;
+    bool cartel = false;
+    platform::Bounds marcador{0, 0, 0, 0};
+    std::vector<std::pair<const platform::DisplayObject*, const Blanco*>> vistos;
+    recorrer(app_.stage().root(), [&](const platform::DisplayObject& o) {
+        auto* img = dynamic_cast<const platform::Image*>(&o);
+        if (!img || !o.shown_on_screen())
+            return;
+        if (img->file.find("Difficulty_") != std::string::npos)
+            cartel = true;
+        if (img->file == "fondoscore.png")
+            marcador = o.content_bounds();
+        for (const Arma* a : armas)
+            if (img->file == a->imagen) {
+                arma = &o;
+                tipo = a;
+            }
+        for (const auto& b : blancos)
+            if (img->file == b.imagen)
+                vistos.emplace_back(&o, &b);
+    });
+    if (!arma || arma->content_bounds().y_min >= H - 1) {
+        soltar();
+        return;
+    }
+    const platform::Bounds caja = arma->content_bounds();
+    const double k = caja.width() / tipo->ancho; // the screen's scale, as the gun's size shows it
+    if (cartel)
+        return;
+    if (!agarrado_) {
+        // Take the gun once it has risen: a finger on its visible part, near the bottom edge.
+        if (caja.y_min > H - 0.25 * caja.height())
+            return;
+        app_.inject_touch(platform::TouchPhase::Began, dedoarma, centro(caja).x, H - 4);
+        agarrado_ = true;
+        agarre_ms_ = ahora;
+        return;
+    }
+
+    // Targets standing still where they first stood (in their layer) are the ones worth a shot.
+    std::vector<Objetivo> candidatos;
+    for (const auto& [o, b] : vistos) {
+        const platform::Point p = centro(o->content_bounds());
+        auto [it, nuevo] = vistos_.try_emplace(o);
+        Visto& v = it->second;
+        if (nuevo)
+            v.reposo = {o->x, o->y};
+        else
+            v.velocidad = {p.x - v.pantalla.x, p.y - v.pantalla.y};
+        const bool quieto = std::hypot(o->x - v.ultimo.x, o->y - v.ultimo.y) < 0.6 * k;
+        v.quieto = nuevo ? 0 : quieto ? v.quieto + 1 : 0;
+        v.ultimo = {o->x, o->y};
+        v.pantalla = p;
+        const bool enreposo = std::hypot(o->x - v.reposo.x, o->y - v.reposo.y) < 3 * k;
+        const bool dentro = p.x > 0 && p.x < W && p.y > 0 && p.y < H;
+        if (enreposo && v.quieto >= 6 && o->xscale > 0.99 && dentro) {
+            // Lead a moving target by the shot's travel time, in frames of the virtual clock.
+            const double frames = b->vuelo / platform::FrameClock::frame_ms_virtual;
+            candidatos.push_back({o, {p.x + v.velocidad.x * frames, p.y + v.velocidad.y * frames}, b->radio * k});
+        }
+    }
+    if (ahora - agarre_ms_ < 350 || ahora < siguiente_ms_)
+        return;
+    const platform::Point sight{centro(caja).x + tipo->disparox * k, centro(caja).y + tipo->disparoy * k};
+    const auto objetivo = elegir(candidatos, sight);
+    if (!objetivo) {
+        blanco_ = nullptr;
+        return;
+    }
+    const platform::Point apunta{objetivo->centro.x + desvio_.x, objetivo->centro.y + desvio_.y};
+    // Where the finger goes so that the sight lands on the aim point; out of reach, try another target.
+    const double h = tipo->alto * k;
+    const platform::Point cuerpo{apunta.x - tipo->disparox * k, apunta.y - tipo->disparoy * k};
+    if (cuerpo.y + h / 2 < H || cuerpo.y - h / 2 < tipo->margensuperior * k) {
+        vistos_[objetivo->objeto].reposo = {-1e9, -1e9};
+        blanco_ = nullptr;
+        return;
+    }
+    app_.inject_touch(platform::TouchPhase::Moved, dedoarma, cuerpo.x - tipo->desplazamientox * k,
+                      cuerpo.y - h / tipo->divisoragarre);
+    const platform::Bounds ahoracaja = arma->content_bounds();
+    const platform::Point mira{centro(ahoracaja).x + tipo->disparox * k, centro(ahoracaja).y + tipo->disparoy * k};
+    if (std::hypot(mira.x - apunta.x, mira.y - apunta.y) > 1)
+        return; // the gun is still settling (recoil): fire on a later frame
+    puntotoque_ = puntolibre(ahoracaja, marcador);
+    app_.inject_touch(platform::TouchPhase::Began, dedodisparo, puntotoque_.x, puntotoque_.y);
+    dedoarriba_ = true;
+    ++disparos_;
+    blanco_ = nullptr;
+    // The gun's cooldown, then a human pause that grows as the skill falls.
+    siguiente_ms_ = ahora + tipo->enfriamiento + 30 + (1 - ajustes_.habilidad) * 500 * azar_.uniform();
+}
+
+std::unique_ptr<Autojugador> instalarautojugador(platform::App& app, AjustesAutojugador ajustes)
+{
+    auto jugador = std::make_unique<Autojugador>(app, ajustes);
+    Autojugador* j = jugador.get();
+    jugador->tarea_ = app.on_frame([j](double) { j->paso(); });
+    return jugador;
+}
+
+} // namespace levels

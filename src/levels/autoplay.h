@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/app.h"
+#include "platform/random.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace levels {
+
+struct Arma;
+struct AjustesAutojugador;
+class Autojugador;
+
+// Installs the player on the app's frame hook; it plays until the returned object is destroyed.
+std::unique_ptr<Autojugador> instalarautojugador(platform::App& app, AjustesAutojugador ajustes);
+
+struct AjustesAutojugador {
+    double habilidad = 0.8; // 0..1: how often and how closely it aims true
+    std::uint64_t semilla = 1;
+};
+
+// A built-in player for demos, tests and benchmarks. It plays whatever level is on screen only as a
+// person would: it looks at the display (the gun, the targets standing in view), and acts through
+// injected touches: one finger holds the gun, another taps the screen to fire.
+class Autojugador {
+public:
+    Autojugador(platform::App& app, AjustesAutojugador ajustes);
+    ~Autojugador();
+    Autojugador(const Autojugador&) = delete;
+    Autojugador& operator=(const Autojugador&) = delete;
+
+    // Looks and acts once; called every frame once installed.
+    void paso();
+    int disparos() const { return disparos_; }
+
+private:
+    friend std::unique_ptr<Autojugador> instalarautojugador(platform::App& app, AjustesAutojugador ajustes);
+    struct Visto {
+        platform::Point reposo; // where it stood when first seen, in its layer's coordinates
+        platform::Point ultimo;
+        platform::Point velocidad; // units per frame on screen
+        platform::Point pantalla;
+        int quieto = 0; // frames in a row without moving
+    };
+    struct Objetivo {
+        const platform::DisplayObject* objeto;
+        platform::Point centro;
+        double radio;
+    };
+
+    void soltar();
+    void olvidar();
+    std::optional<Objetivo> elegir(const std::vector<Objetivo>& candidatos, platform::Point desde);
+    platform::Point puntolibre(const platform::Bounds& arma, const platform::Bounds& marcador) const;
+
+    platform::App& app_;
+    AjustesAutojugador ajustes_;
+    platform::Random azar_;
+    platform::TaskHandle tarea_;
+    const platform::Scene* escena_ = nullptr;
+    std::map<const platform::DisplayObject*, Visto> vistos_;
+    bool agarrado_ = false;
+    bool dedoarriba_ = false; // the firing finger is down and lifts next frame
+    platform::Point puntotoque_;
+    double agarre_ms_ = 0;
+    double siguiente_ms_ = 0;
+    const platform::DisplayObject* blanco_ = nullptr;
+    platform::Point desvio_; // this shot's aiming error, drawn once per shot
+    int disparos_ = 0;
+};
+
+} // namespace levels
