@@ -17,7 +17,8 @@ const char* font_file(FontFace face) {
     case FontFace::Sans: return "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
     case FontFace::SansBold: return "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
     case FontFace::SansBoldItalic: return "/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf";
-    case FontFace::Cjk: return "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    case FontFace::Cjk:
+    case FontFace::CjkBold: return "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     }
     return "";
 }
@@ -30,6 +31,7 @@ TTF_Font* font(FontFace face, int size) {
     if (it != cache.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(font_file(face), size);
     if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    if (f && face == FontFace::CjkBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     cache[key] = f;
     return f;
 }
@@ -121,7 +123,10 @@ std::vector<std::string> layout(const std::string& text, FontFace face, int size
 
 } // namespace
 
-FontFace face_for(const std::string& language, FontFace latin) { return language == "chino" ? FontFace::Cjk : latin; }
+FontFace face_for(const std::string& language, FontFace latin) {
+    if (language != "chino") return latin;
+    return latin == FontFace::Sans ? FontFace::Cjk : FontFace::CjkBold;
+}
 
 float text_width(const std::string& text, FontFace face, float size) {
     TTF_Font* f = font(face, static_cast<int>(size));
@@ -131,7 +136,7 @@ float text_width(const std::string& text, FontFace face, float size) {
 }
 
 bool fonts_available(std::string& error) {
-    for (FontFace face : {FontFace::Sans, FontFace::SansBold, FontFace::SansBoldItalic, FontFace::Cjk}) {
+    for (FontFace face : {FontFace::Sans, FontFace::SansBold, FontFace::SansBoldItalic, FontFace::Cjk, FontFace::CjkBold}) {
         if (!font(face, 20)) {
             error = std::string("cannot open font ") + font_file(face) + ": " + TTF_GetError();
             return false;

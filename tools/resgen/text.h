@@ -7,7 +7,7 @@
 // Text drawing over SDL_ttf: fitted into boxes, wrapped, with outline and drop shadow.
 namespace resgen {
 
-enum class FontFace { Sans, SansBold, SansBoldItalic, Cjk };
+enum class FontFace { Sans, SansBold, SansBoldItalic, Cjk, CjkBold };
 
 struct TextStyle {
     FontFace face = FontFace::SansBold;
@@ -24,7 +24,8 @@ struct TextStyle {
     float line_spacing = 1.1f;
 };
 
-// The face to use for a language: `cjk` holds the Chinese glyphs, everything else is Liberation Sans.
+// The face to use for a language: `Cjk` holds the Chinese glyphs (emboldened for bold Latin faces, since the
+// font has no bold of its own), everything else is Liberation Sans.
 FontFace face_for(const std::string& language, FontFace latin);
 
 // Draws `text` (lines split at '\n') inside the box. Returns the font size used.
