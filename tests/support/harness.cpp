@@ -8,12 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace fs = std::filesystem;
 
 namespace testing_support {
 
 namespace {
+// TMPDIR as the test process found it; each harness points it at its own folder and puts it back.
+const std::optional<std::string>& tmpdir_original()
+{
+    static const std::optional<std::string> original =
+        std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+    return original;
+}
+
 void walk(const platform::DisplayObject& o, const std::function<bool(const platform::DisplayObject&)>& match,
           std::vector<const platform::DisplayObject*>& out)
 {
@@ -32,6 +41,7 @@ bool shown(const platform::DisplayObject& object)
 
 Harness::Harness(HarnessOptions options)
 {
+    tmpdir_original();
     std::string pattern = (fs::temp_directory_path() / "tarvexa-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         ADD_FAILURE() << "mkdtemp failed";
@@ -89,6 +99,10 @@ Harness::~Harness()
     app_.reset();
     std::error_code ec;
     fs::remove_all(root_, ec);
+    if (tmpdir_original())
+        setenv("TMPDIR", tmpdir_original()->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 fs::path Harness::temporary() const
