@@ -1,6 +1,7 @@
 #include "levels/niveles.h"
 
 #include "levels/bolas.h"
+#include "levels/patos.h"
 
 namespace levels {
 
@@ -16,6 +17,7 @@ Nivel* nivelenjuego(platform::App& app)
 void registrarniveles(platform::App& app, core::GameState& estado)
 {
     registrarbolas(app, estado);
+    registrarpatos(app, estado);
 
     app.on_mouse_button([&app](int boton, bool pulsado, platform::Point) {
         if (boton == boton_derecho && pulsado)
