@@ -2,6 +2,7 @@
 
 #include "platform/imagesize.h"
 #include "platform/log.h"
+#include "platform/picture.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 
 #include <cmath>
@@ -94,9 +95,12 @@ void capturarpantalla(core::Escena& escena)
     const auto mitad = carpetas.resolve(platform::Folder::Temporary, "pantallapuntos.jpg");
     if (!original || !mitad)
         return;
-    // Both pictures come straight from the scene: the half-size one is drawn at half the content size.
-    escena.app().capture_jpeg(escena.view(), *original, 1.0);
-    escena.app().capture_jpeg(escena.view(), *mitad, 0.5);
+    // The shared picture is the full capture read back at half the screen's size, as the level makes it.
+    if (!escena.app().capture_jpeg(escena.view(), *original, 1.0)) {
+        platform::log_line("Result picture not captured");
+        return;
+    }
+    platform::save_scaled_jpeg(*original, *mitad, static_cast<int>(escena.W() / 2), static_cast<int>(escena.H() / 2));
 }
 
 // ---- What both windows share
@@ -151,7 +155,7 @@ void VentanaResultado::botonescompartir(double separacion)
             compartir().facebook(*v);
         }
     };
-    escena_.scheduler().tween(grupocompartir, {.time_ms = 250, .delay_ms = 500, .alpha = 1});
+    escena_.scheduler().tween(grupocompartir, fundido(250, 1, 500));
 }
 
 void VentanaResultado::pie(std::function<void()> accion)

@@ -181,10 +181,9 @@ void VentanaSingle::parpadeo()
         auto aspecto = [&](const std::string& estado, const platform::DisplayPtr& boton, const platform::DisplayPtr& badge,
                            std::function<void()> fin) {
             const bool fijo = estado == kEnviado || estado == kEnCurso;
-            planificador.tween(boton, {.time_ms = kFundidoParpadeo, .alpha = fijo ? 1.0 : (brillo ? 0.2 : 1.0)});
-            return planificador.tween(badge, {.time_ms = kFundidoParpadeo,
-                                              .alpha = fijo ? 0.0 : (brillo ? 1.0 : 0.0),
-                                              .on_complete = std::move(fin)});
+            planificador.tween(boton, fundido(kFundidoParpadeo, fijo ? 1.0 : (brillo ? 0.2 : 1.0)));
+            return planificador.tween(badge,
+                                      fundido(kFundidoParpadeo, fijo ? 0.0 : (brillo ? 1.0 : 0.0), 0, std::move(fin)));
         };
         aspecto(v->estadotwitter, v->botontwitter, v->badgetwitter, {});
         modulo().tweenparpadeo = aspecto(modulo().estadofacebook, v->botonfacebook, v->badgefacebook, [yo] {

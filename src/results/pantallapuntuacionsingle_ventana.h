@@ -4,6 +4,7 @@
 
 #include "core/escena.h"
 #include "platform/display.h"
+#include "platform/scheduler.h"
 #include "results/ficheropuntuaciones.h"
 #include "widgets/libscrollView.h"
 
@@ -21,6 +22,17 @@ inline constexpr std::string_view kEnviado = "Sent";
 inline constexpr std::string_view kFallido = "Failed";
 
 inline constexpr long long kBonificacion = 10000; // share bonus of a screen, per network
+
+// A fade of `ms` to opacity `alpha` after `espera` ms.
+inline platform::TweenDef fundido(double ms, double alpha, double espera = 0, std::function<void()> fin = {})
+{
+    platform::TweenDef def;
+    def.time_ms = ms;
+    def.delay_ms = espera;
+    def.alpha = alpha;
+    def.on_complete = std::move(fin);
+    return def;
+}
 
 // What the module keeps for the life of the app, shared by all its windows.
 struct EstadoModulo {

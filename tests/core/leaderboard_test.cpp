@@ -118,10 +118,12 @@ TEST_F(ClienteGC, TheRecordAlertOffersTheBoardAndEveryAnswerReloadsIt)
     struct Case {
         int button;
         bool view;
+        bool failing; // the service refuses the score: the alert comes all the same
     };
-    for (const Case& c : {Case{1, true}, Case{2, false}}) {
-        SCOPED_TRACE(c.button);
+    for (const Case& c : {Case{1, true, false}, Case{2, false, false}, Case{2, false, true}}) {
+        SCOPED_TRACE(testing::Message() << "button " << c.button << (c.failing ? ", failing" : ""));
         login_ios();
+        service->failing_submissions = c.failing;
         service->calls.clear();
         h->state().enviarpuntuacionmaximaGC(3, 1500);
         EXPECT_EQ(service->calls_of("submit"), (std::vector<std::string>{"submit " + board(3) + " 1500"}));
@@ -133,14 +135,15 @@ TEST_F(ClienteGC, TheRecordAlertOffersTheBoardAndEveryAnswerReloadsIt)
 
         ASSERT_TRUE(h->app().services().answer_alert(c.button));
         EXPECT_EQ(h->app().leaderboard().view_open(), c.view);
-        if (c.view)
+        if (c.view) {
             EXPECT_EQ(h->app().leaderboard().view_board(), board(3));
+        }
         h->frames(2);
         // The view reads the board for its own rows; the reload follows it.
         const auto loads = service->calls_of("load");
         ASSERT_EQ(loads.size(), c.view ? 2u : 1u);
         EXPECT_EQ(loads.back(), "load " + board(3) + " Global AllTime 1-25");
-        EXPECT_EQ(h->state().puntuacionesGC[2].puntuacion, 1500);
+        EXPECT_EQ(h->state().puntuacionesGC[2].puntuacion, c.failing ? 0 : 1500);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "results/pantallapuntuacionsingle.h"
 
+#include "platform/imagesize.h"
 #include "platform/log.h"
 #include "results/ventanas_support.h"
 
@@ -265,7 +266,13 @@ TEST_F(Single, TheBonusReRankingKeepsOneEntryAtTheCurrentValue)
     EXPECT_EQ(contenidos("filanueva")[1], "10.500");
     EXPECT_EQ(valores(), (std::vector<std::string>{"1:20000", "2:10500", "3:5000"}));
     EXPECT_EQ(v->fototweet, (h->temporary() / "pantallapuntos.jpg").string());
-    EXPECT_TRUE(std::filesystem::exists(h->temporary() / "pantallapuntos.jpg"));
+    // The renewed pictures: the scene at its own size, and the shared copy at half of it.
+    const auto entera = platform::image_size(h->temporary() / "pantallapuntos_original.jpg");
+    const auto mitad = platform::image_size(h->temporary() / "pantallapuntos.jpg");
+    ASSERT_TRUE(entera && mitad);
+    EXPECT_EQ(mitad->width, entera->width / 2);
+    EXPECT_EQ(mitad->height, entera->height / 2);
+    EXPECT_EQ(entera->width, escena().W());
 
     v->reclasificar(fichero(), -results::kBonificacion);
     h->run_ms(800);
@@ -277,24 +284,37 @@ TEST_F(Single, TheBonusReRankingKeepsOneEntryAtTheCurrentValue)
 TEST_F(Single, ARecordGoesToTheLeaderboardOnlyWhenItBeatsTheBoardsBest)
 {
     struct Case {
+        const char* name;
         double mejor;
         long long puntos;
+        bool logged;
+        bool llena; // 25 stored scores above puntos: it stays out of the ranking
         bool enviado;
     };
-    for (const Case& c : {Case{1000, 1500, true}, Case{1500, 1500, false}}) {
-        SCOPED_TRACE(c.puntos);
+    for (const Case& c : {Case{"beats the best", 1000, 1500, true, false, true},
+                          Case{"equals the best", 1500, 1500, true, false, false},
+                          Case{"not logged in", 1000, 1500, false, false, false},
+                          Case{"out of the top", 1000, 1500, true, true, false}}) {
+        SCOPED_TRACE(c.name);
         nuevo();
         jugando(1, "Single-Aleatorio");
         auto& estado = h->state();
+        if (c.llena) {
+            std::vector<long long> llenas;
+            for (int i = 0; i < 25; ++i)
+                llenas.push_back(900000 - 1000 * i);
+            guardarpuntuaciones(fichero(), llenas);
+        }
         std::vector<std::pair<int, double>> enviados;
-        estado.loggedIntoGC = true;
+        estado.loggedIntoGC = c.logged;
         estado.puntuacionesGC = core::tablapuntuacionesGC({});
         estado.puntuacionesGC[static_cast<std::size_t>(estado.indicepuntuacionGC) - 1].puntuacion = c.mejor;
         estado.enviarpuntuacionmaximaGC = [&](int fila, double p) { enviados.emplace_back(fila, p); };
         single(c.puntos);
         EXPECT_EQ(enviados.size(), c.enviado ? 1u : 0u);
-        if (c.enviado)
+        if (c.enviado) {
             EXPECT_EQ(enviados.front(), std::make_pair(static_cast<int>(estado.indicepuntuacionGC), 1500.0));
+        }
     }
 }
 

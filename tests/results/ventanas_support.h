@@ -24,10 +24,11 @@ public:
 };
 
 // The harness points TMPDIR into its own folder and removes it: every harness here starts from this one.
+// Read when the test program starts, before any harness (of this file or another) has moved it.
+inline const std::string kTmpdirOriginal = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
 inline const std::string& tmpdir()
 {
-    static const std::string original = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    return original;
+    return kTmpdirOriginal;
 }
 
 class VentanasTest : public ::testing::Test {
