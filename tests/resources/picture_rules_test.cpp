@@ -1,7 +1,9 @@
 // The pictures agree with the rules the game judges shots on: gun sights at the shot points, the duck over
-// its hit profile, the ball two radii across, the scroll mask's border and the colours of the time bars.
+// its hit profile, the ball two radii across, the scroll mask's border and the colours of the time bars; the
+// HUD's two labels letter alike.
 
 #include "resource_test_support.h"
+#include "manifest.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -214,6 +216,40 @@ TEST(PictureRules, TimeBarsAreGreenYellowAndRed) {
         double off = std::abs(std::remainder(hue - c.hue, 360.0));
         EXPECT_LE(off, 15) << "hue " << hue;
         EXPECT_GE(sat, 0.5);
+    }
+}
+
+// Rows from the first to the last one holding opaque lettering, or {-1, -1} when there is none.
+std::pair<int, int> ink_rows(const Picture& p) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            if (p.a(x, y) > 128) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return {top, bottom};
+}
+
+TEST(PictureRules, TimeAndScoreLabelsLetterAtOneSize) {
+    // Side by side on the score bar at one height: letters of one size start on the same row, whatever the
+    // width each label is given in its language. Descenders may differ, so only the tops are compared, and
+    // the heights must be close.
+    for (const auto& lang : restest::manifest().languages) {
+        SCOPED_TRACE(lang);
+        Picture time = load(lang + "/time.png"), score = load(lang + "/score.png");
+        ASSERT_GT(time.w, 0);
+        ASSERT_GT(score.w, 0);
+        ASSERT_EQ(time.h, score.h);
+        auto [t0, t1] = ink_rows(time);
+        auto [s0, s1] = ink_rows(score);
+        ASSERT_GE(t0, 0) << "no lettering in time.png";
+        ASSERT_GE(s0, 0) << "no lettering in score.png";
+        EXPECT_LE(std::abs(t0 - s0), 2) << "tops at rows " << t0 << " and " << s0;
+        double ht = t1 - t0 + 1, hs = s1 - s0 + 1;
+        EXPECT_LE(std::max(ht, hs) / std::min(ht, hs), 1.35) << "heights " << ht << " and " << hs;
+        EXPECT_GE(std::min(ht, hs), 0.2 * time.h) << "lettering too small to read";
     }
 }
 

@@ -81,10 +81,16 @@ Canvas sign_button(const Context& ctx, const std::string& text, bool pressed, fl
     return c;
 }
 
-Canvas title(const Context& ctx, const std::string& text, Color fill, int align) {
+TextStyle title_style(const Context& ctx, float h, Color fill) {
+    TextStyle st = sign_style(ctx, h * 0.78f, false);
+    st.fill = linear({0, 0}, {0, h}, {{0.2f, shade(fill, 1.25f)}, {0.8f, fill}});
+    return st;
+}
+
+Canvas title(const Context& ctx, const std::string& text, Color fill, int align, float max_size) {
     Canvas c(ctx.w(), ctx.h());
-    TextStyle st = sign_style(ctx, ctx.h() * 0.78f, false);
-    st.fill = linear({0, 0}, {0, static_cast<float>(ctx.h())}, {{0.2f, shade(fill, 1.25f)}, {0.8f, fill}});
+    TextStyle st = title_style(ctx, static_cast<float>(ctx.h()), fill);
+    if (max_size > 0 && max_size < st.max_size) st.max_size = std::max(st.min_size, max_size);
     st.align = align;
     draw_text(c, text, 0, 0, static_cast<float>(ctx.w()), static_cast<float>(ctx.h()), st);
     return c;

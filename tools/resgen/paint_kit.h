@@ -28,8 +28,10 @@ void plank(Canvas& c, float x, float y, float w, float h, float radius, bool lac
 TextStyle sign_style(const Context& ctx, float max_size, bool highlighted);
 // A sign button: a plank with its text; `pressed` lights it up (red lacquer, golden text).
 Canvas sign_button(const Context& ctx, const std::string& text, bool pressed, float radius_factor = 0.22f);
-// Text alone on a transparent picture, for titles and labels.
-Canvas title(const Context& ctx, const std::string& text, Color fill, int align);
+// Text alone on a transparent picture, for titles and labels; `max_size` (0: the picture's) caps its size.
+Canvas title(const Context& ctx, const std::string& text, Color fill, int align, float max_size = 0);
+// The lettering style of `title` for a picture of height h.
+TextStyle title_style(const Context& ctx, float h, Color fill);
 // A round badge (social and service buttons): a disc with a bevel and a symbol drawn by `symbol`.
 Canvas round_badge(int w, int h, Color base, bool pressed, const std::function<void(Canvas&, float cx, float cy, float r)>& symbol);
 

@@ -3,6 +3,7 @@
 #include "paint_kit.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace resgen {
 namespace {
@@ -14,11 +15,20 @@ const RegisterRecipe sign("sign", [](const Context& ctx) {
     return sign_button(ctx, ctx.text("text"), ctx.arg("state") == "pressed", ctx.num("round", 0.22f));
 });
 
-// title text=@key [align=left|center] [color=gold|cream]: lettering alone.
+// title text=@key [align=left|center] [color=gold|cream] [pair=@key pair_w=N]: lettering alone. Labels
+// shown side by side (the HUD's time and score) name each other as `pair` with the other's width, and both
+// take the smaller of their two fitted sizes, so their letters match.
 const RegisterRecipe title_recipe("title", [](const Context& ctx) {
     Color fill = ctx.arg("color", "gold") == "gold" ? kGold : kCream;
     int align = ctx.arg("align", "center") == "left" ? -1 : 0;
-    return title(ctx, ctx.text("text"), fill, align);
+    float cap = 0;
+    if (!ctx.arg("pair").empty()) {
+        float pair_w = ctx.num("pair_w", 0);
+        if (pair_w <= 0) throw std::runtime_error("pair needs pair_w");
+        float h = static_cast<float>(ctx.h());
+        cap = fit_size(ctx.text("pair"), pair_w, h, title_style(ctx, h, fill));
+    }
+    return title(ctx, ctx.text("text"), fill, align, cap);
 });
 
 // header text=@key: the heading of a settings entry, a lacquered ribbon across the panel.

@@ -145,11 +145,16 @@ bool fonts_available(std::string& error) {
     return true;
 }
 
-float draw_text(Canvas& c, const std::string& text, float x, float y, float w, float h, const TextStyle& st) {
-    float pad = st.outline_width + std::abs(st.shadow_dx) + std::abs(st.shadow_dy);
+namespace {
+
+float padding(const TextStyle& st) { return st.outline_width + std::abs(st.shadow_dx) + std::abs(st.shadow_dy); }
+
+// The largest whole size from max_size down to min_size at which the laid-out text fits the box (min_size
+// when none does), with its lines; 0 when the face cannot be opened.
+int fit(const std::string& text, float w, float h, const TextStyle& st, std::vector<std::string>& lines) {
+    float pad = padding(st);
     float avail_w = w - 2 * pad, avail_h = h - 2 * pad;
     int size = static_cast<int>(st.max_size);
-    std::vector<std::string> lines;
     for (; size >= static_cast<int>(st.min_size); --size) {
         lines = layout(text, st.face, size, avail_w, st.wrap);
         TTF_Font* f = font(st.face, size);
@@ -157,9 +162,25 @@ float draw_text(Canvas& c, const std::string& text, float x, float y, float w, f
         float total_h = TTF_FontHeight(f) * (1 + (lines.size() - 1) * st.line_spacing);
         float widest = 0;
         for (auto& l : lines) widest = std::max(widest, text_width(l, st.face, static_cast<float>(size)));
-        if (widest <= avail_w && total_h <= avail_h) break;
+        if (widest <= avail_w && total_h <= avail_h) return size;
     }
-    size = std::max(size, static_cast<int>(st.min_size));
+    size = static_cast<int>(st.min_size);
+    lines = layout(text, st.face, size, avail_w, st.wrap);
+    return font(st.face, size) ? size : 0;
+}
+
+} // namespace
+
+float fit_size(const std::string& text, float w, float h, const TextStyle& st) {
+    std::vector<std::string> lines;
+    return static_cast<float>(fit(text, w, h, st, lines));
+}
+
+float draw_text(Canvas& c, const std::string& text, float x, float y, float w, float h, const TextStyle& st) {
+    float pad = padding(st);
+    std::vector<std::string> lines;
+    int size = fit(text, w, h, st, lines);
+    if (size <= 0) return 0;
     TTF_Font* f = font(st.face, size);
     float line_h = TTF_FontHeight(f) * st.line_spacing;
     float total_h = TTF_FontHeight(f) + (lines.size() - 1) * line_h;
