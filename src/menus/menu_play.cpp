@@ -141,13 +141,17 @@ void MenuPlay::continuartour()
 
 void MenuPlay::empezartour(const std::string& modalidad)
 {
-    reproducir(estado().sonidocargarretroceso);
-    estado().actualizar_modalidad(modalidad);
     const results::TourEnCurso nuevo = results::tournuevo(tour_.id, estado().infopantallas);
     // The first screen listed in the file as loaded; a file without screens starts from the catalogue's.
     const results::PantallaTour primera = !tour_.pantallas.empty() ? tour_.pantallas.front()
                                           : !nuevo.pantallas.empty() ? nuevo.pantallas.front()
                                                                      : results::PantallaTour{};
+    if (primera.fic_lua.empty()) {
+        platform::log_line("Tour sin pantallas: no se empieza");
+        return;
+    }
+    reproducir(estado().sonidocargarretroceso);
+    estado().actualizar_modalidad(modalidad);
     estado().actualizar_ficheropuntuacion(kFicheroTour, primera.nombre, primera.fic_lua, "1");
     results::guardartour(app().folders(), nuevo);
     registrartour(primera.nombre);

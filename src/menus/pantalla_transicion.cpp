@@ -2,6 +2,8 @@
 
 #include "platform/log.h"
 
+#include <string>
+
 namespace menus {
 
 void PantallaTransicion::create()
@@ -32,7 +34,14 @@ void PantallaTransicion::show()
     scheduler().timer(500, [this](const platform::TimerEvent&) {
         platform::log_line("Lanzando siguiente pantalla");
         // Read now: the level is whatever the game state names when the delay ends.
-        app().scenes().go_to(estado().ficpantallaenjuego, {platform::Effect::Fade, 300});
+        const std::string siguiente = estado().ficpantallaenjuego;
+        if (siguiente.empty()) {
+            // Nothing to launch would leave the player on a scene without buttons.
+            platform::log_line("Sin pantalla en juego: vuelta a menu_play");
+            app().scenes().go_to("menu_play", {platform::Effect::Fade, 300});
+            return;
+        }
+        app().scenes().go_to(siguiente, {platform::Effect::Fade, 300});
     });
 }
 

@@ -104,12 +104,15 @@ std::optional<TourEnCurso> tourdelarbol(const XmlNode& raiz)
     tour.id = texto(raiz, 1);
     tour.estado = texto(raiz, 2);
     for (const auto& pantalla : raiz.child_at(3)->child) {
-        if (pantalla.child.size() < 4)
+        if (pantalla.child.size() < 4 || texto(pantalla, 1).empty() || texto(pantalla, 2).empty())
             return std::nullopt;
         tour.pantallas.push_back({texto(pantalla, 1), texto(pantalla, 2), texto(pantalla, 3), texto(pantalla, 4)});
     }
     tour.siguiente_nombre = texto(raiz, 4);
     tour.siguiente_fic_lua = texto(raiz, 5);
+    // The game always names the next screen; without it Continue would lead nowhere.
+    if (tour.siguiente_nombre.empty() || tour.siguiente_fic_lua.empty())
+        return std::nullopt;
     return tour;
 }
 
@@ -367,9 +370,8 @@ RankingTour contour(const RankingTour& ranking, const TourGuardado& nuevo)
 {
     const double total = core::anumero(nuevo.scoretotal);
     RankingTour resultado;
-    resultado.puntuacionmaxima = total > core::anumero(ranking.puntuacionmaxima)
-                                     ? std::to_string(entero(nuevo.scoretotal))
-                                     : ranking.puntuacionmaxima;
+    resultado.puntuacionmaxima =
+        total > core::anumero(ranking.puntuacionmaxima) ? nuevo.scoretotal : ranking.puntuacionmaxima;
     bool colocado = false;
     for (auto tour : ranking.tours) {
         const long long posicion = entero(tour.ranking);

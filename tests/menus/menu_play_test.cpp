@@ -1,5 +1,6 @@
 #include "support/harness.h"
 
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "results/ficheropuntuaciones.h"
 
@@ -48,6 +49,7 @@ TEST(PlayMenu, TourButtonsFollowTheStoredState)
         std::string fichero; // "" keeps the documents folder without a tour file
         std::vector<std::string> mostrados;
         std::vector<std::string> ausentes;
+        bool danado = false; // the stored bytes are kept aside and the seed is read
     };
     const std::vector<std::string> encurso = {"continuetour", "restarttour"};
     const Case cases[] = {
@@ -55,6 +57,9 @@ TEST(PlayMenu, TourButtonsFollowTheStoredState)
         {"empty file", " ", {"newtour"}, encurso},
         {"running", ficherotour("3", "Iniciado", {{"A", "bolas", "1", "1"}}, "A", "bolas"), encurso, {"newtour"}},
         {"state without text", ficherotour("3", "", {{"A", "bolas", "", ""}}, "A", "bolas"), encurso, {"newtour"}},
+        {"unreadable", "<tour><id>3</id><estado>Iniciado", {"newtour"}, encurso, true},
+        {"running without a next screen", ficherotour("3", "Iniciado", {{"A", "bolas", "1", "1"}}, "", ""),
+         {"newtour"}, encurso, true},
     };
     Harness h;
     for (const auto& c : cases) {
@@ -71,6 +76,103 @@ TEST(PlayMenu, TourButtonsFollowTheStoredState)
             EXPECT_EQ(h.find_button(id), nullptr) << id;
         for (const char* id : {"selectscreen", "random", "back"})
             EXPECT_NE(h.find_button(id), nullptr) << id;
+        EXPECT_EQ(h.document_exists("tourencurso.xml.damaged"), c.danado);
+        if (c.danado) {
+            EXPECT_EQ(h.read_document("tourencurso.xml.damaged"), c.fichero);
+            std::filesystem::remove(h.documents() / "tourencurso.xml.damaged");
+        }
+    }
+}
+
+// Centre of an object's bounds on screen.
+platform::Point centro(const platform::DisplayObject& o)
+{
+    const auto b = o.content_bounds();
+    return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
+}
+
+TEST(PlayMenu, LaysOutThePanelFromTheTitlesAndButtons)
+{
+    struct Case {
+        int ancho, alto;
+        double r;
+        bool encurso;
+    };
+    const Case cases[] = {{960, 640, 1, false}, {960, 640, 1, true}, {1920, 1080, 2, false}, {1920, 1080, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ancho) + (c.encurso ? " running" : " not started"));
+        testing_support::HarnessOptions o;
+        o.width = c.ancho;
+        o.height = c.alto;
+        Harness h(o);
+        if (c.encurso)
+            h.write_document("tourencurso.xml", ficherotour("2", "Iniciado", {{"A", "bolas", "", ""}}, "A", "bolas"));
+        h.go_to("menu_play");
+        h.frames(1);
+        const auto rects = h.find([](const platform::DisplayObject& d) { return dynamic_cast<const platform::Rect*>(&d); });
+        ASSERT_EQ(rects.size(), 1u);
+        const auto panel = rects[0]->content_bounds();
+        const auto* single = h.find_image("english/single_en.png");
+        const auto* tour = h.find_image("english/tour_en.png");
+        ASSERT_TRUE(single && tour);
+        const auto* atras = h.find_button("back");
+        const auto* seleccion = h.find_button("selectscreen");
+        const auto* azar = h.find_button("random");
+        const auto* primero = h.find_button(c.encurso ? "continuetour" : "newtour");
+        ASSERT_TRUE(atras && seleccion && azar && primero);
+        const double r = c.r;
+
+        EXPECT_NEAR(panel.width(), 0.8 * c.ancho, 1e-6);
+        EXPECT_NEAR((panel.x_min + panel.x_max) / 2, c.ancho / 2.0, 1e-6);
+        EXPECT_NEAR((panel.y_min + panel.y_max) / 2, c.alto / 2.0, 1e-6);
+        EXPECT_NEAR(single->content_bounds().width(), 167 * r, 1e-6);
+        EXPECT_NEAR(centro(*single).x, panel.x_min + 20 * r + 167 * r / 2, 1e-6);
+        EXPECT_NEAR(centro(*single).y, panel.y_min + 64 * r, 1e-6);
+        EXPECT_NEAR(centro(*atras).y, centro(*single).y, 1e-6);
+        EXPECT_NEAR(centro(*atras).x, panel.x_max - 0.7 * atras->content_bounds().width(), 1e-6);
+        for (const auto* b : {seleccion, azar, primero})
+            EXPECT_NEAR(centro(*b).x, c.ancho / 2.0, 1e-6);
+        EXPECT_NEAR(centro(*seleccion).y, centro(*single).y + 1.5 * 64 * r, 1e-6);
+        EXPECT_NEAR(centro(*azar).y, centro(*seleccion).y + 1.2 * seleccion->content_bounds().height(), 1e-6);
+        EXPECT_NEAR(tour->content_bounds().height(), 52 * r, 1e-6);
+        EXPECT_NEAR(centro(*tour).x, panel.x_min + 20 * r + 128 * r / 2, 1e-6);
+        EXPECT_NEAR(centro(*tour).y, centro(*azar).y + 1.2 * azar->content_bounds().height(), 1e-6);
+        EXPECT_NEAR(centro(*primero).y, centro(*tour).y + 1.5 * 52 * r, 1e-6);
+        const platform::DisplayObject* ultimo = primero;
+        if (c.encurso) {
+            ultimo = h.find_button("restarttour");
+            ASSERT_NE(ultimo, nullptr);
+            EXPECT_NEAR(centro(*ultimo).x, c.ancho / 2.0, 1e-6);
+            EXPECT_NEAR(centro(*ultimo).y, centro(*primero).y + 1.2 * primero->content_bounds().height(), 1e-6);
+        }
+        // The panel reaches 40 units below its last button.
+        EXPECT_NEAR(panel.y_max, ultimo->content_bounds().y_max + 40 * r, 1e-6);
+    }
+}
+
+TEST(PlayMenu, ComingFromTheMainMenuCompletesTheCockingSound)
+{
+    struct Case {
+        std::string desde;
+        double sonido;
+        int canales;
+    };
+    const Case cases[] = {{"menu", 1, 1}, {"menu", 0, 0}, {"menu_play_selectscreen", 1, 0}, {"scores", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desde + " sonido " + std::to_string(c.sonido));
+        Harness h;
+        h.state().iniciojuego = false; // no opening shots on the main menu
+        h.state().sonidocargar = nullptr;
+        h.state().sonidocargarretroceso =
+            h.app().audio().load_sound(*h.app().resource_path("cargarifle_retroceso.mp3"));
+        h.state().sonido = c.sonido;
+        h.go_to(c.desde);
+        h.frames(2);
+        h.go_to("menu_play");
+        int sonando = 0;
+        for (int canal = 1; canal <= platform::Audio::channel_count; ++canal)
+            sonando += h.app().audio().is_playing(canal);
+        EXPECT_EQ(sonando, c.canales);
     }
 }
 
@@ -177,31 +279,74 @@ TEST(PlayMenu, SelectAndBackLeadToTheirMenus)
 
 TEST(LoadingScene, EntersTheSceneNamedWhenTheDelayEnds)
 {
-    Harness h;
-    h.state().iniciojuego = false;
-    h.go_to("menu");
-    h.frames(1);
-    h.state().ficpantallaenjuego = "bolas";
-    platform::LogCapture log;
-    h.go_to("pantalla_transicion");
-    const double inicio = h.now_ms();
-    EXPECT_EQ(h.app().scenes().find("menu"), nullptr); // every other scene is released
+    struct Case {
+        std::string alconstruir; // ficpantallaenjuego when the scene is built
+        std::string alfinal;     // and when its delay ends
+        std::string entrada;     // the scene entered
+        bool aviso;              // the missing-screen line is logged
+    };
+    const Case cases[] = {
+        {"bolas", "bolas", "bolas", false},
+        {"bolas", "patos", "patos", false}, // read when the delay ends, not when the scene was built
+        {"bolas", "", "menu_play", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alconstruir + " -> " + c.alfinal);
+        Harness h;
+        h.state().iniciojuego = false;
+        h.go_to("menu");
+        h.frames(1);
+        h.state().ficpantallaenjuego = c.alconstruir;
+        h.go_to("pantalla_transicion");
+        platform::LogCapture log;
+        const double inicio = h.now_ms();
+        EXPECT_EQ(h.app().scenes().find("menu"), nullptr); // every other scene is released
+        h.run_ms(250);
+        h.state().ficpantallaenjuego = c.alfinal;
+        h.run_ms(inicio + 480 - h.now_ms());
+        EXPECT_FALSE(log.contains("Lanzando siguiente pantalla"));
+        EXPECT_EQ(h.current_scene(), "pantalla_transicion");
+        h.run_ms(40);
+        EXPECT_TRUE(log.contains("Lanzando siguiente pantalla"));
+        EXPECT_EQ(log.count("Entrando en escena: "), 1);
+        EXPECT_TRUE(log.contains("Entrando en escena: " + c.entrada));
+        EXPECT_EQ(log.contains("Sin pantalla en juego"), c.aviso);
+        h.run_ms(400);
+        EXPECT_EQ(h.current_scene(), c.entrada);
+        EXPECT_EQ(h.app().scenes().find("pantalla_transicion"), nullptr);
+    }
+}
 
-    const auto* banda = h.find_image("english/loadingfondo.png");
-    ASSERT_NE(banda, nullptr);
-    EXPECT_DOUBLE_EQ(banda->x, 480);
-    h.run_ms(250);
-    EXPECT_GT(banda->x, 480);
-    EXPECT_LE(banda->x, 480 + 279);
-
-    // The level is read from the game state at the end of the delay, not when the scene was built.
-    h.state().ficpantallaenjuego = "patos";
-    h.run_ms(inicio + 480 - h.now_ms());
-    EXPECT_FALSE(log.contains("Lanzando siguiente pantalla"));
-    h.run_ms(40);
-    EXPECT_TRUE(log.contains("Lanzando siguiente pantalla"));
-    EXPECT_TRUE(log.contains("Entrando en escena: patos"));
-    EXPECT_FALSE(log.contains("Entrando en escena: bolas"));
+TEST(LoadingScene, TheBandSweepsHalfItsWidthEverySecondAndJumpsBack)
+{
+    for (const double r : {1.0, 2.0}) {
+        SCOPED_TRACE(r);
+        testing_support::HarnessOptions o;
+        o.width = r == 1 ? 960 : 1920;
+        o.height = r == 1 ? 640 : 1080;
+        Harness h(o);
+        h.state().ficpantallaenjuego = "bolas";
+        // A long fade keeps the scene built but not yet shown, so its hand-off waits.
+        h.go_to("pantalla_transicion", {platform::Effect::Fade, 5000});
+        const double inicio = h.now_ms();
+        const auto* banda = h.find_image("english/loadingfondo.png");
+        const auto* fondo = h.find_image("english/loading.png");
+        ASSERT_TRUE(banda && fondo);
+        const double centro = o.width / 2.0;
+        EXPECT_NEAR(fondo->content_bounds().width(), 558 * r, 1e-6);
+        EXPECT_NEAR(banda->content_bounds().height(), 79 * r, 1e-6);
+        EXPECT_DOUBLE_EQ(banda->x, centro);
+        double anterior = banda->x;
+        int saltos = 0;
+        while (h.now_ms() < inicio + 2500) {
+            h.frames(1);
+            EXPECT_GE(banda->x, centro);
+            EXPECT_LE(banda->x, centro + 279 * r + 1e-6);
+            saltos += banda->x < anterior;
+            anterior = banda->x;
+        }
+        EXPECT_EQ(saltos, 2); // back to the centre after the first and the second second
+    }
 }
 
 } // namespace

@@ -159,6 +159,31 @@ TEST_F(Documentos, MissingOrEmptyFileIsSeeded)
     }
 }
 
+TEST_F(Documentos, MissingOrEmptyTourFilesAreSeeded)
+{
+    for (const std::string_view fichero : {kRankingTour, kTourEnCurso}) {
+        for (bool vacio : {false, true}) {
+            SCOPED_TRACE(std::string(fichero) + (vacio ? " empty" : " missing"));
+            if (vacio)
+                escribir(fichero, "");
+            else
+                fs::remove(folders().root(platform::Folder::Documents) / fichero);
+            platform::LogCapture log;
+            if (fichero == kRankingTour) {
+                EXPECT_TRUE(leerrankingtour(folders()).tours.empty());
+            } else {
+                const TourEnCurso tour = leertourencurso(folders());
+                EXPECT_FALSE(tour.iniciado());
+                ASSERT_FALSE(tour.pantallas.empty());
+                EXPECT_EQ(tour.siguiente_nombre, tour.pantallas.front().nombre);
+            }
+            EXPECT_EQ(log.count(" is damaged ("), 0);
+            EXPECT_FALSE(existe(std::string(fichero) + ".damaged"));
+            EXPECT_EQ(leer(fichero), *platform::read_file(fs::path(TARVEXA_RESOURCE_DIR) / fichero));
+        }
+    }
+}
+
 TEST_F(Documentos, DamagedFilesAreKeptAsideAndTheSeedIsRead)
 {
     struct Case {
@@ -177,6 +202,15 @@ TEST_F(Documentos, DamagedFilesAreKeptAsideAndTheSeedIsRead)
          "</puntuacion></pantalla></puntuaciones>"},
         {"tour ranking without its best", std::string(kRankingTour), "<puntuaciones></puntuaciones>"},
         {"tour in progress cut short", std::string(kTourEnCurso), "<tour><id>4</id><estado>Iniciado</estado></tour>"},
+        {"tour in progress without its next screen", std::string(kTourEnCurso),
+         "<tour><id>4</id><estado>Iniciado</estado><pantallas><pantalla><nombre>A</nombre><fic_lua>bolas</fic_lua>"
+         "<score>5</score><scoreacump>5</scoreacump></pantalla></pantallas><p_siguiente_nombre></p_siguiente_nombre>"
+         "<p_siguiente_fic_lua></p_siguiente_fic_lua></tour>"},
+        {"tour screen without its scene", std::string(kTourEnCurso),
+         "<tour><id>4</id><estado>Iniciado</estado><pantallas><pantalla><nombre>A</nombre><fic_lua></fic_lua>"
+         "<score></score><scoreacump></scoreacump></pantalla></pantallas><p_siguiente_nombre>A</p_siguiente_nombre>"
+         "<p_siguiente_fic_lua>bolas</p_siguiente_fic_lua></tour>"},
+        {"zeros left by a power cut", std::string(kRankingTour), std::string(64, '\0')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nombre);
