@@ -215,6 +215,7 @@ TEST(Settings, PressingTheSelectedOptionRewritesTheSameContentOnPressAndRelease)
     const auto b = boton->content_bounds();
     const double x = (b.x_min + b.x_max) / 2, y = (b.y_min + b.y_max) / 2;
     const auto file = h.documents() / "settings.xml";
+    const core::XmlNode antes = h.state().settings;
     std::filesystem::remove(file);
 
     h.down(x, y);
@@ -222,6 +223,8 @@ TEST(Settings, PressingTheSelectedOptionRewritesTheSameContentOnPressAndRelease)
     ASSERT_TRUE(h.document_exists("settings.xml"));
     const std::string alpulsar = h.read_document("settings.xml");
     EXPECT_EQ(alpulsar, core::textosettings(h.state().settings));
+    EXPECT_EQ(h.state().settings, antes);
+    EXPECT_DOUBLE_EQ(h.state().dificultad, 2);
     std::filesystem::remove(file);
     h.up(x, y);
     h.frames(1);

@@ -113,9 +113,10 @@ TEST_F(ScrollViewTest, FlickCoastsWithTheMeanOfTheMovesAfterAReversal)
 {
     build(20);
     c().grupo().y = -800;
-    // Down for five frames, then up at 30 units a frame: only the upward moves count.
-    drag(300, {20, 20, 20, 20, 20, -30, -30, -30});
-    const double after = -30 / kFrame;
+    // Down for five frames, then up by 10, 40 and 40 units a frame: only the upward moves count, the last
+    // one twice (its move, then the release a frame later).
+    drag(300, {20, 20, 20, 20, 20, -10, -40, -40});
+    const double after = (-10 - 40 - 40 - 40) / 4.0 / kFrame;
     EXPECT_NEAR(c().velocity, after, 1e-9);
     const double released = y();
     h.frames(1);
