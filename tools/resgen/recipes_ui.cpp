@@ -228,11 +228,12 @@ struct PageWriter {
         draw_text(c, text, 40 * k, y, w - 80 * k, height * k, st);
         return y + height * k;
     }
+    // A screen's name and its description in two lines at most.
     float screen(const std::string& key, float y) {
         TextStyle st = sign_style(ctx, 32 * k, true);
         st.align = -1;
-        draw_text(c, ctx.text_of("scr." + key + ".name"), 40 * k, y, w - 80 * k, 44 * k, st);
-        return para(ctx.text_of("scr." + key + ".desc"), y + 44 * k, 80, 28);
+        draw_text(c, ctx.text_of("scr." + key + ".name"), 40 * k, y, w - 80 * k, 42 * k, st);
+        return para(ctx.text_of("scr." + key + ".desc"), y + 42 * k, 76, 28);
     }
 };
 
@@ -258,7 +259,8 @@ const RegisterRecipe info_page("info_page", [](const Context& ctx) {
     float y = pw.heading(ctx.text_of("info.contact.title"), 20 * k);
     pw.para(ctx.text_of("info.fanpage"), (a - 110) * k / k, 70);
     pw.para(ctx.text_of("info.email"), (b - 140) * k / k, 90);
-    y = (b + 80) * k;
+    // The list of screens goes on under its own heading, so that it does not read as part of the contacts.
+    y = pw.heading(ctx.text_of("info.screens.more"), (b + 70) * k);
     for (const char* key : {"platos", "latas", "latas_platos", "pajaros", "aguilas"}) y = pw.screen(key, y);
     y = pw.heading(ctx.text_of("info.tour.title"), y);
     y = pw.para(ctx.text_of("info.tour"), y, 170, 28);
