@@ -174,6 +174,44 @@ TEST_F(MainMenu, ResumeOnTheMenuEndsTheOpeningAndDropsThePress)
     EXPECT_TRUE(log.contains("Entrando en escena: menu_moregames"));
 }
 
+TEST_F(MainMenu, TheRateBadgeBlinksWhileTheDecorationsRock)
+{
+    // Phase 1 fades the badge in and turns the two decorations to +10 degrees over a second, 100 ms
+    // after it begins; phase 0 takes them back; each phase begins when the badge's fade ends.
+    struct Case {
+        double ms;
+        double alfa; // -1: strictly between 0 and 1, mid-fade
+        double giro; // of ilike.png and post.png; 0: strictly between -10 and 10
+    };
+    const Case cases[] = {
+        {50, 0, -10}, {600, -1, 0}, {1150, 1, 10}, {1700, -1, 0}, {2250, 0, -10}, {2800, -1, 0}, {3350, 1, 10},
+    };
+    h.state().iniciojuego = false;
+    entrar();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        hasta(c.ms);
+        const auto* insignia = h.find_image("rate_it.png");
+        ASSERT_NE(insignia, nullptr);
+        if (c.alfa < 0) {
+            EXPECT_GT(insignia->alpha, 0);
+            EXPECT_LT(insignia->alpha, 1);
+        } else {
+            EXPECT_DOUBLE_EQ(insignia->alpha, c.alfa);
+        }
+        for (const char* file : {"ilike.png", "post.png"}) {
+            const auto* d = h.find_image(file);
+            ASSERT_NE(d, nullptr);
+            if (c.giro == 0) {
+                EXPECT_GT(d->rotation, -10);
+                EXPECT_LT(d->rotation, 10);
+            } else {
+                EXPECT_DOUBLE_EQ(d->rotation, c.giro) << file;
+            }
+        }
+    }
+}
+
 struct Pantalla {
     int ancho, alto;
     double ratio;
@@ -203,6 +241,38 @@ TEST_P(MenuLayout, LaysOutThePanelFromTheImages)
     EXPECT_NEAR(info.height(), 0.22 * 0.77 * c.alto, 1e-6);
     EXPECT_NEAR((info.x_min + info.x_max) / 2, panel_x + 440 * c.ratio * 1.65 - 75 * c.ratio, 1e-6);
     EXPECT_NEAR((info.y_min + info.y_max) / 2, panel_y + 0.77 * c.alto * 7 / 8, 1e-6);
+    // The right column: each button a fraction of the panel's height, centred at eighths of it.
+    struct Derecha {
+        const char* id;
+        double fraccion, octavos;
+    };
+    const double ancho_panel = 440 * c.ratio * 1.65, alto_panel = 0.77 * c.alto;
+    const double x_columna = panel_x + ancho_panel - 75 * c.ratio;
+    for (const Derecha& d : {Derecha{"facebook", 0.18, 1.2}, Derecha{"rate", 0.2, 3.3}, Derecha{"moregames", 0.22, 5.2},
+                             Derecha{"info", 0.22, 7}}) {
+        SCOPED_TRACE(d.id);
+        const auto b = g.find_button(d.id)->content_bounds();
+        EXPECT_NEAR(b.height(), d.fraccion * alto_panel, 1e-6);
+        EXPECT_NEAR((b.x_min + b.x_max) / 2, x_columna, 1e-6);
+        EXPECT_NEAR((b.y_min + b.y_max) / 2, panel_y + alto_panel * d.octavos / 8, 1e-6);
+    }
+    // The decorations hang off the Rate and fan-page buttons (positions are panel coordinates).
+    const auto rate = g.find_button("rate")->content_bounds();
+    const auto fb = g.find_button("facebook")->content_bounds();
+    const auto* insignia = dynamic_cast<const platform::Image*>(g.find_image("rate_it.png"));
+    ASSERT_NE(insignia, nullptr);
+    EXPECT_NEAR(insignia->x, ancho_panel - 72 * c.ratio, 1e-6);
+    EXPECT_NEAR(insignia->y + panel_y, (rate.y_min + rate.y_max) / 2, 1e-6);
+    EXPECT_NEAR(insignia->height * insignia->yscale, rate.height() * 1.2, 1e-6);
+    const double k2 = fb.height() / 42 * 0.45;
+    const auto* megusta = g.find_image("ilike.png");
+    const auto* post = g.find_image("post.png");
+    EXPECT_NEAR(megusta->x, ancho_panel - 75 * c.ratio + fb.width() / 2, 1e-6);
+    EXPECT_NEAR(megusta->y, 0.3 * fb.height(), 1e-6);
+    EXPECT_NEAR(post->x, ancho_panel - 87.5 * c.ratio + fb.width() / 2, 1e-6);
+    EXPECT_NEAR(post->y, 1.3 * fb.height(), 1e-6);
+    for (const auto* d : {megusta, post})
+        EXPECT_NEAR(d->xscale, k2, 1e-9);
     // Both holes inside the panel.
     for (const char* file : {"impacto1.png", "impacto2.png"}) {
         const auto b = g.find_image(file)->content_bounds();
