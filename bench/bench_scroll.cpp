@@ -1,6 +1,6 @@
 // A scroll view of 200 rows of text, flicked again and again for 10 s of the 60 fps clock (600 frames):
-// the CPU time per frame of the logic (touch tracking, coasting, spring-back, bar) and of drawing the
-// whole screen with the software renderer.
+// the CPU time per frame of the logic (touch tracking, coasting, spring-back, bar), of the coasting
+// frames alone, and of drawing the whole screen with the software renderer.
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
@@ -8,10 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <time.h>
 
 namespace fs = std::filesystem;
 
@@ -102,6 +104,39 @@ void ScrollFlickLogicPerFrame(benchmark::State& state)
     state.counters["s_per_frame"] = per_frame();
 }
 
+double cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Only the frames in which the content coasts or springs back by itself (no finger down), each timed in
+// this thread's CPU time.
+void ScrollCoastPerFrame(benchmark::State& state)
+{
+    platform::LogCapture quiet;
+    Bench b;
+    double coasting = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            const bool coasts = b.flick_frame < 0 && b.view->contenido().enmovimiento();
+            const double start = cpu_seconds();
+            b.frame();
+            if (coasts) {
+                seconds += cpu_seconds() - start;
+                ++frames;
+            }
+        }
+        state.SetIterationTime(seconds);
+        coasting += seconds;
+    }
+    state.counters["s_per_coasting_frame"] = frames > 0 ? coasting / static_cast<double>(frames) : 0;
+    state.counters["coasting_frames"] = static_cast<double>(frames);
+}
+
 void ScrollFlickRenderPerFrame(benchmark::State& state)
 {
     platform::LogCapture quiet;
@@ -123,5 +158,6 @@ void ScrollFlickRenderPerFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(ScrollFlickLogicPerFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollCoastPerFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollFlickRenderPerFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
