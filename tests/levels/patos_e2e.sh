@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Whole-process runs of the two duck screens under the built-in player: each screen and difficulty plays
+# from the banner to the result picture, prints one positive "score: N" line, exits 0, and repeats exactly
+# with the same seed. "--play patos" names the duck scene and starts Classic Ducks.
+# usage: patos_e2e.sh TARVEXA RESOURCES
+set -u
+game=$1
+resources=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+play() { # screen difficulty run
+  local data="$work/${1// /_}-$2-$3"
+  mkdir -p "$data"
+  # The difficulty is the first <actual> of settings.xml.
+  sed "0,/<actual>2<\/actual>/s//<actual>$2<\/actual>/" "$resources/settings.xml" > "$data/settings.xml"
+  TMPDIR="$data" "$game" --headless --resources "$resources" --data-dir "$data" --seed 1 \
+    --play "$1" --autoplay --quit-after-result 2>&1
+}
+
+for screen in "Classic Ducks" "Crazy Ducks"; do
+  for difficulty in 1 2 3; do
+    first=$(play "$screen" "$difficulty" a); rc=$?
+    [ $rc -eq 0 ] || { fail "$screen $difficulty exited $rc"; continue; }
+    echo "$first" | grep -q "^PANTALLA EN JUEGO: $screen$" || fail "$screen $difficulty: not the screen asked for"
+    score=$(echo "$first" | sed -n 's/^score: \(-\?[0-9]*\)$/\1/p')
+    [ "$(echo "$score" | wc -l)" -eq 1 ] && [ -n "$score" ] || { fail "$screen $difficulty: no single score line"; continue; }
+    [ "$score" -gt 0 ] || fail "$screen $difficulty: score $score is not positive"
+    ls "$work/${screen// /_}-$difficulty-a"/tarvexa-*/pantallapuntos.jpg >/dev/null 2>&1 ||
+      fail "$screen $difficulty: no result picture"
+    again=$(play "$screen" "$difficulty" b | sed -n 's/^score: //p')
+    [ "$again" = "$score" ] || fail "$screen $difficulty: $score then $again with the same seed"
+    echo "$screen difficulty $difficulty: score $score"
+  done
+done
+
+play patos 2 c | grep -q '^PANTALLA EN JUEGO: Classic Ducks$' || fail "--play patos did not start Classic Ducks"
+
+[ $failures -eq 0 ] && echo "all duck runs passed"
+exit $((failures > 0))
