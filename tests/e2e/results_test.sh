@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process checks of the result windows: a ball screen played by the built-in player stores its
-# printed score at its rank and leaves the result picture at half size; a tour played screen by screen
-# through the play menu stores one tour built from the printed scores.
+# printed score at its rank and leaves the result picture at half size; on an iOS device the record goes
+# to the desktop boards once; a tour played screen by screen through the play menu stores one tour built
+# from the printed scores.
 # usage: results_test.sh TARVEXA RESOURCES
 set -u
 game=$1
@@ -78,6 +79,19 @@ else
   [ "$(entry "$file" 3)" = "$score 1/1/2020" ] || fail "the equal stored score is not at rank 3"
   [ "$(entry "$file" 4)" = "$((score - 1)) 1/1/2020" ] || fail "the lower stored score is not at rank 4"
   grep -q "puntuacionmaxima='$((score + 1))'" "$file" || fail "the best ever changed"
+fi
+
+# ---- The record on the desktop's Game Center boards: sent once, not again for an equal score
+if [ -n "${score:-}" ]; then
+  lb=$work/leaderboard
+  out=$(run "$lb" --device ios --player "Results Tester" --play "Fixed Balls" --autoplay --quit-after-result)
+  echo "$out" | grep -q "^Game Center: score $score to grp.Classic_Fix_Balls$" || fail "the record was not sent: $out"
+  echo "$out" | grep -q "^Alert: Results Tester / Congratulations, new record sent to Game Center!" ||
+    fail "no record alert titled with the player"
+  grep -qa "Results Tester" "$lb/leaderboards.sqlite" || fail "the board does not know the player"
+  out=$(run "$lb" --device ios --player "Results Tester" --play "Fixed Balls" --autoplay --quit-after-result)
+  echo "$out" | grep -q "^score: $score$" || fail "the second iOS run scored differently"
+  echo "$out" | grep -q "^Game Center: score" && fail "a score equal to the board's best was sent again"
 fi
 
 # ---- A tour over the screens that exist: a catalogue of the ball screens
