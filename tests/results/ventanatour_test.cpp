@@ -162,6 +162,43 @@ TEST_F(Tour, ACompleteTourBelow25StoredToursIsOutOfTheTopAndNotStored)
     EXPECT_EQ(leido().estado, "No Iniciado");
 }
 
+TEST_F(Tour, TheTourTotalGoesToTheTourBoardWhenItBeatsTheBestThere)
+{
+    struct Case {
+        const char* name;
+        bool completo;   // this screen is the tour's last
+        long long cada;  // this tour's score on every screen
+        int llenas;      // stored tours of 1000 a screen above it
+        double mejor;    // the tour board's best
+        bool enviado;
+    };
+    const Case cases[] = {
+        {"complete, beats the best", true, 10, 0, 5, true},
+        {"complete, out of the top, beats the best", true, 10, 25, 5, true},
+        {"complete, equals the best", true, 10, 0, -1, false},
+        {"not complete", false, 10, 0, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nuevo();
+        const std::size_t n = pantallas();
+        guardados(std::vector<long long>(static_cast<std::size_t>(c.llenas), 1000));
+        encurso(std::vector<long long>(c.completo ? n - 1 : 0, c.cada));
+        auto& estado = h->state();
+        const long long total = c.cada * static_cast<long long>(c.completo ? n : 1);
+        estado.loggedIntoGC = true;
+        estado.puntuacionesGC = core::tablapuntuacionesGC({});
+        estado.puntuacionesGC[0].puntuacion = c.mejor < 0 ? static_cast<double>(total) : c.mejor;
+        std::vector<std::pair<int, double>> enviados;
+        estado.enviarpuntuacionmaximaGC = [&](int fila, double p) { enviados.emplace_back(fila, p); };
+        tour(c.cada);
+        ASSERT_EQ(enviados.size(), c.enviado ? 1u : 0u);
+        if (c.enviado) {
+            EXPECT_EQ(enviados.front(), std::make_pair(1, static_cast<double>(total)));
+        }
+    }
+}
+
 TEST_F(Tour, TheRankNumberFollowsTheLabelTextOfEachLanguage)
 {
     struct Case {
