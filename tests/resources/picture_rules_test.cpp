@@ -1,6 +1,7 @@
 // The pictures agree with the rules the game judges shots on: gun sights at the shot points, the duck over
-// its hit profile, the ball two radii across, the scroll mask's border and the colours of the time bars; the
-// HUD's two labels letter alike.
+// its hit profile, the ball two radii across, the plate and the can on their bodies, the birds facing their way
+// through one wing cycle, the scroll mask's border and the colours of the time bars; the HUD's two labels
+// letter alike.
 
 #include "resource_test_support.h"
 #include "manifest.h"
@@ -250,6 +251,107 @@ TEST(PictureRules, TimeAndScoreLabelsLetterAtOneSize) {
         double ht = t1 - t0 + 1, hs = s1 - s0 + 1;
         EXPECT_LE(std::max(ht, hs) / std::min(ht, hs), 1.35) << "heights " << ht << " and " << hs;
         EXPECT_GE(std::min(ht, hs), 0.2 * time.h) << "lettering too small to read";
+    }
+}
+
+// Bounds of the pixels more opaque than `alpha`: x0, y0, x1, y1 (inclusive), or all -1 when there are none.
+struct Box { int x0 = -1, y0 = -1, x1 = -1, y1 = -1; };
+Box opaque_box(const Picture& p, int alpha = 128) {
+    Box b;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+            if (p.a(x, y) > alpha) {
+                if (b.x0 < 0 || x < b.x0) b.x0 = x;
+                if (b.y0 < 0) b.y0 = y;
+                b.x1 = std::max(b.x1, x);
+                b.y1 = y;
+            }
+    return b;
+}
+
+TEST(PictureRules, PlateAndCansFillTheirBodies) {
+    // The plate is drawn 3R x R and is exactly as wide as its picture; a can's picture (at the can's scale) holds
+    // its body, the box of 70 x 134 units about its centre, with a narrow rim for the outline.
+    struct Case { const char* file; double body_w, body_h, slack; };
+    const Case cases[] = {{"plato.png", 150, 50, 3}, {"lata.png", 70, 134, 3}, {"latatocada.png", 70, 134, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Picture p = load(c.file);
+        ASSERT_GT(p.w, 0);
+        Box b = opaque_box(p);
+        ASSERT_GE(b.x0, 0) << "nothing drawn";
+        const double w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
+        EXPECT_NEAR(w, c.body_w, c.slack);
+        EXPECT_LE(h, c.body_h + c.slack);
+        EXPECT_GE(h, c.body_h * 0.8);
+        EXPECT_NEAR((b.x0 + b.x1 + 1) / 2.0, p.w / 2.0, c.slack) << "centred";
+    }
+    Picture plate = load("plato.png");
+    EXPECT_NEAR(static_cast<double>(plate.w) / plate.h, 3.0, 0.01) << "3R x R";
+}
+
+// The bill's yellow: where a bird's head is.
+double bill_x(const Picture& p) {
+    double sx = 0;
+    int n = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            auto [hue, sat] = hue_saturation(p.r(x, y), p.g(x, y), p.b(x, y));
+            if (p.a(x, y) > 240 && sat > 0.6 && hue > 35 && hue < 50 && p.r(x, y) > 200) sx += x + 0.5, ++n;
+        }
+    return n ? sx / n : -1;
+}
+
+TEST(PictureRules, BirdsFaceTheWayTheyFly) {
+    // The "izq" bird enters at the left edge and flies right; the "der" bird flies left. Struck or not.
+    struct Case { const char* file; int way; };
+    const Case cases[] = {{"pajaroizq1.png", 1}, {"pajaroizq34.png", 1}, {"pajarotocadoizq.png", 1},
+                          {"pajaroder1.png", -1}, {"pajaroder34.png", -1}, {"pajarotocadoder.png", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Picture p = load(c.file);
+        ASSERT_GT(p.w, 0);
+        double x = bill_x(p);
+        ASSERT_GE(x, 0) << "no bill";
+        EXPECT_GT(c.way * (x - p.w / 2.0), p.w * 0.25) << "bill at x " << x;
+    }
+}
+
+TEST(PictureRules, BirdFramesFlapOneWingCycle) {
+    // How far the wing reaches up or down, as the sum of the picture's top and bottom opaque rows: least on
+    // frame 1 (wing up), most half-way (wing down), back again by frame 66, one small step a frame, so that
+    // 66 -> 1 (and the odd and every-third frame lists) loop without a jump.
+    for (const char* side : {"pajaroizq", "pajaroder"}) {
+        SCOPED_TRACE(side);
+        std::vector<int> reach;
+        for (int f = 1; f <= 66; ++f) {
+            Picture p = load(std::string(side) + std::to_string(f) + ".png");
+            ASSERT_GT(p.w, 0);
+            Box b = opaque_box(p);
+            reach.push_back(b.y0 + b.y1);
+        }
+        const int low = *std::min_element(reach.begin(), reach.end());
+        const int high = *std::max_element(reach.begin(), reach.end());
+        EXPECT_LE(reach[0], low + 1) << "wing up on frame 1";
+        EXPECT_GE(high - low, 40) << "the wing hardly moves";
+        double mid = 0;
+        int n = 0;
+        for (int i = 0; i < 66; ++i)
+            if (reach[i] >= high - 1) mid += i + 1, ++n;
+        mid /= n;
+        EXPECT_NEAR(mid, 34, 3) << "wing down half-way through";
+        int biggest_step = 0;
+        for (int i = 0; i < 66; ++i) {
+            const int next = reach[(i + 1) % 66];
+            biggest_step = std::max(biggest_step, std::abs(next - reach[i]));
+            if (i + 1 < mid - 2) {
+                EXPECT_LE(reach[i], next + 1) << "frame " << i + 1 << " on the downstroke";
+            } else if (i + 1 > mid + 2 && i + 1 < 66) {
+                EXPECT_GE(reach[i], next - 1) << "frame " << i + 1 << " on the upstroke";
+            }
+        }
+        EXPECT_LE(biggest_step, 12) << "a jump in the cycle";
+        EXPECT_LE(std::abs(reach[65] - reach[0]), 4) << "frame 66 leads back into frame 1";
     }
 }
 
