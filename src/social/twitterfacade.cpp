@@ -1,0 +1,732 @@
+#include "social/twitterfacade.h"
+
+#include "platform/crypto.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/scheduler.h"
+#include "platform/webview.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+
+namespace social {
+
+namespace {
+
+constexpr const char* kDefaultUser = "defaultUser";
+constexpr const char* kDatabase = "twitterFacade.sqlite";
+constexpr const char* kNonceKey = "tarvexa-oauth-nonce";
+constexpr const char* kHttpSource = " [source: libcurl]";
+constexpr const char* kApiSource = " [source: Twitter API]";
+constexpr const char* kNotInitialised =
+    "ERROR: twitterFacade has not been initialized. Please call init(). [source: twitterFacade]";
+constexpr const char* kBusy =
+    "ERROR: a request has been sent already, please wait until it ends. [source: twitterFacade]";
+constexpr const char* kNoAccessToken = "ERROR: no oAuth access token found [source: twitterFacade]";
+constexpr const char* kNoResponse = "No response [source: twitterFacade]";
+constexpr const char* kNoUser = "ERROR: you must provide either a 'user_id' or a 'screen_name' argument to this function";
+
+bool contains(const std::string& text, const std::string& fragment)
+{
+    return text.find(fragment) != std::string::npos;
+}
+
+bool contains_error(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return contains(text, "ERROR");
+}
+
+// The value after `key=` up to the next "&".
+std::string valor(const std::string& answer, const std::string& key)
+{
+    const std::string needle = key + "=";
+    std::size_t at = 0;
+    while ((at = answer.find(needle, at)) != std::string::npos) {
+        if (at == 0 || answer[at - 1] == '&')
+            break;
+        at += needle.size();
+    }
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + needle.size();
+    return answer.substr(start, answer.find('&', start) - start);
+}
+
+const char* type_name(const TweetArgument& argument)
+{
+    switch (argument.index()) {
+    case 0: return "nil";
+    case 1: return "boolean";
+    case 2: return "number";
+    case 3: return "string";
+    default: return "table";
+    }
+}
+
+bool digits_only(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+} // namespace
+
+std::string encode_parameter(const std::string& text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+OAuthFirma oAuthSign(const std::string& consumer_secret, const std::string& token_secret, const std::string& method,
+                     const std::string& url, const ParametrosOAuth& parameters, bool header)
+{
+    ParametrosOAuth encoded;
+    encoded.reserve(parameters.size());
+    for (const auto& [key, value] : parameters)
+        encoded.emplace_back(encode_parameter(key), encode_parameter(value));
+    std::sort(encoded.begin(), encoded.end());
+
+    std::string joined;
+    for (const auto& [key, value] : encoded)
+        joined += (joined.empty() ? "" : "&") + key + "=" + value;
+
+    OAuthFirma firma;
+    firma.base_string = method + "&" + encode_parameter(url) + "&" + encode_parameter(joined);
+    const std::string key = encode_parameter(consumer_secret) + "&" + encode_parameter(token_secret);
+    firma.signature = platform::base64_encode(platform::hmac_sha1(key, firma.base_string));
+    if (header) {
+        std::string text = "OAuth ";
+        bool first = true;
+        for (const auto& [k, v] : encoded) {
+            text += (first ? "" : ", ") + k + "=\"" + v + "\"";
+            first = false;
+        }
+        firma.text = text + ", oauth_signature=\"" + encode_parameter(firma.signature) + "\"";
+    } else {
+        firma.text = joined + "&oauth_signature=" + encode_parameter(firma.signature);
+    }
+    return firma;
+}
+
+std::map<std::string, std::string> dividirrespuesta(const std::string& text)
+{
+    std::map<std::string, std::string> pairs;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = text.find('&', start);
+        const std::string pair = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const auto equals = pair.find('=');
+        if (!pair.empty())
+            pairs[pair.substr(0, equals)] = equals == std::string::npos ? "" : pair.substr(equals + 1);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return pairs;
+}
+
+TwitterFacade::TwitterFacade(TwitterServices services) : services_(std::move(services))
+{
+    // Opened with the client; a missing documents folder leaves the client without accounts.
+    if (auto file = services_.folders.resolve(platform::Folder::Documents, kDatabase))
+        db = platform::Database::open(*file);
+}
+
+TwitterFacade::~TwitterFacade()
+{
+    *alive_ = false;
+}
+
+void TwitterFacade::init(std::string key, std::string secret, std::string callback, bool several_accounts)
+{
+    consumer_key = std::move(key);
+    consumer_secret = std::move(secret);
+    callback_url = std::move(callback);
+    single_account = !several_accounts;
+    createTablesIfNotExist();
+    initialized = !consumer_key.empty() && !consumer_secret.empty() && !callback_url.empty();
+    // Only whether the values are there; never the values.
+    platform::log_line(initialized ? "Twitter: client ready"
+                                   : "Twitter: not configured (consumer key, secret or callback address missing)");
+}
+
+void TwitterFacade::createTablesIfNotExist()
+{
+    if (db)
+        db->execute("CREATE TABLE IF NOT EXISTS auth (inapp_userid TEXT, access_token TEXT, access_token_secret TEXT,"
+                    " tw_user_id TEXT, tw_screen_name TEXT)");
+}
+
+bool TwitterFacade::isAuthorized(const std::string& inapp_user)
+{
+    if (!db)
+        return false;
+    const auto rows = db->query("SELECT 1 FROM auth WHERE inapp_userid = ? LIMIT 1", {inapp_user});
+    return rows && !rows->empty();
+}
+
+std::vector<StoredAccount> TwitterFacade::returnAllStoredAccounts()
+{
+    std::vector<StoredAccount> accounts;
+    if (!db)
+        return accounts;
+    if (auto rows = db->query("SELECT inapp_userid, tw_user_id, tw_screen_name FROM auth"))
+        for (auto& row : *rows)
+            accounts.push_back({row[0], row[1], row[2]});
+    return accounts;
+}
+
+bool TwitterFacade::cargarusuario(const std::string& user)
+{
+    access_token.clear();
+    access_token_secret.clear();
+    twitter_user_id.clear();
+    twitter_screen_name.clear();
+    if (!db)
+        return false;
+    const auto rows = db->query(
+        "SELECT access_token, access_token_secret, tw_user_id, tw_screen_name FROM auth WHERE inapp_userid = ? LIMIT 1",
+        {user});
+    if (!rows || rows->empty())
+        return false;
+    const auto& row = rows->front();
+    access_token = row[0];
+    access_token_secret = row[1];
+    twitter_user_id = row[2];
+    twitter_screen_name = row[3];
+    return true;
+}
+
+bool TwitterFacade::guardarcuenta(const std::string& user, const std::map<std::string, std::string>& answer)
+{
+    const auto get = [&](const char* key) {
+        const auto found = answer.find(key);
+        return found == answer.end() ? std::string() : found->second;
+    };
+    // The user's old rows go with the new one or not at all.
+    return db && db->transaction({
+                     {"DELETE FROM auth WHERE inapp_userid = ?", {user}},
+                     {"INSERT INTO auth (inapp_userid, access_token, access_token_secret, tw_user_id, tw_screen_name)"
+                      " VALUES (?, ?, ?, ?, ?)",
+                      {user, get("oauth_token"), get("oauth_token_secret"), get("user_id"), get("screen_name")}},
+                 });
+}
+
+std::string TwitterFacade::usuario(const TwitterArgs& args) const
+{
+    return single_account || args.inAppUserId.empty() ? kDefaultUser : args.inAppUserId;
+}
+
+void TwitterFacade::llamar(const std::function<void()>& callback)
+{
+    if (!callback)
+        return;
+    services_.timers.timer(callbackDelay, [callback, alive = alive_](const platform::TimerEvent&) {
+        if (*alive)
+            callback();
+    });
+}
+
+void TwitterFacade::error(std::string text)
+{
+    last_error = std::move(text);
+    platform::log_line(last_error);
+}
+
+std::int64_t TwitterFacade::seconds() const
+{
+    return services_.seconds_now ? services_.seconds_now() : static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::string TwitterFacade::get_nonce()
+{
+    const std::string seed = std::to_string(services_.random.next_u64()) + "random" + std::to_string(seconds());
+    return platform::base64_encode(platform::to_hex(platform::hmac_sha1(kNonceKey, seed)));
+}
+
+std::string TwitterFacade::get_timestamp()
+{
+    return std::to_string(seconds() + 1);
+}
+
+ParametrosOAuth TwitterFacade::oauth_parameters()
+{
+    return {{"oauth_consumer_key", consumer_key},
+            {"oauth_nonce", get_nonce()},
+            {"oauth_signature_method", "HMAC-SHA1"},
+            {"oauth_timestamp", get_timestamp()},
+            {"oauth_version", "1.0"}};
+}
+
+// ---- the operation cycle ----
+
+void TwitterFacade::callbackLoop(std::function<void(std::function<void()>)> request, std::function<void()> repeat,
+                                 const TwitterArgs& args)
+{
+    if (!initialized) {
+        error(kNotInitialised);
+        llamar(args.onFail);
+        return;
+    }
+    if (busy && !performing_client_callback) {
+        error(kBusy);
+        llamar(args.onBusy);
+        return;
+    }
+    const std::string user = usuario(args);
+    if (!isAuthorized(user)) {
+        autorizar(user, std::move(repeat), args);
+        return;
+    }
+    cargarusuario(user);
+    // The repetition that ends a sign-in was sent with fresh tokens: a rejection then is not about them.
+    const bool after_sign_in = performing_client_callback;
+    request([this, user, repeat = std::move(repeat), args, after_sign_in, alive = alive_] {
+        if (!*alive)
+            return;
+        if (last_response.empty()) {
+            error(kNoResponse);
+            llamar(args.onFail);
+        } else if (contains_error(last_response)) {
+            error(last_response + kApiSource);
+            if (after_sign_in)
+                llamar(args.onFail);
+            else
+                autorizar(user, repeat, args);
+        } else {
+            llamar(args.onSuccess);
+        }
+    });
+}
+
+void TwitterFacade::autorizar(const std::string& user, std::function<void()> repeat, const TwitterArgs& args)
+{
+    // Held from the first request on, so that two sign-ins never run at once.
+    busy = true;
+    getNewOAuthRequestToken([this, user, repeat = std::move(repeat), args](bool ok) {
+        if (!ok) {
+            busy = false;
+            llamar(args.onFail);
+            return;
+        }
+        temp_request_in_app_user_id = user;
+        temp_request_client_callback = [this, repeat] {
+            performing_client_callback = true;
+            repeat();
+            performing_client_callback = false;
+            busy = false;
+        };
+        temp_request_on_cancel = [this, on_cancel = args.onUserCancel] {
+            busy = false;
+            llamar(on_cancel);
+        };
+        temp_request_on_error = [this, on_fail = args.onFail] {
+            busy = false;
+            llamar(on_fail);
+        };
+        services_.webview.open(services_.api_host + "/oauth/authorize?oauth_token=" + temp_request_token,
+                               [this, alive = alive_](const std::string& url) {
+                                   return *alive ? authorizationCallbackListener(url) : false;
+                               });
+    });
+}
+
+bool TwitterFacade::authorizationCallbackListener(const std::string& url)
+{
+    if (contains(url, "oauth_token") && contains(url, callback_url)) {
+        const auto query = url.find('?');
+        const auto pairs = dividirrespuesta(query == std::string::npos ? std::string() : url.substr(query + 1));
+        const auto verifier = pairs.find("oauth_verifier");
+        getOAuthAccessToken(verifier == pairs.end() ? std::string() : verifier->second, [this](bool ok) {
+            const auto answer = dividirrespuesta(temp_oauth_access_token);
+            temp_oauth_access_token.clear();
+            const auto token = answer.find("oauth_token");
+            if (!ok || token == answer.end() || token->second.empty()) {
+                error(kNoAccessToken);
+                temp_request_on_error();
+                return;
+            }
+            if (!guardarcuenta(temp_request_in_app_user_id, answer)) {
+                error("ERROR: the account could not be stored [source: twitterFacade]");
+                temp_request_on_error();
+                return;
+            }
+            platform::log_line("Twitter: account authorised");
+            temp_request_client_callback();
+        });
+        return false;
+    }
+    if (contains(url, callback_url) || !contains(url, "twitter")) {
+        platform::log_line("Twitter: sign-in left");
+        temp_request_on_cancel();
+        return false;
+    }
+    return true;
+}
+
+// ---- requests ----
+
+void TwitterFacade::post_form(const std::string& url, const std::string& body,
+                              std::function<void(const platform::HttpResponse&)> answer)
+{
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.body = body;
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                       {"Content-Length", std::to_string(body.size())}};
+    services_.http.request(std::move(request), [answer = std::move(answer), alive = alive_](const auto& response) {
+        if (*alive)
+            answer(response);
+    });
+}
+
+void TwitterFacade::getNewOAuthRequestToken(std::function<void(bool)> done)
+{
+    temp_request_token.clear();
+    temp_request_token_secret.clear();
+    const std::string url = services_.api_host + "/oauth/request_token";
+    ParametrosOAuth parameters = oauth_parameters();
+    parameters.emplace_back("oauth_callback", callback_url);
+    const OAuthFirma firma = oAuthSign(consumer_secret, "", "POST", url, parameters, false);
+    post_form(url, firma.text, [this, done = std::move(done)](const platform::HttpResponse& response) {
+        if (response.is_error) {
+            error(response.error + kHttpSource);
+            done(false);
+            return;
+        }
+        if (response.status == 200) {
+            temp_request_token = valor(response.body, "oauth_token");
+            temp_request_token_secret = valor(response.body, "oauth_token_secret");
+            if (!temp_request_token.empty()) {
+                done(true);
+                return;
+            }
+        }
+        temp_request_token.clear();
+        temp_request_token_secret.clear();
+        error((response.body.empty() ? "HTTP " + std::to_string(response.status) : response.body) + kApiSource);
+        done(false);
+    });
+}
+
+void TwitterFacade::getOAuthAccessToken(const std::string& verifier, std::function<void(bool)> done)
+{
+    temp_oauth_access_token.clear();
+    const std::string url = services_.api_host + "/oauth/access_token";
+    ParametrosOAuth parameters = oauth_parameters();
+    parameters.emplace_back("oauth_token", temp_request_token);
+    parameters.emplace_back("oauth_verifier", verifier);
+    const OAuthFirma firma = oAuthSign(consumer_secret, temp_request_token_secret, "POST", url, parameters, false);
+    post_form(url, firma.text, [this, done = std::move(done)](const platform::HttpResponse& response) {
+        const bool ok = !response.is_error && response.status == 200;
+        if (ok)
+            temp_oauth_access_token = response.body;
+        done(ok);
+    });
+}
+
+void TwitterFacade::makeOAuthRequest(const Operacion& operacion, std::function<void()> done)
+{
+    const std::string url = services_.api_host + operacion.path;
+    ParametrosOAuth oauth = oauth_parameters();
+    oauth.emplace_back("oauth_token", access_token);
+    auto answer = [this, done = std::move(done)](const platform::HttpResponse& response) {
+        if (response.is_error)
+            last_response = "ERROR VARIADO: " + response.error;
+        else if (response.status == 200)
+            last_response = response.body;
+        else
+            last_response = "HTTP " + std::to_string(response.status) + " - Response: " + response.body;
+        done();
+    };
+    if (!operacion.picture.empty()) {
+        // Only the OAuth parameters are signed: the fields travel in the multipart body.
+        const OAuthFirma firma = oAuthSign(consumer_secret, access_token_secret, operacion.method, url, oauth, true);
+        createMultipartObject(operacion, firma.text, std::move(answer));
+        return;
+    }
+    ParametrosOAuth all = oauth;
+    all.insert(all.end(), operacion.parameters.begin(), operacion.parameters.end());
+    const OAuthFirma firma = oAuthSign(consumer_secret, access_token_secret, operacion.method, url, all, false);
+    if (operacion.method == "POST") {
+        post_form(url, firma.text, std::move(answer));
+        return;
+    }
+    platform::HttpRequest request;
+    request.url = url + "?" + firma.text;
+    services_.http.request(std::move(request), [answer = std::move(answer), alive = alive_](const auto& response) {
+        if (*alive)
+            answer(response);
+    });
+}
+
+void TwitterFacade::createMultipartObject(const Operacion& operacion, const std::string& authorization,
+                                          std::function<void(const platform::HttpResponse&)> answer)
+{
+    const std::string seed = "MultipartFormData" + std::to_string(seconds()) + std::to_string(std::clock());
+    platform::MultipartForm form("MPFD-" + platform::to_hex(platform::sha1(seed)));
+    std::string error_text;
+    auto bytes = platform::read_file(operacion.picture, &error_text);
+    if (!bytes) {
+        platform::log_line("ERROR: cannot read the picture " + std::filesystem::path(operacion.picture).filename().string());
+        platform::HttpResponse failed;
+        failed.is_error = true;
+        failed.error = "cannot read the picture";
+        answer(failed);
+        return;
+    }
+    form.add_file("media[]", "./" + std::filesystem::path(operacion.picture).filename().string(),
+                  "application/octet-stream", std::move(*bytes));
+    for (const auto& [name, value] : operacion.parameters)
+        form.add_field(name, value);
+
+    platform::HttpRequest request;
+    request.method = operacion.method;
+    request.url = services_.api_host + operacion.path;
+    request.body = form.body();
+    request.headers = {{"Content-Type", form.content_type()},
+                       {"Content-Length", std::to_string(request.body.size())},
+                       {"Accept", "*/*"},
+                       {"Accept-Encoding", "gzip"},
+                       {"Accept-Language", "en-us"},
+                       {"connection", "keep-alive"},
+                       {"Authorization", authorization}};
+    services_.http.request(std::move(request), [answer = std::move(answer), alive = alive_](const auto& response) {
+        if (*alive)
+            answer(response);
+    });
+}
+
+// ---- operations ----
+
+void TwitterFacade::ejecutar(Operacion operacion, TwitterArgs args)
+{
+    auto repeat = [this, operacion, args, alive = alive_] {
+        if (*alive)
+            ejecutar(operacion, args);
+    };
+    callbackLoop([this, operacion](std::function<void()> done) { makeOAuthRequest(operacion, std::move(done)); },
+                 std::move(repeat), args);
+}
+
+std::optional<std::string> TwitterFacade::buscarimagen(const std::string& name) const
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_regular_file(name, ec))
+        return name;
+    if (!fs::path(name).is_absolute())
+        for (const auto folder : {platform::Folder::Resource, platform::Folder::Documents, platform::Folder::Temporary})
+            if (auto path = services_.folders.resolve(folder, name); path && fs::is_regular_file(*path, ec))
+                return path->string();
+    platform::log_line("ERROR: cannot find the file " + name);
+    return std::nullopt;
+}
+
+void TwitterFacade::tweet(const std::vector<TweetArgument>& arguments)
+{
+    TwitterArgs args;
+    std::string picture;
+    if (arguments.size() == 1) {
+        if (const auto* record = std::get_if<TwitterArgs>(&arguments[0])) {
+            args = *record;
+            picture = args.imageFullPath;
+        } else if (const auto* text = std::get_if<std::string>(&arguments[0])) {
+            args.message = *text;
+        } else {
+            platform::log_line(std::string("ERROR: wrong argument provided to function 'tweet()', expected table or "
+                                           "string, got ") +
+                               type_name(arguments[0]));
+            return;
+        }
+    } else if (arguments.size() == 2) {
+        const auto* text = std::get_if<std::string>(&arguments[0]);
+        const auto* name = std::get_if<std::string>(&arguments[1]);
+        if (text == nullptr || name == nullptr) {
+            platform::log_line(std::string("ERROR: wrong arguments provided to function 'tweet()', expected two "
+                                           "strings, got ") +
+                               type_name(arguments[0]) + " and " + type_name(arguments[1]));
+            return;
+        }
+        args.message = *text;
+        picture = *name;
+    } else {
+        platform::log_line("ERROR: wrong number of arguments provided to function 'tweet()'");
+        return;
+    }
+    if (args.message.empty()) {
+        platform::log_line("ERROR: you must provide a 'message' argument to function 'tweet()'");
+        return;
+    }
+    Operacion operacion{"POST", "/1.1/statuses/update.json", {{"status", args.message}}, {}};
+    if (!picture.empty()) {
+        const auto found = buscarimagen(picture);
+        if (!found)
+            return;
+        operacion.path = "/1.1/statuses/update_with_media.json";
+        operacion.picture = *found;
+    }
+    ejecutar(std::move(operacion), std::move(args));
+}
+
+void TwitterFacade::retweet(TwitterArgs args)
+{
+    if (args.id.empty()) {
+        platform::log_line("ERROR: you must provide an 'id' argument to function 'retweet()'");
+        return;
+    }
+    // The id becomes part of the address: only a tweet id's digits may go there.
+    if (!digits_only(args.id)) {
+        platform::log_line("ERROR: the 'id' argument of function 'retweet()' must be a tweet id (digits only)");
+        return;
+    }
+    std::string path = "/1.1/statuses/retweet/" + args.id + ".json"; // before the arguments move
+    ejecutar({"POST", std::move(path), {}, {}}, std::move(args));
+}
+
+void TwitterFacade::searchTweets(TwitterArgs args)
+{
+    if (args.q.empty()) {
+        platform::log_line("ERROR: you must provide a 'q' argument to function 'searchTweets()'");
+        return;
+    }
+    ParametrosOAuth parameters{{"q", args.q}};
+    ejecutar({"GET", "/1.1/search/tweets.json", std::move(parameters), {}}, std::move(args));
+}
+
+bool TwitterFacade::comprobarusuario(TwitterArgs& args) const
+{
+    if (!args.user_id.empty()) {
+        args.screen_name.clear();
+        return true;
+    }
+    if (!args.screen_name.empty())
+        return true;
+    platform::log_line(kNoUser);
+    return false;
+}
+
+namespace {
+
+ParametrosOAuth parametrosusuario(const TwitterArgs& args)
+{
+    if (!args.user_id.empty())
+        return {{"user_id", args.user_id}};
+    return {{"screen_name", args.screen_name}};
+}
+
+} // namespace
+
+void TwitterFacade::getMentionsTimeline(TwitterArgs args)
+{
+    ejecutar({"GET", "/1.1/statuses/mentions_timeline.json", {}, {}}, std::move(args));
+}
+
+void TwitterFacade::getUserTimeline(TwitterArgs args)
+{
+    if (!comprobarusuario(args))
+        return;
+    ParametrosOAuth parameters = parametrosusuario(args);
+    ejecutar({"GET", "/1.1/statuses/user_timeline.json", std::move(parameters), {}}, std::move(args));
+}
+
+void TwitterFacade::getHomeTimeline(TwitterArgs args)
+{
+    ejecutar({"GET", "/1.1/statuses/home_timeline.json", {}, {}}, std::move(args));
+}
+
+void TwitterFacade::getRetweetsOfMe(TwitterArgs args)
+{
+    ejecutar({"GET", "/1.1/statuses/retweets_of_me.json", {}, {}}, std::move(args));
+}
+
+void TwitterFacade::getFollowersOf(TwitterArgs args)
+{
+    if (!comprobarusuario(args))
+        return;
+    ParametrosOAuth parameters = parametrosusuario(args);
+    ejecutar({"GET", "/1.1/followers/ids.json", std::move(parameters), {}}, std::move(args));
+}
+
+void TwitterFacade::follow(TwitterArgs args)
+{
+    if (!comprobarusuario(args))
+        return;
+    ParametrosOAuth parameters = parametrosusuario(args);
+    ejecutar({"POST", "/1.1/friendships/create.json", std::move(parameters), {}}, std::move(args));
+}
+
+void TwitterFacade::getFriendsOf(TwitterArgs args)
+{
+    if (!comprobarusuario(args))
+        return;
+    ParametrosOAuth parameters = parametrosusuario(args);
+    ejecutar({"GET", "/1.1/friends/ids.json", std::move(parameters), {}}, std::move(args));
+}
+
+void TwitterFacade::getAccount(TwitterArgs args)
+{
+    cargarusuario(usuario(args));
+    ejecutar({"GET", "/1.1/account/verify_credentials.json", {}, {}}, std::move(args));
+}
+
+void TwitterFacade::getFavoritesOf(TwitterArgs args)
+{
+    if (args.user_id.empty() && args.screen_name.empty()) {
+        cargarusuario(usuario(args));
+        args.user_id = twitter_user_id;
+    }
+    ParametrosOAuth parameters;
+    if (!args.user_id.empty() || !args.screen_name.empty())
+        parameters = parametrosusuario(args);
+    // Built before the call: the arguments are moved into it.
+    ejecutar({"GET", "/1.1/favorites/list.json", std::move(parameters), {}}, std::move(args));
+}
+
+void TwitterFacade::getOwnTimeline(TwitterArgs args)
+{
+    cargarusuario(usuario(args));
+    args.user_id = twitter_user_id;
+    args.screen_name.clear();
+    getUserTimeline(std::move(args));
+}
+
+void TwitterFacade::getOwnFollowers(TwitterArgs args)
+{
+    cargarusuario(usuario(args));
+    args.user_id = twitter_user_id;
+    args.screen_name.clear();
+    getFollowersOf(std::move(args));
+}
+
+void TwitterFacade::getOwnFriends(TwitterArgs args)
+{
+    cargarusuario(usuario(args));
+    args.user_id = twitter_user_id;
+    args.screen_name.clear();
+    getFriendsOf(std::move(args));
+}
+
+void TwitterFacade::closeWebView()
+{
+    services_.webview.close();
+}
+
+} // namespace social
