@@ -316,10 +316,11 @@ const RegisterRecipe tab("tab", [](const Context& ctx) {
 // tab_frame: the frame around the scores browser's panels.
 const RegisterRecipe tab_frame("tab_frame", [](const Context& ctx) {
     float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    float k = w / 1400.f;  // pixels per unit
     Canvas c(ctx.w(), ctx.h());
-    Shape f = rounded_rect(3, 3, w - 6, h - 6, h * 0.03f);
+    Shape f = rounded_rect(3 * k, 3 * k, w - 6 * k, h - 6 * k, h * 0.03f);
     c.fill(f, solid(rgb(0x000000, 0.45f)));
-    c.stroke(f, 4, solid(rgb(0xF4C542, 0.85f)));
+    c.stroke(f, 4 * k, solid(rgb(0xF4C542, 0.85f)));
     return c;
 });
 
