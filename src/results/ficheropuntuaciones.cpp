@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -17,9 +18,21 @@ using platform::Folder;
 
 constexpr std::string_view kDeclaracion = "<?xml version='1.0'?>\n";
 
+// A whole number read from a file; text out of any sensible range (a hand-edited "1e300", "nan") is
+// clamped so that the conversion stays defined.
 long long entero(const std::string& texto)
 {
-    return static_cast<long long>(core::anumero(texto));
+    constexpr double kLimite = 1e15;
+    const double valor = core::anumero(texto);
+    if (!(valor == valor))
+        return 0;
+    return static_cast<long long>(std::clamp(valor, -kLimite, kLimite));
+}
+
+// A stored rank, kept well inside int so that "one past it" stays defined.
+int posicion(const std::string& texto)
+{
+    return static_cast<int>(std::clamp(entero(texto), -1000000LL, 1000000LL));
 }
 
 std::string linea(std::string_view etiqueta, const std::string& valor)
@@ -200,10 +213,10 @@ int rangopuntuacion(const Puntuaciones& puntuaciones, long long puntos)
 {
     for (const auto& entrada : puntuaciones.entradas)
         if (core::anumero(entrada.valor) <= static_cast<double>(puntos))
-            return static_cast<int>(entero(entrada.orden));
+            return posicion(entrada.orden);
     if (puntuaciones.entradas.empty())
         return 1;
-    return static_cast<int>(entero(puntuaciones.entradas.back().orden)) + 1;
+    return posicion(puntuaciones.entradas.back().orden) + 1;
 }
 
 Puntuaciones conpuntuacion(const Puntuaciones& cargadas, int rango, long long puntos, const std::string& fecha)
