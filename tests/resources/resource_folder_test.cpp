@@ -144,4 +144,39 @@ TEST(ResourceFolder, EveryLanguageHasTheSameTexts) {
     }
 }
 
+// Mean magnitude of 16-bit samples [from, to) of one channel of interleaved stereo.
+double mean_level(const Sint16* s, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += std::abs(static_cast<double>(s[2 * i]));
+    return to > from ? sum / static_cast<double>(to - from) : 0;
+}
+
+TEST(ResourceFolder, NatureLoopRepeatsWithoutAGapOrAClick) {
+    // Played over and over behind a level: its ends must hold sound (no encoder silence) and meet smoothly.
+    Mix_Chunk* chunk = Mix_LoadWAV((resource_dir() / "naturaleza1.mp3").c_str());
+    ASSERT_NE(chunk, nullptr) << Mix_GetError();
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    ASSERT_EQ(format, AUDIO_S16SYS);
+    ASSERT_EQ(channels, 2);
+    const auto* s = reinterpret_cast<const Sint16*>(chunk->abuf);
+    const std::size_t frames = chunk->alen / 4, edge = static_cast<std::size_t>(freq / 50);  // 20 ms
+    ASSERT_GT(frames, 10 * edge);
+    const double overall = mean_level(s, 0, frames);
+    ASSERT_GT(overall, 100) << "hardly any sound";
+    EXPECT_GT(mean_level(s, 0, edge), 0.3 * overall) << "silence at the start";
+    EXPECT_GT(mean_level(s, frames - edge, frames), 0.3 * overall) << "silence at the end";
+    // The step from the last sample back to the first, against the usual step from one sample to the next.
+    double steps = 0;
+    for (std::size_t i = 1; i < frames; ++i) steps += std::abs(static_cast<double>(s[2 * i]) - s[2 * (i - 1)]);
+    const double usual = steps / static_cast<double>(frames - 1);
+    const double wrap = std::abs(static_cast<double>(s[0]) - s[2 * (frames - 1)]);
+    EXPECT_LE(wrap, 8 * usual + 50) << "a click where the loop starts again (usual step " << usual << ")";
+    // A seam also shows as a jump in loudness: the last and first 20 ms are alike.
+    const double head = mean_level(s, 0, edge), tail = mean_level(s, frames - edge, frames);
+    EXPECT_LE(std::max(head, tail) / std::max(1.0, std::min(head, tail)), 2.0) << head << " then " << tail;
+    Mix_FreeChunk(chunk);
+}
+
 } // namespace
