@@ -26,7 +26,7 @@ public:
 
 // The desktop's view: the address opens in the player's browser, and an alert waits for the player to
 // paste the address the browser ended on (the sign-in's answer) or to cancel, which counts as leaving
-// the pages for "about:blank". Headless, it opens nothing and waits.
+// the pages for "about:blank". Headless, no browser opens; the alert still waits.
 std::unique_ptr<WebView> make_desktop_webview(SystemServices& services, bool headless);
 
 // A view driven by tests: navigate() plays an address the pages would go to.

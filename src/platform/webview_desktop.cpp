@@ -36,11 +36,9 @@ public:
         listener_ = std::move(listener);
         open_ = true;
         // The address carries a request token: it goes to the browser, never to the log.
-        if (headless_) {
-            log_line("Web view: sign-in page not opened (headless)");
-            return;
-        }
-        if (SDL_OpenURL(url.c_str()) != 0)
+        if (headless_)
+            log_line("Web view: page not opened in a browser (headless)");
+        else if (SDL_OpenURL(url.c_str()) != 0)
             log_line(std::string("Web view: cannot open the browser: ") + SDL_GetError());
         ask();
     }
