@@ -563,7 +563,8 @@ void Nivel::limpiarnivel()
 
 void Nivel::pausar()
 {
-    if (!pausapermitida)
+    // Once Exit was pressed the level is on its way out: the panel must not come back over the fade.
+    if (!pausapermitida || saliendo_ || limpio_)
         return;
     if (!menu_->activado())
         reproducir(sonidogatillo_);

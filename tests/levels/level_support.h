@@ -107,6 +107,19 @@ protected:
         h.up(x, y, dedopausa);
     }
 
+    // A tap of a button with a finger of its own (finger 1 may be holding the gun).
+    bool pulsarboton(const std::string& id)
+    {
+        const auto* b = h.find_button(id);
+        if (!b || !b->shown_on_screen())
+            return false;
+        const auto c = b->content_bounds();
+        h.down((c.x_min + c.x_max) / 2, (c.y_min + c.y_max) / 2, dedopausa);
+        h.frames(1);
+        h.up((c.x_min + c.x_max) / 2, (c.y_min + c.y_max) / 2, dedopausa);
+        return true;
+    }
+
     const platform::Image& bola(std::size_t i) const
     {
         const auto& hijos = nivel->bolas.at(i)->grupo->children();
