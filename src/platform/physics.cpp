@@ -5,8 +5,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace platform {
 
@@ -21,6 +21,14 @@ b2Vec2 metres(Point p)
 Point units(const b2Vec2& v)
 {
     return {v.x * units_per_metre, v.y * units_per_metre};
+}
+
+// CPU time of this thread: unlike the wall clock it does not count the time other processes take.
+double thread_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 b2BodyType b2_type(BodyType type)
@@ -284,10 +292,10 @@ void PhysicsWorld::step()
 {
     if (!running_)
         return;
-    const auto started = std::chrono::steady_clock::now();
+    const double started = thread_cpu_seconds();
     impl_->world.Step(static_cast<float>(step_seconds), 8, 3);
     auto& p = profile();
-    p.step_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    p.step_seconds += thread_cpu_seconds() - started;
     ++p.steps;
 
     // Removals asked for during the step, now that Box2D has let go of its bodies.

@@ -96,7 +96,8 @@ private:
     CollisionListener listener_;
 };
 
-// Time spent inside Box2D's step, summed over every world of the process (for benchmarks).
+// CPU time of the calling thread spent inside Box2D's step, summed over every world of the process (for
+// benchmarks).
 struct PhysicsProfile {
     double step_seconds = 0;
     std::uint64_t steps = 0;
