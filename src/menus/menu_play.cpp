@@ -3,6 +3,7 @@
 #include "platform/imagesize.h"
 #include "platform/log.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace menus {
@@ -13,6 +14,7 @@ using platform::Button;
 using platform::Image;
 
 constexpr const char* kFicheroTour = "puntuaciontour.xml";
+constexpr double kAltoMaximo = 0.95; // of the screen's height, for the panel
 
 platform::ImageSize medida(const platform::App& app, const std::string& file)
 {
@@ -96,7 +98,11 @@ void MenuPlay::create()
     }
 
     rect->height = panel->local_bounds().height() + 40 * r;
-    panel->set_position((W() - anchopanel) / 2, (H() - rect->height) / 2);
+    // Where the rounded-up scale makes the panel taller than the screen (1600 x 900, or 1920 x 1080
+    // with a tour running), the whole panel shrinks to fit instead of losing its title and Back.
+    const double escala = std::min(1.0, kAltoMaximo * H() / rect->height);
+    panel->xscale = panel->yscale = escala;
+    panel->set_position((W() - anchopanel * escala) / 2, (H() - rect->height * escala) / 2);
 
     platform::log_line("Menu Play - " + std::to_string(app().texture_memory()));
     // Completes the cocking sound the main menu started.

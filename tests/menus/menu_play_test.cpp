@@ -97,8 +97,12 @@ TEST(PlayMenu, LaysOutThePanelFromTheTitlesAndButtons)
         int ancho, alto;
         double r;
         bool encurso;
+        bool encoge; // the panel would be taller than the screen and shrinks to 0.95 of its height
     };
-    const Case cases[] = {{960, 640, 1, false}, {960, 640, 1, true}, {1920, 1080, 2, false}, {1920, 1080, 2, true}};
+    const Case cases[] = {
+        {960, 640, 1, false, false},  {960, 640, 1, true, false},  {1920, 1080, 2, false, false},
+        {1920, 1080, 2, true, true}, {1600, 900, 2, false, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.ancho) + (c.encurso ? " running" : " not started"));
         testing_support::HarnessOptions o;
@@ -120,17 +124,27 @@ TEST(PlayMenu, LaysOutThePanelFromTheTitlesAndButtons)
         const auto* azar = h.find_button("random");
         const auto* primero = h.find_button(c.encurso ? "continuetour" : "newtour");
         ASSERT_TRUE(atras && seleccion && azar && primero);
-        const double r = c.r;
+        const platform::DisplayObject* ultimo = c.encurso ? h.find_button("restarttour") : primero;
+        ASSERT_NE(ultimo, nullptr);
 
-        EXPECT_NEAR(panel.width(), 0.8 * c.ancho, 1e-6);
+        // The panel is centred and whole on screen; `s` is the shrink applied to all of it.
         EXPECT_NEAR((panel.x_min + panel.x_max) / 2, c.ancho / 2.0, 1e-6);
         EXPECT_NEAR((panel.y_min + panel.y_max) / 2, c.alto / 2.0, 1e-6);
+        const double s = panel.width() / (0.8 * c.ancho);
+        if (c.encoge) {
+            EXPECT_LT(s, 1);
+            EXPECT_NEAR(panel.height(), 0.95 * c.alto, 1e-6);
+        } else {
+            EXPECT_DOUBLE_EQ(s, 1);
+        }
+        const double r = c.r * s;
         EXPECT_NEAR(single->content_bounds().width(), 167 * r, 1e-6);
         EXPECT_NEAR(centro(*single).x, panel.x_min + 20 * r + 167 * r / 2, 1e-6);
         EXPECT_NEAR(centro(*single).y, panel.y_min + 64 * r, 1e-6);
         EXPECT_NEAR(centro(*atras).y, centro(*single).y, 1e-6);
         EXPECT_NEAR(centro(*atras).x, panel.x_max - 0.7 * atras->content_bounds().width(), 1e-6);
-        for (const auto* b : {seleccion, azar, primero})
+        const std::vector<const platform::DisplayObject*> columna = {seleccion, azar, primero, ultimo};
+        for (const auto* b : columna)
             EXPECT_NEAR(centro(*b).x, c.ancho / 2.0, 1e-6);
         EXPECT_NEAR(centro(*seleccion).y, centro(*single).y + 1.5 * 64 * r, 1e-6);
         EXPECT_NEAR(centro(*azar).y, centro(*seleccion).y + 1.2 * seleccion->content_bounds().height(), 1e-6);
@@ -138,13 +152,8 @@ TEST(PlayMenu, LaysOutThePanelFromTheTitlesAndButtons)
         EXPECT_NEAR(centro(*tour).x, panel.x_min + 20 * r + 128 * r / 2, 1e-6);
         EXPECT_NEAR(centro(*tour).y, centro(*azar).y + 1.2 * azar->content_bounds().height(), 1e-6);
         EXPECT_NEAR(centro(*primero).y, centro(*tour).y + 1.5 * 52 * r, 1e-6);
-        const platform::DisplayObject* ultimo = primero;
-        if (c.encurso) {
-            ultimo = h.find_button("restarttour");
-            ASSERT_NE(ultimo, nullptr);
-            EXPECT_NEAR(centro(*ultimo).x, c.ancho / 2.0, 1e-6);
+        if (c.encurso)
             EXPECT_NEAR(centro(*ultimo).y, centro(*primero).y + 1.2 * primero->content_bounds().height(), 1e-6);
-        }
         // The panel reaches 40 units below its last button.
         EXPECT_NEAR(panel.y_max, ultimo->content_bounds().y_max + 40 * r, 1e-6);
     }
