@@ -15,6 +15,11 @@ using widgets::ContenidoScroll;
 using widgets::DefinicionScroll;
 
 constexpr double kFrame = 1000.0 / 60;
+
+std::vector<double> rgba(const platform::Color& c)
+{
+    return {c.r, c.g, c.b, c.a};
+}
 // The view on screen: a panel at y 20 holds it at (50, 100), 600 x 400, so it spans y 120 to 520.
 constexpr double kTopScreen = 120, kBottomScreen = 520, kX = 300;
 
@@ -67,6 +72,140 @@ protected:
     platform::GroupPtr panel;
     widgets::ScrollPtr view;
 };
+
+TEST(ScrollContainer, BuildsItsGroupsInOrderFromTheParametersOrTheirDefaults)
+{
+    struct Case {
+        const char* name;
+        DefinicionScroll def;
+        double top, bottom;   // margins
+        double altovista;     // the view's height
+        std::size_t lineas;   // edge shading lines in the base group
+        bool marcosup, marcoinf;
+        std::vector<double> barra; // the bar's colour
+    };
+    DefinicionScroll margenes;
+    margenes.origenx = 12;
+    margenes.origeny = 34;
+    margenes.top = 40;
+    margenes.bottom = 60;
+    margenes.colorfondobase = {100 / 255.0, 20 / 255.0, 1, 0.5};
+    margenes.colorcuadrosup = {1, 0, 0, 1};
+    margenes.colorcuadroinf = {0, 1, 0, 1};
+    margenes.fondobasedegradado = true;
+    margenes.colorfondotexto = {0, 0, 1, 0};
+    margenes.colorscrollbar = {1, 1, 0, 0.8};
+    const Case cases[] = {
+        {"defaults: the whole screen, white, no frames", {}, 0, 0, 640, 0, false, false, {0, 0, 0, 0.5}},
+        {"margins, frames and edge shading", margenes, 40, 60, 540, 40, true, true, {1, 1, 0, 0.8}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Harness h;
+        auto view = widgets::nuevoscroll({&h.app().scheduler(), 960, 640, 1}, k.def);
+        auto& interior = view->interior();
+        EXPECT_DOUBLE_EQ(interior.x, k.def.origenx);
+        EXPECT_DOUBLE_EQ(interior.y, k.def.origeny);
+        EXPECT_EQ(view->grupo()->num_children(), 1u);
+        // Bottom to top: base, content, then the frames (no bar while the content is empty).
+        const auto hijos = interior.children();
+        ASSERT_EQ(hijos.size(), 2u + k.marcosup + k.marcoinf);
+        EXPECT_EQ(hijos[1].get(), &view->contenido().grupo());
+        EXPECT_EQ(view->contenido().scrollBar, nullptr);
+
+        const Rect& fondo = view->fondobase();
+        EXPECT_EQ(fondo.parent(), hijos[0].get());
+        EXPECT_EQ(fondo.content_bounds().y_min - k.def.origeny, k.top);
+        EXPECT_DOUBLE_EQ(fondo.width, 960);
+        EXPECT_DOUBLE_EQ(fondo.height, k.altovista);
+        EXPECT_EQ(rgba(fondo.fill), rgba(k.def.colorfondobase));
+        EXPECT_EQ(static_cast<const platform::Group&>(*hijos[0]).num_children(), 1 + k.lineas);
+
+        EXPECT_DOUBLE_EQ(view->contenido().grupo().y, k.top);
+        EXPECT_EQ(view->contenido().grupo().children().front().get(), &view->fondotexto());
+        EXPECT_DOUBLE_EQ(view->fondotexto().fill.a, k.def.colorfondotexto.a == 0 ? 0.01 : 1);
+        if (k.marcosup) {
+            const auto& marco = static_cast<const Rect&>(*hijos[2]);
+            EXPECT_DOUBLE_EQ(marco.width, 961);
+            EXPECT_DOUBLE_EQ(marco.height, k.top);
+            EXPECT_EQ(rgba(marco.fill), rgba(k.def.colorcuadrosup));
+            EXPECT_EQ(rgba(marco.stroke), (std::vector<double>{0.4, 0.4, 0.4, 1}));
+            EXPECT_DOUBLE_EQ(marco.stroke_width, 2);
+        }
+        if (k.marcoinf) {
+            const auto& marco = static_cast<const Rect&>(*hijos.back());
+            EXPECT_DOUBLE_EQ(marco.content_bounds().y_min - k.def.origeny, 640 - k.bottom);
+            EXPECT_DOUBLE_EQ(marco.height, k.bottom);
+            EXPECT_EQ(rgba(marco.fill), rgba(k.def.colorcuadroinf));
+        }
+        // The mask waits for the first insertion.
+        EXPECT_FALSE(view->mascara());
+        // Long content brings the bar, just above the content, in the bar colour.
+        view->insertarcontenido(Rect::create(nullptr, 960, 2000));
+        ASSERT_NE(view->contenido().scrollBar, nullptr);
+        EXPECT_EQ(interior.index_of(view->contenido().scrollBar.get()), 2u);
+        EXPECT_EQ(rgba(view->contenido().scrollBar->fill), k.barra);
+    }
+}
+
+TEST(ScrollContainer, EdgeShadingDarkensTowardsBothEdges)
+{
+    Harness h;
+    DefinicionScroll def;
+    def.top = 40;
+    def.bottom = 60;
+    def.colorfondobase = {100 / 255.0, 20 / 255.0, 1, 0.5};
+    def.fondobasedegradado = true;
+    auto view = widgets::nuevoscroll({&h.app().scheduler(), 960, 640, 1}, def);
+    struct Case {
+        double y;        // where the line crosses the view
+        double r, g, b;  // its colour, 0 to 255
+    };
+    // i = 1 takes 47.5 off each channel, i = 20 nothing; the bottom edge of the view is at 580.
+    const Case cases[] = {{41, 52, 0, 207}, {60, 100, 20, 255}, {579, 52, 0, 207}, {560, 100, 20, 255}};
+    const auto& base = static_cast<const platform::Group&>(*view->interior().children().front());
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.y);
+        const platform::Line* linea = nullptr;
+        for (const auto& o : base.children())
+            if (auto* l = dynamic_cast<const platform::Line*>(o.get()); l && l->points.front().y == k.y)
+                linea = l;
+        ASSERT_NE(linea, nullptr);
+        EXPECT_DOUBLE_EQ(linea->points.back().x - linea->points.front().x, 960);
+        EXPECT_NEAR(linea->color.r * 255, k.r, 1e-9);
+        EXPECT_NEAR(linea->color.g * 255, k.g, 1e-9);
+        EXPECT_NEAR(linea->color.b * 255, k.b, 1e-9);
+        EXPECT_DOUBLE_EQ(linea->color.a, 0.5);
+    }
+}
+
+TEST(ScrollContainer, AMaskNeedsAFileAndAnInnerArea)
+{
+    struct Case {
+        const char* name;
+        std::string fichero;
+        double ancho, alto;
+        bool aplicada;
+    };
+    const Case cases[] = {
+        {"the game's mask", "circlemask2.png", 200, 200, true},
+        {"no file", "", 200, 200, false},
+        {"no size", "circlemask2.png", 0, 200, false},
+        {"nothing inside its 8-pixel border", "circlemask2.png", 200, 16, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Harness h;
+        DefinicionScroll def;
+        def.mascara = k.fichero;
+        def.anchomascara = k.ancho;
+        def.altomascara = k.alto;
+        auto view = widgets::nuevoscroll({&h.app().scheduler(), 960, 640, 1}, def);
+        view->insertarcontenido(Rect::create(nullptr, 100, 100));
+        EXPECT_EQ(view->mascara().has_value(), k.aplicada);
+        EXPECT_EQ(view->grupo()->clip().has_value(), k.aplicada);
+    }
+}
 
 TEST_F(ScrollViewTest, ShortContentHasNoBarAndAlwaysSpringsToTheTop)
 {
