@@ -30,7 +30,8 @@ run() {
   local data=$1
   shift
   mkdir -p "$data"
-  TMPDIR="$data" "$game" --headless --resources "$res" --data-dir "$data" --seed 5 "$@" 2>&1
+  TMPDIR="$data" "$game" --headless --resources "$res" --data-dir "$data" --seed 5 "$@" 2>&1 | tee -a "$work/all.log"
+  return "${PIPESTATUS[0]}"
 }
 
 printed_score() { sed -n 's/^score: \(-\?[0-9]*\)$/\1/p'; }
@@ -162,5 +163,8 @@ progress=$tour/tourencurso.xml
 grep -q '<estado>No Iniciado</estado>' "$progress" || fail "the tour in progress is still running"
 grep -q '<id>2</id>' "$progress" || fail "the next tour is not counted"
 [ "$(grep -c '<score></score>' "$progress")" = "$screens" ] || fail "the new tour's scores are not empty"
+
+# Sanitizer builds report here without changing the exit code.
+grep -m3 -E 'runtime error:|AddressSanitizer|LeakSanitizer' "$work/all.log" && fail "sanitizer reports in the runs"
 
 if [ $failures -eq 0 ]; then echo "result windows: all checks passed"; else exit 1; fi
