@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,6 +125,74 @@ TEST(ListScreens, BackButtonsLeadToTheirScenes)
         EXPECT_TRUE(log.contains("Eventos eliminados"));
         h.run_ms(600);
         EXPECT_EQ(h.current_scene(), c.target);
+    }
+}
+
+TEST(ListScreens, ShareOnePanelLayoutAtBothSizes)
+{
+    struct Case {
+        std::string scene, title;
+        double anchotitulo, altotitulo; // units
+        bool lineasescaladas;           // header lines and the view's gap at 1 and 3 x r, else 1 and 3 units
+        double fondotexto;              // red, green and blue of the content background
+    };
+    const Case scenes[] = {
+        {"menu_play_selectscreen", "english/selectscreen_play.png", 674, 56, true, 0},
+        {"menu_settings", "english/settings.png", 409, 62, true, 0},
+        {"menu_idioma", "language.png", 265, 62, false, 1},
+    };
+    for (const auto& [W, H] : {std::pair{960, 640}, std::pair{1920, 1080}}) {
+        testing_support::HarnessOptions o;
+        o.width = W;
+        o.height = H;
+        Harness h(o);
+        const double r = h.state().ratiopantalla;
+        for (const auto& c : scenes) {
+            SCOPED_TRACE(c.scene + " at " + std::to_string(W));
+            entrar(h, c.scene);
+            const auto* title = dynamic_cast<const platform::Image*>(h.find_image(c.title));
+            ASSERT_NE(title, nullptr);
+            const platform::Group& panel = *title->parent();
+            EXPECT_NEAR(panel.x, 0.1 * W, 1e-9);
+            EXPECT_NEAR(title->width, c.anchotitulo * r, 1e-9);
+            EXPECT_NEAR(title->height, c.altotitulo * r, 1e-9);
+            EXPECT_NEAR(title->x, 20 * r + title->width / 2, 1e-9);
+            EXPECT_NEAR(title->y, title->height, 1e-9);
+
+            const auto backs = h.find([&](const DisplayObject& o) {
+                auto* b = dynamic_cast<const Button*>(&o);
+                return b && b->id == "back" && b->parent() == &panel;
+            });
+            ASSERT_EQ(backs.size(), 1u);
+            const auto& back = static_cast<const Button&>(*backs[0]);
+            EXPECT_EQ(back.normal_file, "english/back_no_sel.png");
+            EXPECT_DOUBLE_EQ(back.xscale, r);
+            EXPECT_NEAR(back.x, 0.8 * W - 0.7 * back.width * r, 1e-9);
+            EXPECT_NEAR(back.y, title->y, 1e-9);
+
+            // The header is as tall as the title and back button plus 30 x r, two lines just above its end.
+            const auto& header = static_cast<const platform::Rect&>(*panel.children().front());
+            const double contenido = std::max(title->y + title->height / 2, back.y + back.height * r / 2);
+            EXPECT_NEAR(header.height, contenido + 30 * r, 1e-9);
+            EXPECT_NEAR(header.width, 0.8 * W, 1e-9);
+            const double unidad = c.lineasescaladas ? r : 1;
+            std::vector<double> lineas;
+            for (const auto& o : panel.children())
+                if (auto* l = dynamic_cast<const platform::Line*>(o.get()))
+                    lineas.push_back(header.height - l->points.front().y);
+            EXPECT_EQ(lineas, (std::vector<double>{1 * unidad, 3 * unidad}));
+
+            widgets::ScrollView& view = *scrollde(h);
+            EXPECT_NEAR(view.interior().y, header.height + unidad, 1e-9);
+            EXPECT_NEAR(view.altoscroll(), 0.75 * H, 1e-9);
+            EXPECT_NEAR(view.anchoscroll(), 0.8 * W, 1e-9);
+            EXPECT_NEAR(panel.y, (H - header.height - 0.75 * H) / 2, 1e-9);
+            EXPECT_EQ(view.fondobase().fill.a, 0.7);
+            EXPECT_EQ(view.fondotexto().fill.r, c.fondotexto);
+            EXPECT_EQ(view.fondotexto().fill.a, 0.01);
+            ASSERT_TRUE(view.mascara());
+            EXPECT_EQ(view.mascara()->fichero, "circlemask2.png");
+        }
     }
 }
 
