@@ -19,12 +19,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -66,6 +68,21 @@ struct Options {
 
 fs::path stamp_path(const fs::path& out, const std::string& path) { return out / ".stamps" / (path + ".hash"); }
 
+// Runs a drawing recipe. A picture the game shows stretched (`stretch_x`, `stretch_y`: how many times wider or
+// taller than its pixels) is drawn in the shown proportions at twice the size and squeezed into its pixels,
+// so that it looks undistorted once stretched. The hash of the manifest line covers the factors.
+Canvas draw_picture(const Recipe& recipe, const Entry& e, const std::string& language,
+                    const std::map<std::string, Texts>& texts) {
+    const double sx = e.number("stretch_x", 1), sy = e.number("stretch_y", 1);
+    if (sx == 1 && sy == 1) return recipe(Context{e, language, texts});
+    if (sx < 0.25 || sx > 4 || sy < 0.25 || sy > 4) throw std::runtime_error("stretch factors lie between 0.25 and 4");
+    const double m = 2 / std::min({1.0, sx, sy});  // no side drawn smaller than twice its pixels
+    Entry shown = e;
+    shown.width = static_cast<int>(std::lround(m * e.width * sx));
+    shown.height = static_cast<int>(std::lround(m * e.height * sy));
+    return recipe(Context{shown, language, texts}).scaled(e.width, e.height);
+}
+
 bool make_one(const Job& job, const Options& opt, const std::map<std::string, Texts>& texts, const SoundBook& sounds) {
     const Entry& e = *job.out.entry;
     fs::path target = opt.out / job.out.path;
@@ -87,8 +104,7 @@ bool make_one(const Job& job, const Options& opt, const std::map<std::string, Te
                 std::cerr << "resgen: " << job.out.path << ": unknown recipe '" << e.recipe << "'\n";
                 return false;
             }
-            Context ctx{e, job.out.language, texts};
-            Canvas c = it->second(ctx);
+            Canvas c = draw_picture(it->second, e, job.out.language, texts);
             if (c.width() != e.width || c.height() != e.height) {
                 std::cerr << "resgen: " << job.out.path << ": recipe drew " << c.width() << "x" << c.height() << "\n";
                 return false;

@@ -13,7 +13,9 @@
 // folder only, for pictures whose size differs by language). SIZE is `WxH` in pixels for
 // images, `Nms` for sounds (their length) and `-` for copied files. NAME may hold one series `{A..B}` or
 // `{A..B..STEP}`; every `{}` in the arguments is then replaced by the number. Argument values starting with
-// `@` name a text of the language files. `#` starts a comment.
+// `@` name a text of the language files. `#` starts a comment. Any picture may carry `stretch_x=F` and
+// `stretch_y=F` when the game shows it F times wider or taller than its pixels: it is then drawn in the
+// proportions it is shown at and squeezed into its size.
 namespace resgen {
 
 enum class Place { Root, Language };
