@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace {
 
 using testing_support::Harness;
@@ -172,6 +174,22 @@ TEST_F(MainMenu, ResumeOnTheMenuEndsTheOpeningAndDropsThePress)
     // And the buttons now act at once.
     ASSERT_TRUE(h.tap_button("moregames"));
     EXPECT_TRUE(log.contains("Entrando en escena: menu_moregames"));
+}
+
+TEST_F(MainMenu, BuildingEndsTheFirstStartAndLogsTextureMemory)
+{
+    for (const bool recien : {true, false}) {
+        SCOPED_TRACE(recien);
+        h.state().recieninstalado = recien;
+        platform::LogCapture log;
+        entrar();
+        EXPECT_FALSE(h.state().recieninstalado);
+        EXPECT_TRUE(std::regex_search(log.text(), std::regex("(^|\n)Menu - [0-9]+\n")));
+        EXPECT_TRUE(log.contains("Entrando en 'Menu'"));
+        h.go_to("menu_play");
+        EXPECT_TRUE(log.contains("Saliendo de 'menu'"));
+        EXPECT_TRUE(log.contains("Destruyendo 'menu'"));
+    }
 }
 
 TEST_F(MainMenu, TheRateBadgeBlinksWhileTheDecorationsRock)
