@@ -164,6 +164,38 @@ grep -q '<estado>No Iniciado</estado>' "$progress" || fail "the tour in progress
 grep -q '<id>2</id>' "$progress" || fail "the next tour is not counted"
 [ "$(grep -c '<score></score>' "$progress")" = "$screens" ] || fail "the new tour's scores are not empty"
 
+# ---- Tours in one run: the tour window's next button, pressed again and again, leads on screen by
+# screen and into new tours; every completed tour is stored with the scores printed for it.
+tours=$work/tours
+mkdir -p "$tours"
+cp "$res/settings.xml" "$tours/"
+buttons=$(tour=$tours menu_button newtour)
+pick=${buttons##*|}
+if [ -n "$pick" ]; then
+  next_x=$(awk 'BEGIN {printf "%d", 960 / 2 - 0.9 * 960 / 4}') # the next button, a quarter of the footer left
+  next_y=$((200 + 640 / 2))
+  {
+    printf '1500 down 5 %s\n1600 up 5 %s\n3500 down 5 %s\n3600 up 5 %s\n' "${buttons%%|*}" "${buttons%%|*}" "$pick" "$pick"
+    for t in $(seq 6000 1000 240000); do printf '%d down 6 %s %s\n%d up 6 %s %s\n' $t $next_x $next_y $((t + 80)) $next_x $next_y; done
+    printf '240500 quit\n'
+  } > "$work/tours.txt"
+  printed=($(run "$tours" --script "$work/tours.txt" --autoplay | printed_score))
+  complete=$(( ${#printed[@]} / screens ))
+  [ "$complete" -ge 1 ] || fail "no tour completed in one run (${#printed[@]} screens played)"
+  [ "$(grep -c '<tour>' "$tours/puntuaciontour.xml" 2>/dev/null)" = "$complete" ] ||
+    fail "$complete tours played, $(grep -c '<tour>' "$tours/puntuaciontour.xml" 2>/dev/null) stored"
+  for k in $(seq 1 "$complete"); do
+    want="${printed[*]:$(( (k - 1) * screens )):$screens} "
+    got=$(awk -v id="$k" '/<id>/ {gsub(/<[^>]*>/, ""); mine = ($0 == id)} mine && /<score>/ {gsub(/<[^>]*>/, ""); printf "%s ", $0}' \
+      "$tours/puntuaciontour.xml")
+    [ "$got" = "$want" ] || fail "tour $k stored '$got', played '$want'"
+  done
+  grep -q "<id>$((complete + 1))</id>" "$tours/tourencurso.xml" || fail "the tour in progress is not tour $((complete + 1))"
+  echo "one run: ${#printed[@]} screens, $complete tours stored"
+else
+  fail "no newtour button for the one-run tours"
+fi
+
 # Sanitizer builds report here without changing the exit code.
 grep -m3 -E 'runtime error:|AddressSanitizer|LeakSanitizer' "$work/all.log" && fail "sanitizer reports in the runs"
 
