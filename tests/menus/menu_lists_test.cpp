@@ -82,9 +82,13 @@ TEST(ScreenSelection, HoldsOneRowPerCatalogueEntryInOrder)
         EXPECT_GT(b[0]->y, anterior);
         anterior = b[0]->y;
         // Its description sits beside it, tops aligned.
-        const auto* d = h.find_image("english/" + campo(catalogo, k, 6));
+        const auto* d = dynamic_cast<const platform::Image*>(h.find_image("english/" + campo(catalogo, k, 6)));
         ASSERT_NE(d, nullptr);
         EXPECT_NEAR(d->y, b[0]->y, 1);
+        EXPECT_NEAR(d->width, 342, 1e-9);
+        EXPECT_NEAR(d->height, 281.7, 1e-9);
+        EXPECT_NEAR(d->x, (0.8 * 960 - 342) / 2 + 0.23 * 0.8 * 960, 1e-9);
+        EXPECT_NEAR(b[0]->x, 30, 1e-9);
     }
     EXPECT_TRUE(botones(h, "11").empty());
 }
@@ -238,6 +242,60 @@ TEST(Settings, ChoosingAnOptionSetsTheValueAndWritesItsEntry)
         EXPECT_EQ(core::valorsetting(*leido, c.entrada), c.valor);
         EXPECT_EQ(*leido, h.state().settings);
         EXPECT_EQ(log.contains("Dentro del boton: 3"), c.entrada == core::entrada_dificultad);
+    }
+}
+
+TEST(Settings, EveryEntryShowsItsHeaderThenItsOptionsWithTheCurrentOneMarked)
+{
+    Harness h;
+    entrar(h, "menu_settings");
+    const double r = h.state().ratiopantalla;
+    const auto& contenido = scrollde(h)->contenido().grupo();
+    double finanterior = 0; // content y where the previous entry ends
+    for (std::size_t k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        const core::XmlNode& entrada = *h.state().settings.child_at(k);
+        const auto* header = h.find_image("english/" + entrada.child_at(1)->text());
+        ASSERT_NE(header, nullptr);
+        ASSERT_EQ(header->parent(), &contenido);
+        EXPECT_NEAR(header->local_bounds().width(), 727 * r, 1e-9);
+        EXPECT_NEAR(header->y - finanterior, (k == 1 ? 40 : 60) * r, 1);
+        const std::string carpeta = k == core::entrada_idioma ? "" : "english/";
+        const std::string actual = core::valorsetting(h.state().settings, k);
+        std::size_t marcadas = 0;
+        double arriba = header->y;
+        for (const core::XmlNode& opcion : entrada.child_at(2)->child) {
+            const std::string valor = opcion.child_at(1)->text();
+            SCOPED_TRACE(valor);
+            const auto botones = h.find([&](const DisplayObject& o) {
+                auto* b = dynamic_cast<const Button*>(&o);
+                return b && b->id == valor && b->normal_file == carpeta + opcion.child_at(2)->text();
+            });
+            // Sound and vibration share their options: take the first such button below the previous row.
+            const Button* encontrado = nullptr;
+            for (const auto* o : botones)
+                if (o->y > arriba && (!encontrado || o->y < encontrado->y))
+                    encontrado = static_cast<const Button*>(o);
+            ASSERT_NE(encontrado, nullptr);
+            const auto& boton = *encontrado;
+            EXPECT_EQ(boton.pressed_file, boton.normal_file);
+            EXPECT_DOUBLE_EQ(boton.xscale, r);
+            arriba = boton.y;
+            const auto marcas = h.find([&](const DisplayObject& o) { return o.tag == "marca:" + std::to_string(k) + ":" + valor; });
+            ASSERT_EQ(marcas.size(), 1u);
+            const auto* marca = dynamic_cast<const platform::Image*>(marcas[0]);
+            ASSERT_NE(marca, nullptr);
+            EXPECT_EQ(marca->file, carpeta + opcion.child_at(3)->text());
+            const auto b = boton.content_bounds(), m = marca->content_bounds();
+            for (const auto& [got, want] : {std::pair{m.x_min, b.x_min}, std::pair{m.y_min, b.y_min},
+                                            std::pair{m.x_max, b.x_max}, std::pair{m.y_max, b.y_max}})
+                EXPECT_NEAR(got, want, 1e-9);
+            EXPECT_NEAR(b.x_min - contenido.content_bounds().x_min, 50 * r, 1e-9);
+            EXPECT_EQ(marca->visible, valor == actual);
+            marcadas += marca->visible;
+            finanterior = boton.y + boton.height * r;
+        }
+        EXPECT_EQ(marcadas, 1u);
     }
 }
 
