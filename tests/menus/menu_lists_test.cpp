@@ -4,6 +4,7 @@
 #include "menus/menu_idioma.h"
 #include "menus/menu_play_selectscreen.h"
 #include "menus/menu_settings.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,40 @@ TEST(ListScreens, ShareOnePanelLayoutAtBothSizes)
             ASSERT_TRUE(view.mascara());
             EXPECT_EQ(view.mascara()->fichero, "circlemask2.png");
         }
+    }
+}
+
+TEST(ListScreens, ComingFromTheirMenuCompletesTheCockingSound)
+{
+    struct Case {
+        std::string desde, escena;
+        double sonido;
+        int canales;
+    };
+    const Case cases[] = {
+        {"menu", "menu_settings", 1, 1},
+        {"menu", "menu_settings", 0, 0},
+        {"menu_play", "menu_settings", 1, 0},
+        {"menu", "menu_idioma", 1, 1},
+        {"menu_play", "menu_play_selectscreen", 1, 1},
+        {"menu_play", "menu_play_selectscreen", 0, 0},
+        {"menu", "menu_play_selectscreen", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desde + " to " + c.escena + " sonido " + std::to_string(c.sonido));
+        Harness h;
+        h.state().iniciojuego = false; // no opening shots on the main menu
+        h.state().sonidocargar = nullptr;
+        h.state().sonidocargarretroceso =
+            h.app().audio().load_sound(*h.app().resource_path("cargarifle_retroceso.mp3"));
+        h.state().sonido = c.sonido;
+        h.go_to(c.desde);
+        h.frames(2);
+        h.go_to(c.escena);
+        int sonando = 0;
+        for (int canal = 1; canal <= platform::Audio::channel_count; ++canal)
+            sonando += h.app().audio().is_playing(canal);
+        EXPECT_EQ(sonando, c.canales);
     }
 }
 
