@@ -1,7 +1,7 @@
 // The pictures agree with the rules the game judges shots on: gun sights at the shot points, the duck over
 // its hit profile, the ball two radii across, the plate and the can on their bodies, the birds facing their way
 // through one wing cycle, the scroll mask's border and the colours of the time bars; the HUD's two labels
-// letter alike.
+// letter alike; the info page leaves room for the buttons laid over it.
 
 #include "resource_test_support.h"
 #include "manifest.h"
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -352,6 +353,34 @@ TEST(PictureRules, BirdFramesFlapOneWingCycle) {
         }
         EXPECT_LE(biggest_step, 12) << "a jump in the cycle";
         EXPECT_LE(std::abs(reach[65] - reach[0]), 4) << "frame 66 leads back into frame 1";
+    }
+}
+
+// Whether any pixel of rows [from, to] is more than half opaque.
+bool ink_in_rows(const Picture& p, int from, int to) {
+    for (int y = std::max(0, from); y <= std::min(p.h - 1, to); ++y)
+        for (int x = 0; x < p.w; ++x)
+            if (p.a(x, y) > 128) return true;
+    return false;
+}
+
+TEST(PictureRules, InfoPageLeavesRoomForItsButtonsUnderTheirLines) {
+    // The fan-page and e-mail buttons (110 units square) are centred a and b units down the second page, and the
+    // credit badge (90 units tall) 1948 units down; each stands on a clear band with its line of text just above.
+    const struct { const char* lang; int a, b; } cases[] = {
+        {"spanish", 220, 580}, {"english", 220, 560}, {"chino", 225, 585}, {"indonesio", 220, 582},
+        {"frances", 210, 545}, {"portugues", 250, 575}, {"italiano", 250, 580}, {"catala", 220, 560},
+        {"ruso", 220, 575}, {"turco", 210, 565}, {"aleman", 240, 540},
+    };
+    ASSERT_EQ(std::size(cases), restest::manifest().languages.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Picture p = load(std::string(c.lang) + "/infogame2.png");
+        ASSERT_EQ(p.w, 749);
+        for (auto [centre, half, above] : {std::tuple{c.a, 55, 110}, std::tuple{c.b, 55, 130}, std::tuple{1948, 45, 130}}) {
+            EXPECT_FALSE(ink_in_rows(p, centre - half, centre + half)) << "text under the button at " << centre;
+            EXPECT_TRUE(ink_in_rows(p, centre - half - above, centre - half - 1)) << "no line above the button at " << centre;
+        }
     }
 }
 
