@@ -27,7 +27,7 @@ struct Bench {
     int direction = -1;
     int flick_frame = -1; // frame of the current flick's next step, -1 when coasting
 
-    Bench()
+    explicit Bench(int rows = 200)
     {
         std::string pattern = (fs::temp_directory_path() / "tarvexa-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
@@ -53,7 +53,7 @@ struct Bench {
         def.anchomascara = def.altomascara = 200;
         view = widgets::nuevoscroll({&app->scheduler(), 960, 640, 1}, def);
         app->stage().root().insert(view->grupo());
-        for (int i = 1; i <= 200; ++i) {
+        for (int i = 1; i <= rows; ++i) {
             auto row = platform::Text::create(nullptr, "Row " + std::to_string(i) + ": 12.345.678 points", "Arial", 30);
             view->insertarcontenido(row, "Esquina", "Izquierda", "Abajo", 20, 10);
         }
@@ -140,7 +140,7 @@ void ScrollCoastPerFrame(benchmark::State& state)
 void ScrollFlickRenderPerFrame(benchmark::State& state)
 {
     platform::LogCapture quiet;
-    Bench b;
+    Bench b(static_cast<int>(state.range(0)));
     platform::Renderer renderer(nullptr, 960, 640,
                                 [&](const std::string& n) { return b.app->resource_path(n); });
     for (auto _ : state) {
@@ -159,5 +159,6 @@ void ScrollFlickRenderPerFrame(benchmark::State& state)
 
 BENCHMARK(ScrollFlickLogicPerFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollCoastPerFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ScrollFlickRenderPerFrame)->Unit(benchmark::kMillisecond);
+// 200 rows, and for comparison 12, about what the view shows at once.
+BENCHMARK(ScrollFlickRenderPerFrame)->Arg(200)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
