@@ -365,8 +365,10 @@ bool ink_in_rows(const Picture& p, int from, int to) {
 }
 
 TEST(PictureRules, InfoPageLeavesRoomForItsButtonsUnderTheirLines) {
-    // The fan-page and e-mail buttons (110 units square) are centred a and b units down the second page, and the
-    // credit badge (90 units tall) 1948 units down; each stands on a clear band with its line of text just above.
+    // The pages are stacked 20 units below the top of the scroll content, the first 1674 units tall, so the
+    // fan-page and e-mail buttons (110 units square), centred 1674 + a and 1674 + b units down the content,
+    // stand a - 20 and b - 20 units down the second page, and the credit badge (90 units tall), centred 3622
+    // units down, at 1928. Each stands on a clear band with its line of text just above.
     const struct { const char* lang; int a, b; } cases[] = {
         {"spanish", 220, 580}, {"english", 220, 560}, {"chino", 225, 585}, {"indonesio", 220, 582},
         {"frances", 210, 545}, {"portugues", 250, 575}, {"italiano", 250, 580}, {"catala", 220, 560},
@@ -377,7 +379,7 @@ TEST(PictureRules, InfoPageLeavesRoomForItsButtonsUnderTheirLines) {
         SCOPED_TRACE(c.lang);
         Picture p = load(std::string(c.lang) + "/infogame2.png");
         ASSERT_EQ(p.w, 749);
-        for (auto [centre, half, above] : {std::tuple{c.a, 55, 110}, std::tuple{c.b, 55, 130}, std::tuple{1948, 45, 130}}) {
+        for (auto [centre, half, above] : {std::tuple{c.a - 20, 55, 110}, std::tuple{c.b - 20, 55, 130}, std::tuple{1928, 45, 130}}) {
             EXPECT_FALSE(ink_in_rows(p, centre - half, centre + half)) << "text under the button at " << centre;
             EXPECT_TRUE(ink_in_rows(p, centre - half - above, centre - half - 1)) << "no line above the button at " << centre;
         }

@@ -216,13 +216,13 @@ struct PageWriter {
         return y + 84 * k;
     }
     // A paragraph: returns the y under it. Height is estimated generously and the text fitted into it.
-    float para(const std::string& text, float y, float height, float size = 30) {
+    float para(const std::string& text, float y, float height, float size = 30, int valign = -1) {
         TextStyle st;
         st.face = ctx.face(FontFace::Sans);
         st.max_size = size * k;
         st.fill = solid(kCream);
         st.wrap = true;
-        st.valign = -1;
+        st.valign = valign;
         st.align = -1;
         st.line_spacing = 1.2f;
         draw_text(c, text, 40 * k, y, w - 80 * k, height * k, st);
@@ -255,18 +255,21 @@ const RegisterRecipe info_page("info_page", [](const Context& ctx) {
         (void)h;
         return c;
     }
-    float a = ctx.num("a", 220), b = ctx.num("b", 560);
-    float y = pw.heading(ctx.text_of("info.contact.title"), 20 * k);
-    pw.para(ctx.text_of("info.fanpage"), (a - 110) * k / k, 70);
-    pw.para(ctx.text_of("info.email"), (b - 140) * k / k, 90);
+    // The pages stand 20 units down the scroll content, so the buttons the game centres 1674 + a and 1674 + b
+    // units down it (110 units square) are centred a - 20 and b - 20 units down this page. Each one's line
+    // ends just above it.
+    const float fan = ctx.num("a", 220) - 20, mail = ctx.num("b", 560) - 20, half = 55, gap = 8;
+    pw.heading(ctx.text_of("info.contact.title"), 20 * k);
+    pw.para(ctx.text_of("info.fanpage"), (fan - half - gap - 70) * k, 70, 30, 1);
+    pw.para(ctx.text_of("info.email"), (mail - half - gap - 90) * k, 90, 30, 1);
     // The list of screens goes on under its own heading, so that it does not read as part of the contacts.
-    y = pw.heading(ctx.text_of("info.screens.more"), (b + 70) * k);
+    float y = pw.heading(ctx.text_of("info.screens.more"), (mail + half + 20) * k);
     for (const char* key : {"platos", "latas", "latas_platos", "pajaros", "aguilas"}) y = pw.screen(key, y);
     y = pw.heading(ctx.text_of("info.tour.title"), y);
     y = pw.para(ctx.text_of("info.tour"), y, 170, 28);
     y = pw.heading(ctx.text_of("set.title"), y);
     pw.para(ctx.text_of("info.settings"), y, 170, 28);
-    // The platform's credit badge is placed 1928 units down this page, under this line.
+    // The platform's credit badge (90 units tall) is centred 1928 units down this page, under this line.
     pw.para(ctx.text_of("info.credit"), 1830 * k, 60, 26);
     return c;
 });
