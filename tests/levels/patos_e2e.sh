@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Whole-process runs of the two duck screens under the built-in player: each screen and difficulty plays
-# from the banner to the result picture, prints one positive "score: N" line, exits 0, and repeats exactly
-# with the same seed. "--play patos" names the duck scene and starts Classic Ducks.
-# usage: patos_e2e.sh TARVEXA RESOURCES
+# from the banner to the result picture, prints one "score: N" line with N at least MINIMUM (default 1,
+# a positive score), exits 0, and repeats exactly with the same seed. "--play patos" names the duck scene
+# and starts Classic Ducks.
+# usage: patos_e2e.sh TARVEXA RESOURCES [MINIMUM]
 set -u
 game=$1
 resources=$2
+minimum=${3:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -27,7 +29,7 @@ for screen in "Classic Ducks" "Crazy Ducks"; do
     echo "$first" | grep -q "^PANTALLA EN JUEGO: $screen$" || fail "$screen $difficulty: not the screen asked for"
     score=$(echo "$first" | sed -n 's/^score: \(-\?[0-9]*\)$/\1/p')
     [ "$(echo "$score" | wc -l)" -eq 1 ] && [ -n "$score" ] || { fail "$screen $difficulty: no single score line"; continue; }
-    [ "$score" -gt 0 ] || fail "$screen $difficulty: score $score is not positive"
+    [ "$score" -ge "$minimum" ] || fail "$screen $difficulty: score $score is below $minimum"
     ls "$work/${screen// /_}-$difficulty-a"/tarvexa-*/pantallapuntos.jpg >/dev/null 2>&1 ||
       fail "$screen $difficulty: no result picture"
     again=$(play "$screen" "$difficulty" b | sed -n 's/^score: //p')
