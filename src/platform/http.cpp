@@ -104,7 +104,7 @@ bool is_loopback_host(const std::string& host_text)
     while (start <= host.size()) {
         const auto dot = host.find('.', start);
         const std::string part = host.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), ::isdigit) ||
+        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) ||
             std::stoi(part) > 255)
             return false;
         if (parts == 0 && part != "127")

@@ -395,6 +395,32 @@ TEST_F(TwitterTest, APictureFoundInTheTemporaryFolderGoesUpAsMultipart)
     EXPECT_EQ(twitter.statuses().back(), "Full path");
 }
 
+TEST_F(TwitterTest, APictureNameIsLookedForInResourcesThenDocumentsThenTemporary)
+{
+    authorise();
+    struct Case {
+        std::vector<std::string> folders; // where a file of that name is, each holding its folder's name
+        std::string sent;
+    };
+    const Case cases[] = {
+        {{"res", "docs", "tmp"}, "res"},
+        {{"docs", "tmp"}, "docs"},
+        {{"tmp"}, "tmp"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "shot" + std::to_string(++n) + ".jpg";
+        for (const auto& folder : c.folders)
+            ASSERT_TRUE(platform::write_file(root / folder / name, folder));
+        client->tweet("picture " + name, name);
+        settle(500);
+        const auto post = twitter.server.requests().back();
+        EXPECT_EQ(post.path(), "/1.1/statuses/update_with_media.json");
+        EXPECT_NE(post.body.find(platform::base64_lines(c.sent)), std::string::npos) << name;
+    }
+    EXPECT_EQ(twitter.statuses().size(), 4u);
+}
+
 TEST_F(TwitterTest, AccountsBelongToTheirInAppUser)
 {
     authorise();
