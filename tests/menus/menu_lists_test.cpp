@@ -114,11 +114,12 @@ TEST(ListScreens, BackButtonsLeadToTheirScenes)
 {
     struct Case {
         std::string scene, target, title;
+        bool logs; // the scene logs when it is left and destroyed
     };
     const Case cases[] = {
-        {"menu_play_selectscreen", "menu_play", "english/selectscreen_play.png"},
-        {"menu_settings", "menu", "english/settings.png"},
-        {"menu_idioma", "menu_info", "language.png"},
+        {"menu_play_selectscreen", "menu_play", "english/selectscreen_play.png", true},
+        {"menu_settings", "menu", "english/settings.png", true},
+        {"menu_idioma", "menu_info", "language.png", false},
     };
     Harness h;
     for (const auto& c : cases) {
@@ -130,6 +131,8 @@ TEST(ListScreens, BackButtonsLeadToTheirScenes)
         EXPECT_TRUE(log.contains("Eventos eliminados"));
         h.run_ms(600);
         EXPECT_EQ(h.current_scene(), c.target);
+        EXPECT_EQ(log.contains("Saliendo de '" + c.scene + "'"), c.logs);
+        EXPECT_EQ(log.contains("Destruyendo '" + c.scene + "'"), c.logs);
     }
 }
 
