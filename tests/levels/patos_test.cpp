@@ -610,6 +610,25 @@ TEST_F(PatosTest, ThePauseStopsTheDucksButNotTheAir)
     EXPECT_GT(pato(1).grupo->x, x);
 }
 
+TEST_F(PatosTest, TheCrazyDucksWaitRunsOnUnderThePause)
+{
+    entrar("Classic Ducks", 2);
+    agarrar();
+    Pato& loco = pato(0);
+    ASSERT_TRUE(loco.moverse) << "its first run starts by 5 s";
+    for (int f = 0; f < 3000 && loco.moverse; ++f)
+        h->frames(1);
+    ASSERT_FALSE(loco.moverse) << "back at the entry point after its first pass";
+    nivel->pausar();
+    const double x = loco.grupo->x;
+    h->run_ms(10100);
+    EXPECT_TRUE(loco.moverse) << "its wait ended under the panel";
+    EXPECT_EQ(loco.grupo->x, x) << "yet it stands still until the resume";
+    nivel->reanudar();
+    h->frames(2);
+    EXPECT_GT(loco.grupo->x, x);
+}
+
 TEST_F(PatosTest, TheClockAloneEndsTheLevelAndDucksStandingCostNothing)
 {
     entrar("Crazy Ducks", 2);
