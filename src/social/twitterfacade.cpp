@@ -340,6 +340,7 @@ void TwitterFacade::autorizar(const std::string& user, std::function<void()> rep
             busy = false;
             llamar(on_fail);
         };
+        esperandovista = true;
         services_.webview.open(services_.api_host + "/oauth/authorize?oauth_token=" + temp_request_token,
                                [this, alive = alive_](const std::string& url) {
                                    return *alive ? authorizationCallbackListener(url) : false;
@@ -349,7 +350,10 @@ void TwitterFacade::autorizar(const std::string& user, std::function<void()> rep
 
 bool TwitterFacade::authorizationCallbackListener(const std::string& url)
 {
+    if (!esperandovista)
+        return false; // a view left over from an ended sign-in
     if (contains(url, "oauth_token") && contains(url, callback_url)) {
+        esperandovista = false;
         const auto query = url.find('?');
         const auto pairs = dividirrespuesta(query == std::string::npos ? std::string() : url.substr(query + 1));
         const auto verifier = pairs.find("oauth_verifier");
@@ -373,6 +377,7 @@ bool TwitterFacade::authorizationCallbackListener(const std::string& url)
         return false;
     }
     if (contains(url, callback_url) || !contains(url, "twitter")) {
+        esperandovista = false;
         platform::log_line("Twitter: sign-in left");
         temp_request_on_cancel();
         return false;
@@ -727,6 +732,12 @@ void TwitterFacade::getOwnFriends(TwitterArgs args)
 void TwitterFacade::closeWebView()
 {
     services_.webview.close();
+    // Closed while the sign-in still waited on it: nothing else would ever end that sign-in.
+    if (esperandovista) {
+        esperandovista = false;
+        platform::log_line("Twitter: sign-in closed");
+        temp_request_on_cancel();
+    }
 }
 
 } // namespace social

@@ -115,7 +115,8 @@ public:
     void getOwnFollowers(TwitterArgs args = {});
     void getOwnFriends(TwitterArgs args = {});
 
-    // Closes the sign-in web view when one is open (the share flow does it once a tweet is out).
+    // Closes the sign-in web view when one is open (the share flow does it once a tweet is out). A sign-in
+    // still waiting on the view ends as cancelled by the player.
     void closeWebView();
     bool isBusy() const { return busy; }
 
@@ -170,6 +171,7 @@ private:
     std::string temp_request_in_app_user_id;
     std::function<void()> temp_request_client_callback, temp_request_on_cancel, temp_request_on_error;
     std::string last_response, last_error;
+    bool esperandovista = false; // the sign-in view is open and its answer has not come
 };
 
 } // namespace social

@@ -315,6 +315,46 @@ TEST_F(TwitterTest, ASecondOperationDuringTheSignInIsBusyAndSendsNothing)
     EXPECT_EQ(twitter.statuses(), std::vector<std::string>{kMessage});
 }
 
+TEST_F(TwitterTest, ClosingTheSignInViewEndsItAsCancelledAndFreesTheClient)
+{
+    client->tweet(with_callbacks());
+    ASSERT_TRUE(run_until([&] { return view.is_open(); }));
+    client->closeWebView();
+    EXPECT_FALSE(view.is_open());
+    ASSERT_TRUE(got_events(1));
+    EXPECT_EQ(events, std::vector<std::string>{"cancel"});
+    EXPECT_FALSE(client->isBusy());
+    client->closeWebView(); // nothing open: nothing happens
+    settle();
+    EXPECT_EQ(events.size(), 1u);
+
+    client->tweet(with_callbacks("again"));
+    sign_in();
+    ASSERT_TRUE(got_events(2));
+    EXPECT_EQ(events.back(), "success");
+    client->closeWebView(); // as the share flow does after a success
+    settle();
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(twitter.statuses(), std::vector<std::string>{"again"});
+}
+
+TEST_F(TwitterTest, WithoutItsDocumentsFolderTheClientFailsCleanly)
+{
+    platform::LogCapture log;
+    std::filesystem::remove_all(root / "docs");
+    client = make_client(twitter.base());
+    EXPECT_TRUE(log.contains("twitterFacade.sqlite")) << log.text();
+    EXPECT_FALSE(client->isAuthorized());
+    client->tweet(with_callbacks());
+    sign_in();
+    ASSERT_TRUE(got_events(1));
+    settle();
+    EXPECT_EQ(events, std::vector<std::string>{"fail"});
+    EXPECT_EQ(client->getLastError(), "ERROR: the account could not be stored [source: twitterFacade]");
+    EXPECT_TRUE(twitter.statuses().empty());
+    EXPECT_FALSE(client->isBusy());
+}
+
 TEST_F(TwitterTest, BadArgumentsLogAndCallNothing)
 {
     struct Case {
