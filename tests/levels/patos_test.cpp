@@ -82,6 +82,25 @@ protected:
         h->up(W() - 5, 2, dedodisparo);
     }
 
+    // A press of the pause button on its top edge, which the panel's backdrop does not reach; Resume on the panel.
+    void pulsarpausa()
+    {
+        const auto b = h->find_button("pause")->content_bounds();
+        h->down((b.x_min + b.x_max) / 2, b.y_min + 2, 3);
+        h->up((b.x_min + b.x_max) / 2, b.y_min + 2, 3);
+        ASSERT_TRUE(nivel->pausa()->activado());
+    }
+    void pulsarreanudar()
+    {
+        const auto* boton = h->find_button("Resume");
+        ASSERT_NE(boton, nullptr);
+        const auto b = boton->content_bounds();
+        h->down((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2, 3); // the gun's finger stays on the gun
+        h->up((b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2, 3);
+        h->frames(2);
+        ASSERT_FALSE(nivel->pausa()->activado());
+    }
+
     // Waits out the gun's recoil and cooldown.
     void recargar() { h->run_ms(450); }
 
@@ -599,14 +618,12 @@ TEST_F(PatosTest, ThePauseStopsTheDucksButNotTheAir)
     aislar(2, 480);
     disparar(pato(2).centro().x, pato(2).centro().y); // dead centre: in the air
     h->frames(2);
-    nivel->pausar();
-    ASSERT_TRUE(nivel->pausa()->activado());
+    pulsarpausa();
     const double x = pato(1).grupo->x, sprite = pato(2).sprite->y;
     h->run_ms(500);
     EXPECT_EQ(pato(1).grupo->x, x);
     EXPECT_NE(pato(2).sprite->y, sprite) << "the launched duck flies on";
-    nivel->reanudar();
-    h->frames(2);
+    pulsarreanudar();
     EXPECT_GT(pato(1).grupo->x, x);
 }
 
@@ -619,13 +636,12 @@ TEST_F(PatosTest, TheCrazyDucksWaitRunsOnUnderThePause)
     for (int f = 0; f < 3000 && loco.moverse; ++f)
         h->frames(1);
     ASSERT_FALSE(loco.moverse) << "back at the entry point after its first pass";
-    nivel->pausar();
+    pulsarpausa();
     const double x = loco.grupo->x;
     h->run_ms(10100);
     EXPECT_TRUE(loco.moverse) << "its wait ended under the panel";
     EXPECT_EQ(loco.grupo->x, x) << "yet it stands still until the resume";
-    nivel->reanudar();
-    h->frames(2);
+    pulsarreanudar();
     EXPECT_GT(loco.grupo->x, x);
 }
 
