@@ -4,6 +4,8 @@
 
 #include "menus/menu.h"
 #include "menus/menu_idioma.h"
+#include "menus/menu_info.h"
+#include "menus/menu_moregames.h"
 #include "menus/menu_play.h"
 #include "menus/menu_play_selectscreen.h"
 #include "menus/menu_settings.h"
@@ -26,6 +28,9 @@ void registrarescenas(platform::App& app, GameState& estado)
     app.scenes().register_scene("menu_settings",
                                 [&app, &estado] { return std::make_unique<menus::MenuSettings>(app, estado); });
     app.scenes().register_scene("menu_idioma", [&app, &estado] { return std::make_unique<menus::MenuIdioma>(app, estado); });
+    app.scenes().register_scene("menu_info", [&app, &estado] { return std::make_unique<menus::MenuInfo>(app, estado); });
+    app.scenes().register_scene("menu_moregames",
+                                [&app, &estado] { return std::make_unique<menus::MenuMoregames>(app, estado); });
     app.scenes().register_scene("pantalla_transicion",
                                 [&app, &estado] { return std::make_unique<menus::PantallaTransicion>(app, estado); });
 }

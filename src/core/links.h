@@ -20,6 +20,8 @@ struct EnlacesJuego {
     PaginaTienda mosaikofree;
     std::string fanpagejuego;
     std::string fanpagemosaiko;
+    std::string webplataforma;  // the development platform's site, behind the info screen's credit badge
+    std::string correosoporte;  // the support e-mail address of the info screen
 };
 
 // Performs one outward link ("Rate App Actual", "Facebook App Actual", "Pago Mosaiko", "Free Mosaiko",

@@ -84,6 +84,8 @@ EnlacesJuego leerenlaces(const platform::ConfigValues& configuracion)
     enlaces.mosaikofree = paginatienda(configuracion, "mosaiko_free");
     enlaces.fanpagejuego = valor(configuracion, "app.fan_page");
     enlaces.fanpagemosaiko = valor(configuracion, "mosaiko.fan_page");
+    enlaces.webplataforma = valor(configuracion, "platform.web_site");
+    enlaces.correosoporte = valor(configuracion, "app.support_email");
     return enlaces;
 }
 

@@ -38,7 +38,7 @@ PanelLista construirpanel(core::Escena& escena, const DefinicionPanel& def)
     cabecera->alpha = 0.7;
 
     auto titulo = Image::create(panel.grupo.get(), def.titulo, def.anchotitulo * r, def.altotitulo * r);
-    titulo->set_position(20 * r + titulo->width / 2, titulo->height);
+    titulo->set_position(20 * r + titulo->width / 2, def.alturatitulo * titulo->height);
 
     const std::string normal = escena.enidioma("back_no_sel.png");
     const auto size = medidaimagen(escena.app(), normal, {180, 68});
@@ -47,7 +47,7 @@ PanelLista construirpanel(core::Escena& escena, const DefinicionPanel& def)
     atras->xscale = atras->yscale = r;
     atras->set_position(panel.anchopanel - 0.7 * size.width * r, titulo->y);
 
-    cabecera->height = panel.grupo->local_bounds().height() + 30 * r;
+    cabecera->height = panel.grupo->local_bounds().height() + def.margencabecera * r;
     panel.altocabecera = cabecera->height;
     const double unidad = def.escalarlineas ? r : 1;
     for (const double arriba : {1.0, 3.0}) {

@@ -23,6 +23,8 @@ struct DefinicionPanel {
     double anchotitulo = 0, altotitulo = 0; // units, times ratiopantalla
     std::string destinoatras;           // scene the back button enters
     bool escalarlineas = true;          // the header lines and the view's gap at 1 and 3 x r, or 1 and 3 units
+    double alturatitulo = 1;            // title centre below the panel's top, in title heights
+    double margencabecera = 30;         // units under the title and back button, times ratiopantalla
     platform::Color colorfondotexto{0, 0, 0, 0};
 };
 
