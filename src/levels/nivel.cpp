@@ -581,7 +581,9 @@ void Nivel::reanudar()
     // Once the level is ending the clock belongs to the end sequence.
     if (reloj_.inicio && !fintiempo_ && !finbolas_)
         iniciarreloj();
-    reanudarmovimiento();
+    // A panel left up through a "bolas" end can be resumed over the result: the stopped field stays put.
+    if (!fintiempo_ && !limpio_)
+        reanudarmovimiento();
 }
 
 void Nivel::salir()

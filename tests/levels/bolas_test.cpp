@@ -346,4 +346,32 @@ TEST_F(Campo, ShotsAreJudgedWhereTheFieldStands)
     }
 }
 
+TEST_F(Campo, ALevelThatEndsUnderThePanelKeepsItsFieldStillAfterResume)
+{
+    entrar("bolas_moviles", 3);
+    hasta(6000);
+    agarrar();
+    for (std::size_t i = 0; i + 1 < 20; ++i) {
+        const auto c = centro(i);
+        disparar(c.x, c.y);
+        h.frames(24);
+    }
+    // The last ball is struck with the pause pressed around the shot: it falls under the panel.
+    const auto c = centro(19);
+    apuntar(c.x, c.y);
+    const auto b = centrobotonpausa();
+    h.down(b.x, b.y, dedopausa);
+    const auto t = puntocapa();
+    h.down(t.x, t.y, dedodisparo);
+    h.up(b.x, b.y, dedopausa);
+    ASSERT_TRUE(nivel->pausa()->activado());
+    h.run_ms(12000); // gun down, the conversion, gun down again, the result
+    ASSERT_TRUE(entrega.has_value());
+    EXPECT_EQ(entrega->puntos, static_cast<long long>(levels::Nivel::redondear(nivel->puntosnivel)));
+    ASSERT_TRUE(pulsarboton("Resume"));
+    EXPECT_FALSE(nivel->pausa()->activado());
+    const auto v = recorrido(2000);
+    EXPECT_EQ(v.front().x, v.back().x) << "the ended level's field stays where the end left it";
+}
+
 } // namespace
