@@ -336,15 +336,17 @@ const RegisterRecipe wordmark("wordmark", [](const Context& ctx) {
     Shape plate = rounded_rect(h * 0.06f, h * 0.06f, w - h * 0.12f, h * 0.88f, h * 0.22f);
     shadow(c, plate, 0, h * 0.04f, h * 0.06f, 0.45f);
     c.fill(plate, linear({0, 0}, {0, h}, {{0, shade(base, pressed ? 1.5f : 1.25f)}, {1, shade(base, 0.6f)}}));
-    // Mosaic tiles along the left, the maker's game's own motif.
-    for (int i = 0; i < 4; ++i) {
+    // Mosaic tiles along the left, the motif of the maker's game, on its own buttons only.
+    const bool tiles = ctx.text("name").rfind("Mosaiko", 0) == 0;
+    for (int i = 0; tiles && i < 4; ++i) {
         const int cols[] = {0xF4C542, 0xE8584A, 0x3FA34D, 0x4FB3E8};
         c.fill(rounded_rect(h * (0.2f + 0.3f * (i % 2)), h * (0.2f + 0.3f * (i / 2)), h * 0.26f, h * 0.26f, h * 0.04f), solid(rgb(cols[i])));
     }
     c.stroke(plate, h * 0.05f, solid(pressed ? kGold : kInk));
     TextStyle st = sign_style(ctx, h * 0.42f, pressed);
     st.face = FontFace::SansBold;
-    draw_text(c, ctx.text("name"), h * 0.85f, h * 0.1f, w - h * 1.0f, h * 0.8f, st);
+    const float left = tiles ? h * 0.85f : h * 0.25f;
+    draw_text(c, ctx.text("name"), left, h * 0.1f, w - left - h * (tiles ? 0.15f : 0.25f), h * 0.8f, st);
     return c;
 });
 
