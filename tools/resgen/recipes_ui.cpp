@@ -216,7 +216,7 @@ struct PageWriter {
         return y + 84 * k;
     }
     // A paragraph: returns the y under it. Height is estimated generously and the text fitted into it.
-    float para(const std::string& text, float y, float height, float size = 30, int valign = -1) {
+    TextStyle body(float size, int valign) const {
         TextStyle st;
         st.face = ctx.face(FontFace::Sans);
         st.max_size = size * k;
@@ -225,15 +225,21 @@ struct PageWriter {
         st.valign = valign;
         st.align = -1;
         st.line_spacing = 1.2f;
-        draw_text(c, text, 40 * k, y, w - 80 * k, height * k, st);
+        return st;
+    }
+    float para(const std::string& text, float y, float height, float size = 30, int valign = -1) {
+        draw_text(c, text, 40 * k, y, w - 80 * k, height * k, body(size, valign));
         return y + height * k;
     }
-    // A screen's name and its description in two lines at most.
+    // A screen's name and its description in two lines at most; the next one follows at an even gap under
+    // the lines this one takes.
     float screen(const std::string& key, float y) {
         TextStyle st = sign_style(ctx, 32 * k, true);
         st.align = -1;
         draw_text(c, ctx.text_of("scr." + key + ".name"), 40 * k, y, w - 80 * k, 42 * k, st);
-        return para(ctx.text_of("scr." + key + ".desc"), y + 42 * k, 76, 28);
+        const std::string desc = ctx.text_of("scr." + key + ".desc");
+        para(desc, y + 42 * k, 76, 28);
+        return y + 42 * k + text_height(desc, w - 80 * k, 76 * k, body(28, -1)) + 24 * k;
     }
 };
 

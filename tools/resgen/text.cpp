@@ -176,6 +176,14 @@ float fit_size(const std::string& text, float w, float h, const TextStyle& st) {
     return static_cast<float>(fit(text, w, h, st, lines));
 }
 
+float text_height(const std::string& text, float w, float h, const TextStyle& st) {
+    std::vector<std::string> lines;
+    int size = fit(text, w, h, st, lines);
+    TTF_Font* f = size > 0 ? font(st.face, size) : nullptr;
+    if (!f) return 0;
+    return TTF_FontHeight(f) * (1 + (lines.size() - 1) * st.line_spacing) + 2 * padding(st);
+}
+
 float draw_text(Canvas& c, const std::string& text, float x, float y, float w, float h, const TextStyle& st) {
     float pad = padding(st);
     std::vector<std::string> lines;

@@ -31,6 +31,9 @@ FontFace face_for(const std::string& language, FontFace latin);
 // The font size `draw_text` would use for `text` in a box of w x h.
 float fit_size(const std::string& text, float w, float h, const TextStyle& style);
 
+// The height the lines of `text` take when `draw_text` fits them into a box of w x h, padding included.
+float text_height(const std::string& text, float w, float h, const TextStyle& style);
+
 // Draws `text` (lines split at '\n') inside the box. Returns the font size used.
 float draw_text(Canvas& c, const std::string& text, float x, float y, float w, float h, const TextStyle& style);
 
