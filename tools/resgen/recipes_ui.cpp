@@ -193,7 +193,7 @@ const RegisterRecipe description("description", [](const Context& ctx) {
     body.fill = solid(rgb(0x3B1E0C));
     body.wrap = true;
     body.line_spacing = 1.15f;
-    draw_text(c, ctx.text("text"), m * 6, h * 0.34f, w - 12 * m, h * 0.6f, body);
+    draw_text(c, ctx.text("text"), m * 3.5f, h * 0.34f, w - 7 * m, h * 0.6f, body);
     return c;
 });
 
