@@ -1,7 +1,9 @@
 #include "levels/niveles.h"
 
 #include "levels/bolas.h"
+#include "levels/latas.h"
 #include "levels/patos.h"
+#include "levels/platos.h"
 
 namespace levels {
 
@@ -18,6 +20,8 @@ void registrarniveles(platform::App& app, core::GameState& estado)
 {
     registrarbolas(app, estado);
     registrarpatos(app, estado);
+    registrarbolascielo(app, estado);
+    registrarbolasflotantes(app, estado);
 
     app.on_mouse_button([&app](int boton, bool pulsado, platform::Point) {
         if (boton == boton_derecho && pulsado)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/random.h"
+
+#include <array>
+
+namespace levels {
+
+// What the flying targets of one level share: a volley starts only when nothing flies, the clock's end
+// makes flying targets fade, and every target of a volley times its flight from the same launch.
+struct Vuelo {
+    int envuelo = 0;        // launched targets not yet reset
+    bool finnivel = false;  // set by the clock's end
+    double lanzamiento = 0; // frame-clock ms of the latest launch
+};
+
+// How many targets a volley throws: 1 or 2 on easy, 1 or 2 (two in three) on medium, 2 (two in three)
+// or 3 on hard; any other difficulty plays as hard.
+int tamanovolea(double dificultad, platform::Random& azar);
+
+// The six launch points' x, "I1" to "D3", 120 u apart on both sides of the middle.
+std::array<double, 6> xlanzamiento(double W, double ratio);
+
+// A launch point after `desde` (1 to 6), `pasos` further on, wrapping from "D3" to "I1".
+int siguientepunto(int desde, int pasos);
+
+} // namespace levels
