@@ -295,4 +295,49 @@ TEST_F(Marco, TheGunFollowsItsFingerWithinItsLimits)
     EXPECT_TRUE(nivel->apuntando());
 }
 
+TEST_F(Marco, TheHudLaysOutItsNineChildrenByLanguage)
+{
+    struct Case {
+        const char* idioma;
+        double etiqueta; // time label width, u
+        double factor;   // time bar width factor
+    };
+    const Case cases[] = {{"spanish", 96, 0.9}, {"english", 65, 1}, {"aleman", 53, 0.97}, {"turco", 62, 0.93}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.idioma);
+        h.state().idioma = c.idioma;
+        entrar("bolas");
+        const auto& hijos = nivel->marcador()->children();
+        ASSERT_EQ(hijos.size(), 9u);
+        auto imagen = [&](std::size_t i) -> const platform::Image& {
+            return static_cast<const platform::Image&>(*hijos.at(i));
+        };
+        const char* ficheros[] = {"fondoscore.png", "/time.png", "tiempofondo.png", "tiempoverde.png",
+                                  "tiempoamarillo.png", "tiemporojo.png", "/score.png"};
+        for (std::size_t i = 0; i < 7; ++i) {
+            const std::string f = ficheros[i][0] == '/' ? c.idioma + std::string(ficheros[i]) : ficheros[i];
+            EXPECT_EQ(imagen(i).file, f) << i;
+        }
+        const auto fondo = hijos[0]->content_bounds();
+        const auto etiqueta = hijos[1]->content_bounds();
+        const auto barra = hijos[3]->content_bounds();
+        EXPECT_NEAR(fondo.width(), u(817), 1e-9);
+        EXPECT_NEAR(fondo.y_min, u(10), 1e-9);
+        EXPECT_NEAR(etiqueta.width(), u(c.etiqueta), 1e-9);
+        EXPECT_NEAR(etiqueta.x_min - fondo.x_min, u(20), 1e-9);
+        EXPECT_NEAR(barra.width(), u(496) * c.factor, 1e-9);
+        EXPECT_NEAR(barra.x_min - etiqueta.x_max, 10, 1e-9);
+        EXPECT_NEAR(hijos[6]->content_bounds().x_min - barra.x_max, u(20), 1e-9);
+        EXPECT_NEAR(imagen(4).alpha, 0, 0);
+        EXPECT_NEAR(imagen(5).alpha, 0, 0);
+        // The score's right edge 10 u before the bar's end; every child centred on the bar.
+        EXPECT_NEAR(hijos[7]->content_bounds().x_max, fondo.x_max - u(10), 1e-6);
+        for (const auto& hijo : hijos) {
+            const auto b = hijo->content_bounds();
+            EXPECT_NEAR((b.y_min + b.y_max) / 2, (fondo.y_min + fondo.y_max) / 2, 1e-6);
+        }
+        EXPECT_EQ(static_cast<const platform::Button&>(*hijos[8]).id, "pause");
+    }
+}
+
 } // namespace
