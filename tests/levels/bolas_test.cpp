@@ -365,13 +365,50 @@ TEST_F(Campo, ALevelThatEndsUnderThePanelKeepsItsFieldStillAfterResume)
     h.down(t.x, t.y, dedodisparo);
     h.up(b.x, b.y, dedopausa);
     ASSERT_TRUE(nivel->pausa()->activado());
+    h.run_ms(500);
+    ASSERT_FALSE(nivel->bolas[19]->activa);
+    const double antes = nivel->puntosnivel;
+    const auto& r = nivel->barratiempo();
+    const double queda = r.verde->width / r.anchoinicial;
     h.run_ms(12000); // gun down, the conversion, gun down again, the result
     ASSERT_TRUE(entrega.has_value());
+    // The pause taken before the end does not cut the conversion short.
+    EXPECT_NEAR(nivel->puntosnivel - antes, 20 * B() * queda, 2 * 20 * B() / 300);
     EXPECT_EQ(entrega->puntos, static_cast<long long>(levels::Nivel::redondear(nivel->puntosnivel)));
     ASSERT_TRUE(pulsarboton("Resume"));
     EXPECT_FALSE(nivel->pausa()->activado());
     const auto v = recorrido(2000);
     EXPECT_EQ(v.front().x, v.back().x) << "the ended level's field stays where the end left it";
+}
+
+TEST_F(Bolas, TheBarTurnsFromGreenToYellowToRed)
+{
+    struct Case {
+        double f; // elapsed fraction of the clock
+        double verde, amarillo, rojo;
+    };
+    const Case cases[] = {{0.3, 1, 0, 0},     {0.55, 0.5, 0.5, 0}, {0.7, 0, 1, 0},
+                          {0.85, 0, 0.5, 0.5}, {0.95, 0, 0, 1}};
+    entrar("bolas", 3); // 30 s
+    hasta(6000);
+    agarrar();
+    const auto& r = nivel->barratiempo();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.f);
+        while (!r.inicio || r.tiempotranscurrido < c.f * r.tiempolimite)
+            h.frames(1);
+        const double f = r.tiempotranscurrido / r.tiempolimite; // within a frame of c.f
+        const double tol = 1000.0 / 60 / r.tiempolimite / 0.1 + 1e-9;
+        EXPECT_NEAR(r.verde->alpha, c.verde, tol);
+        EXPECT_NEAR(r.amarillo->alpha, c.amarillo, tol);
+        EXPECT_NEAR(r.rojo->alpha, c.rojo, tol);
+        EXPECT_NEAR(r.verde->width, r.anchoinicial * (1 - f), 1e-9);
+        // The three bars keep the left end and shrink from the right.
+        for (const auto* b : {r.verde.get(), r.amarillo.get(), r.rojo.get()}) {
+            EXPECT_NEAR(b->x - b->width / 2, r.xinicial - r.anchoinicial / 2, 1e-9);
+            EXPECT_EQ(b->width, r.verde->width);
+        }
+    }
 }
 
 } // namespace
