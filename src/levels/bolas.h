@@ -19,6 +19,7 @@ public:
     Variante variante() const { return variante_; }
     // The field's display offset (conjuntobolas and soporte move together).
     platform::Point desplazamiento() const;
+    const platform::GroupPtr& capafondo() const { return capafondo_; }
     const platform::GroupPtr& soporte() const { return soporte_; }
     const platform::GroupPtr& conjuntobolas() const { return conjuntobolas_; }
 

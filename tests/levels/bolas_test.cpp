@@ -411,4 +411,32 @@ TEST_F(Bolas, TheBarTurnsFromGreenToYellowToRed)
     }
 }
 
+TEST_F(Bolas, DustOfAMissAndOfAStrikeGoesAfterThreeSecondsButTheMarkStays)
+{
+    entrar("bolas");
+    hasta(6000);
+    agarrar();
+    auto polvo = [&](const platform::GroupPtr& capa, double lado) {
+        int n = 0;
+        for (const auto& o : capa->children())
+            if (auto* i = dynamic_cast<const platform::Image*>(o.get()))
+                n += i->file == "polvo.png" && std::fabs(i->width - lado) < 1e-9;
+        return n;
+    };
+    const auto& fondo = nivel->capafondo();
+    disparar(W() / 2, u(120)); // a miss
+    EXPECT_EQ(polvo(fondo, u(8)), 2);
+    EXPECT_EQ(canalesocupados(), 1);
+    h.frames(30);
+    const auto c = centro(4);
+    disparar(c.x, c.y); // a strike
+    EXPECT_EQ(polvo(nivel->soporte(), u(10)), 1);
+    h.run_ms(3100 - 31 * 1000.0 / 60);
+    EXPECT_EQ(polvo(fondo, u(8)), 1) << "the mark stays";
+    EXPECT_EQ(polvo(nivel->soporte(), u(10)), 1) << "the strike's dust is younger";
+    h.run_ms(600);
+    EXPECT_EQ(polvo(nivel->soporte(), u(10)), 0);
+    EXPECT_EQ(polvo(fondo, u(8)), 1);
+}
+
 } // namespace
