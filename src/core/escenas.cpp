@@ -11,6 +11,8 @@
 #include "menus/menu_settings.h"
 #include "menus/pantalla_transicion.h"
 
+#include "results/scores.h"
+
 #include <memory>
 
 namespace core {
@@ -33,6 +35,7 @@ void registrarescenas(platform::App& app, GameState& estado)
                                 [&app, &estado] { return std::make_unique<menus::MenuMoregames>(app, estado); });
     app.scenes().register_scene("pantalla_transicion",
                                 [&app, &estado] { return std::make_unique<menus::PantallaTransicion>(app, estado); });
+    app.scenes().register_scene("scores", [&app, &estado] { return std::make_unique<results::Scores>(app, estado); });
 }
 
 } // namespace core
