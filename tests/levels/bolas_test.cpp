@@ -439,4 +439,27 @@ TEST_F(Bolas, DustOfAMissAndOfAStrikeGoesAfterThreeSecondsButTheMarkStays)
     EXPECT_EQ(polvo(fondo, u(8)), 1);
 }
 
+TEST_F(Bolas, AShadowFollowsItsBallUntilTheBallDropsBelowTheScreen)
+{
+    entrar("bolas");
+    hasta(6000);
+    agarrar();
+    const auto& sombra = *nivel->bolas[2]->grupo->children().front();
+    const auto c = centro(2);
+    disparar(c.x, c.y);
+    double ultima = 0;
+    for (int i = 0; i < 150; ++i) {
+        h.frames(1);
+        if (bola(2).y <= 1.5 * H()) {
+            EXPECT_EQ(sombra.x, bola(2).x);
+            EXPECT_EQ(sombra.y, bola(2).y);
+            ultima = bola(2).y;
+        }
+    }
+    EXPECT_GT(bola(2).y, 1.5 * H()) << "the knocked ball has fallen out of sight";
+    EXPECT_EQ(sombra.y, ultima);
+    EXPECT_LT(sombra.xscale, 1) << "it shrank with its ball";
+    EXPECT_EQ(sombra.xscale, bola(2).xscale);
+}
+
 } // namespace
