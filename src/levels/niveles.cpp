@@ -2,6 +2,7 @@
 
 #include "levels/bolas.h"
 #include "levels/latas.h"
+#include "levels/pajaros.h"
 #include "levels/patos.h"
 #include "levels/platos.h"
 
@@ -20,6 +21,7 @@ void registrarniveles(platform::App& app, core::GameState& estado)
 {
     registrarbolas(app, estado);
     registrarpatos(app, estado);
+    registrarpajaros(app, estado);
     registrarbolascielo(app, estado);
     registrarbolasflotantes(app, estado);
 
