@@ -33,12 +33,13 @@ back=$(centre_of back "$work/first.json")
 
 # 2. Again from a fresh folder: choose spanish, then back.
 if [ -n "$spanish" ] && [ -n "$back" ]; then
-  printf '1500 down 1 %s\n1550 up 1 %s\n1800 down 1 %s\n1850 up 1 %s\n2700 quit\n' \
-    "$spanish" "$spanish" "$back" "$back" > "$work/choose.txt"
+  printf '1500 down 1 %s\n1550 up 1 %s\n1800 down 1 %s\n1850 up 1 %s\n2600 dump %s\n2700 quit\n' \
+    "$spanish" "$spanish" "$back" "$back" "$work/info.json" > "$work/choose.txt"
   out=$(run --data-dir "$work/data" --script "$work/choose.txt" 2>&1) || fail "the choosing run exited $?"
   [ "$(echo "$out" | scenes | tr '\n' ' ')" = "menu_idioma menu_info " ] ||
     fail "scenes entered: $(echo "$out" | scenes | tr '\n' ' ')"
   echo "$out" | grep -q 'Eventos eliminados' || fail "the language screen left without detaching its scroll view"
+  grep -q '"image":"spanish/infogame2.png"' "$work/info.json" || fail "the info screen does not show its spanish pages"
   tr -d '\n' < "$work/data/settings.xml" | grep -q '<actual>spanish</actual></idioma>' ||
     fail "settings.xml does not hold spanish as the language"
 

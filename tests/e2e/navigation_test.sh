@@ -52,6 +52,17 @@ echo "$out" | grep -q '^Entrando en escena: menu_play$' || fail "Play did not en
 [ -n "$(centre newtour "$work/play.json")" ] || fail "no New tour button with the shipped tour file"
 [ -z "$(centre continuetour "$work/play.json")" ] || fail "Continue shown with the shipped tour file"
 
+# Info and More games open their own screens, whose back button returns to the main menu.
+for pair in info:info.png moregames:english/moregames.png; do
+  button=${pair%%:*} title=${pair#*:}
+  { tap 2500 "$button" "$work/menu.json"; printf '3500 dump %s\n3600 quit\n' "$work/$button.json"; } > "$work/$button.txt"
+  run "$work/$button.txt" >/dev/null 2>&1 || fail "$button run failed"
+  grep -q "\"image\":\"$title\"" "$work/$button.json" || fail "$button did not show its screen"
+  { tap 2500 "$button" "$work/menu.json"; tap 3500 back "$work/$button.json"; printf '4500 quit\n'; } > "$work/$button-back.txt"
+  out=$(run "$work/$button-back.txt" 2>&1) || fail "$button back run exited $?"
+  [ "$(echo "$out" | sed -n 's/^Entrando en escena: //p' | tail -1)" = menu ] || fail "back from $button did not return to the menu"
+done
+
 # 3. Random: a catalogue screen, its level scene, its score file.
 { tap 2500 play "$work/menu.json"; tap 3500 random "$work/play.json"; printf '6000 quit\n'; } > "$work/random.txt"
 out=$(run "$work/random.txt" 2>&1) || fail "random run exited $?"
