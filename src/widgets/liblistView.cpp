@@ -462,7 +462,7 @@ void ListView::rebotar(double destino)
 void ListView::abrirdetalle(ItemLista& fila)
 {
     platform::Group* panel = contenedor_->parent();
-    if (!panel || deslizando_ || !pantalla_.scheduler)
+    if (!panel || deslizando() || !pantalla_.scheduler)
         return;
     // While a detail window is shown or on its way back the panel is away from where it rests.
     if (xreposo_ && panel->x != *xreposo_)
@@ -484,15 +484,9 @@ void ListView::abrirdetalle(ItemLista& fila)
     ventana->x = pantalla_.ancho;
     panel->insert(ventana);
     xreposo_ = panel->x;
-    deslizando_ = true;
     platform::TweenDef def;
     def.time_ms = tiempodeslizamiento;
     def.x = panel->x - pantalla_.ancho;
-    std::weak_ptr<ListView> yo = std::static_pointer_cast<ListView>(shared_from_this());
-    def.on_complete = [yo] {
-        if (auto l = yo.lock())
-            l->deslizando_ = false;
-    };
     deslizamiento_ = pantalla_.scheduler->tween(panel->shared_from_this(), def);
 }
 

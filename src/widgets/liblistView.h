@@ -151,7 +151,8 @@ public:
     double limiteinferior() const { return top_ + alto_ - altocapa(); }
     double altocapa() const;
     bool fueradelimites() const;
-    bool deslizando() const { return deslizando_; }
+    // The panel is sliding over to a detail window.
+    bool deslizando() const { return deslizamiento_.active(); }
     bool planeando() const { return glide_.active(); }
     // The velocity a release gives with these samples, and the glide's friction for it.
     static double velocidadliberacion(const std::vector<Muestra>& muestras);
@@ -183,7 +184,6 @@ private:
     bool pararalfinal_ = false;
     bool isFocus_ = false;
     bool activo_ = true;
-    bool deslizando_ = false;
     int dedo_ = -1;
     double tiempopulsacion_ = 0;
     std::weak_ptr<ItemLista> pulsada_;
