@@ -20,8 +20,9 @@ struct Blanco {
     const char* imagen;
     double radio;
     double vuelo;
+    bool movil; // never stands still: aimed at where it is, not only once it rests
 };
-constexpr std::array<Blanco, 1> blancos = {{{"bolafutbolin.png", 25, 0}}};
+constexpr std::array<Blanco, 2> blancos = {{{"bolafutbolin.png", 25, 0, false}, {"pato1.png", 40, 0, true}}};
 
 void recorrer(const platform::DisplayObject& o, const std::function<void(const platform::DisplayObject&)>& fn)
 {
@@ -128,20 +129,24 @@ void Autojugador::paso()
     platform::Bounds marcador{0, 0, 0, 0};
     std::vector<std::pair<const platform::DisplayObject*, const Blanco*>> vistos;
     recorrer(app_.stage().root(), [&](const platform::DisplayObject& o) {
-        auto* img = dynamic_cast<const platform::Image*>(&o);
-        if (!img || !o.shown_on_screen())
+        std::string archivo;
+        if (auto* img = dynamic_cast<const platform::Image*>(&o))
+            archivo = img->file;
+        else if (auto* sprite = dynamic_cast<const platform::Sprite*>(&o))
+            archivo = sprite->current_file();
+        if (archivo.empty() || !o.shown_on_screen())
             return;
-        if (img->file.find("Difficulty_") != std::string::npos)
+        if (archivo.find("Difficulty_") != std::string::npos)
             cartel = true;
-        if (img->file == "fondoscore.png")
+        if (archivo == "fondoscore.png")
             marcador = o.content_bounds();
         for (const Arma* a : armas)
-            if (img->file == a->imagen) {
+            if (archivo == a->imagen) {
                 arma = &o;
                 tipo = a;
             }
         for (const auto& b : blancos)
-            if (img->file == b.imagen)
+            if (archivo == b.imagen)
                 vistos.emplace_back(&o, &b);
     });
     if (!arma || arma->content_bounds().y_min >= H - 1) {
@@ -178,7 +183,11 @@ void Autojugador::paso()
         v.pantalla = p;
         const bool enreposo = std::hypot(o->x - v.reposo.x, o->y - v.reposo.y) < 3 * k;
         const bool dentro = p.x > 0 && p.x < W && p.y > 0 && p.y < H;
-        if (enreposo && v.quieto >= 6 && o->xscale > 0.99 && dentro) {
+        // A moving target is worth a shot while it travels steadily and upright (not thrown into the air).
+        const bool firme = b->movil ? !nuevo && o->rotation == 0 && std::fabs(v.velocidad.y) < 4 * k &&
+                                          p.x > b->radio * k && p.x < W - b->radio * k
+                                    : enreposo && v.quieto >= 6 && o->xscale > 0.99;
+        if (firme && dentro) {
             // Lead a moving target by the shot's travel time, in frames of the virtual clock.
             const double frames = b->vuelo / platform::FrameClock::frame_ms_virtual;
             candidatos.push_back({o, {p.x + v.velocidad.x * frames, p.y + v.velocidad.y * frames}, b->radio * k});
