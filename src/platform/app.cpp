@@ -362,6 +362,10 @@ void App::poll_events()
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEMOTION: {
+            // Some window systems send their own mouse copy of a touch whatever the hints say; the finger
+            // events already carry that touch, so the copy would press twice.
+            if ((e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID)
+                break;
             if (e.type == SDL_MOUSEMOTION && !(e.motion.state & SDL_BUTTON_LMASK))
                 break;
             if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) {

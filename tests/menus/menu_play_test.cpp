@@ -152,8 +152,9 @@ TEST(PlayMenu, LaysOutThePanelFromTheTitlesAndButtons)
         EXPECT_NEAR(centro(*tour).x, panel.x_min + 20 * r + 128 * r / 2, 1e-6);
         EXPECT_NEAR(centro(*tour).y, centro(*azar).y + 1.2 * azar->content_bounds().height(), 1e-6);
         EXPECT_NEAR(centro(*primero).y, centro(*tour).y + 1.5 * 52 * r, 1e-6);
-        if (c.encurso)
+        if (c.encurso) {
             EXPECT_NEAR(centro(*ultimo).y, centro(*primero).y + 1.2 * primero->content_bounds().height(), 1e-6);
+        }
         // The panel reaches 40 units below its last button.
         EXPECT_NEAR(panel.y_max, ultimo->content_bounds().y_max + 40 * r, 1e-6);
     }
