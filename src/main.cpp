@@ -6,6 +6,7 @@
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
 #include "platform/app.h"
+#include "social/compartir.h"
 
 #include <charconv>
 #include <iostream>
@@ -109,5 +110,7 @@ int main(int argc, char** argv)
             }
         };
     core::arrancar(app, estado, entry);
+    // After start-up, which reads the Twitter credentials and the fan page; gone before the app.
+    const auto compartir = social::instalarcompartir(app, estado);
     return app.run();
 }

@@ -1,0 +1,542 @@
+#include "social/compartir.h"
+
+#include "core/game_state.h"
+#include "core/startup.h"
+#include "platform/app.h"
+#include "platform/facebook.h"
+#include "platform/log.h"
+#include "results/pantallapuntuacionsingle.h"
+#include "social/twitterenapp.h"
+#include "social/twitterfacade.h"
+
+#include <map>
+
+namespace social {
+
+namespace {
+
+using results::kEnCurso;
+using results::kEnviado;
+using results::kFallido;
+using results::kNoEnviado;
+using results::VentanaResultado;
+using results::VentanaSingle;
+
+constexpr double kEsperaPublicar = 1000;     // ms from the bonus to the post: the picture is captured at 750
+constexpr double kEsperaLogin = 500;         // ms from the sending picture to the Facebook login
+constexpr double kEsperaTweetTour = 500;     // ms from the sending picture to a tour's tweet
+constexpr double kVigilanteFacebook = 30000; // ms without an answer from Facebook
+constexpr double kVigilanteTwitter = 25000;  // ms without an answer, with a stored authorisation
+constexpr double kVigilanteSinAutorizar = 120000; // the player must sign in first
+constexpr double kEstadoVisible = 3000;      // ms a success, failure or already-sent picture stays
+
+class ClienteFacade : public ClienteTwitter {
+public:
+    explicit ClienteFacade(TwitterFacade& cliente) : cliente_(cliente) {}
+
+    void tweet(const std::string& mensaje, const std::string& foto, std::function<void()> exito,
+               std::function<void()> cancelado, std::function<void()> fallo) override
+    {
+        TwitterArgs args;
+        args.message = mensaje;
+        args.imageFullPath = foto;
+        args.onSuccess = std::move(exito);
+        args.onUserCancel = std::move(cancelado);
+        // A busy client never answers this tweet: it counts as a failure.
+        args.onBusy = fallo;
+        args.onFail = std::move(fallo);
+        cliente_.tweet(std::move(args));
+    }
+    bool autorizado() override { return cliente_.isAuthorized("defaultUser"); }
+    void cerrarvista() override { cliente_.closeWebView(); }
+
+private:
+    TwitterFacade& cliente_;
+};
+
+// A status picture over the window's header and list, in front of everything in it.
+std::shared_ptr<platform::Image> mostrarestado(VentanaResultado& v, const std::string& fichero, double ancho)
+{
+    core::Escena& e = v.escena();
+    auto imagen = platform::Image::create(&v, e.enidioma(fichero), ancho, 0.5 * e.H() + e.u(180));
+    imagen->set_position(e.W() / 2, e.u(150) + 0.25 * e.H());
+    imagen->tag = "estadocompartir";
+    imagen->to_front();
+    return imagen;
+}
+
+double anchoestado(const VentanaResultado& v, double W)
+{
+    return (v.tipo() == "Pantalla" ? 0.75 : 0.9) * W;
+}
+
+// The Twitter flow's own state of one window, beside what the window keeps.
+struct EstadoTweet {
+    std::string mensaje;
+    std::string foto; // a tour's picture; a single window keeps its own
+    int intento = 0;  // answers of an attempt that was given up are not heard
+};
+
+class Flujos : public results::FlujosCompartir {
+public:
+    explicit Flujos(ServiciosCompartir servicios) : s_(std::move(servicios)) {}
+
+    // ---- Facebook
+
+    void facebook(VentanaResultado& v) override
+    {
+        auto& m = results::modulo();
+        if (m.estadofacebook == kNoEnviado || m.estadofacebook == kFallido) {
+            m.estadofacebook = std::string(kEnCurso);
+            fb_.vigilante.cancel();
+            fb_ = {};
+            fb_.ventana = debil(v);
+            const std::string tipo(v.tipo());
+            if (auto* single = dynamic_cast<VentanaSingle*>(&v)) {
+                const long long conbonus = single->S + results::kBonificacion;
+                const std::string mensaje = textocompartir(tipo, conbonus, v.escena().estado().pantallaenjuego, s_.fanpage);
+                m.puntosfacebook = conbonus;
+                platform::log_line("Mensaje Facebook: " + mensaje);
+                single->reclasificar(m.ficherocompartir, results::kBonificacion);
+                temporizador(v, kEsperaPublicar, [this, mensaje, tipo](VentanaResultado&) {
+                    publicarfacebook(mensaje, tipo);
+                });
+            } else {
+                const std::string mensaje = textocompartir(tipo, v.puntos(), v.escena().estado().pantallaenjuego, s_.fanpage);
+                platform::log_line("Mensaje Facebook: " + mensaje);
+                publicarfacebook(mensaje, tipo);
+            }
+        } else if (m.estadofacebook == kEnviado) {
+            m.estadofacebook = std::string(kEnCurso);
+            auto imagen = mostrarestado(v, "facebook_already_sent.png", anchoestado(v, v.escena().W()));
+            temporizador(v, kEstadoVisible, [imagen](VentanaResultado&) {
+                imagen->remove_self();
+                results::modulo().estadofacebook = std::string(kEnviado);
+            });
+        }
+    }
+
+    // ---- Twitter
+
+    void twitter(VentanaResultado& v) override
+    {
+        auto& t = tweet(v);
+        if (v.estadotwitter == kNoEnviado || v.estadotwitter == kFallido) {
+            v.estadotwitter = std::string(kEnCurso);
+            if (auto* single = dynamic_cast<VentanaSingle*>(&v)) {
+                if (v.modotwitter == "Imagen") {
+                    t.mensaje = textocompartir("Pantalla", single->S + results::kBonificacion,
+                                               v.escena().estado().pantallaenjuego, s_.fanpage);
+                    single->reclasificar(results::modulo().ficherocompartir, results::kBonificacion);
+                    temporizador(v, kEsperaPublicar, [this](VentanaResultado& w) { enviartweet(w); });
+                } else {
+                    enviartweet(v); // the text-only retry, with the message being retried
+                }
+                return;
+            }
+            t.mensaje = textocompartir("Tour", v.puntos(), v.escena().estado().pantallaenjuego, s_.fanpage);
+            if (!v.imagenenviando)
+                v.imagenenviando = mostrarestado(v, "tweet_sending.png", anchoestado(v, v.escena().W()));
+            const auto foto = v.escena().app().folders().resolve(platform::Folder::Temporary, "pantallapuntos.jpg");
+            t.foto = foto ? foto->string() : std::string();
+            temporizador(v, kEsperaTweetTour, [this](VentanaResultado& w) { enviartweet(w); });
+        } else if (v.estadotwitter == kEnviado) {
+            v.estadotwitter = std::string(kEnCurso);
+            auto imagen = mostrarestado(v, "tweet_already_sent.png", anchoestado(v, v.escena().W()));
+            temporizador(v, kEstadoVisible, [imagen](VentanaResultado& w) {
+                imagen->remove_self();
+                w.estadotwitter = std::string(kEnviado);
+            });
+        }
+    }
+
+private:
+    // ---- Facebook flow
+
+    struct EstadoFacebook {
+        std::weak_ptr<VentanaResultado> ventana;
+        std::string mensaje, tipo;
+        double ancho = 0;
+        std::shared_ptr<platform::Image> enviando;
+        platform::TaskHandle vigilante;
+        bool loginpendiente = false;
+        bool tiempoagotado = false;
+    };
+
+    void publicarfacebook(const std::string& mensaje, const std::string& tipo)
+    {
+        auto v = fb_.ventana.lock();
+        if (!v)
+            return;
+        fb_.mensaje = mensaje;
+        fb_.tipo = tipo;
+        fb_.ancho = (tipo == "Pantalla" ? 0.75 : 0.9) * v->escena().W();
+        fb_.enviando = mostrarestado(*v, "facebook_sending.png", fb_.ancho);
+        fb_.vigilante = temporizador(*v, kVigilanteFacebook, [this](VentanaResultado&) { vigilantefacebook(); });
+        temporizador(*v, kEsperaLogin, [this](VentanaResultado&) {
+            s_.facebook.login(s_.facebook_app_id, [this, vivo = vivo_](const platform::FacebookEvent& e) {
+                if (*vivo)
+                    primerlogin(e);
+            });
+        });
+    }
+
+    void primerlogin(const platform::FacebookEvent& e)
+    {
+        platform::log_line("event.type primer login: " + e.type);
+        fb_.vigilante.cancel();
+        fb_.loginpendiente = false;
+        if (e.type != "session" || e.phase != "login") {
+            platform::log_line("LOGIN INICIAL FALLIDO: FACEBOOK Session Status: " + e.phase);
+            fallofacebook();
+            return;
+        }
+        platform::log_line("LOGIN INICIAL CORRECTO: FACEBOOK Session Status: " + e.phase);
+        if (!fb_.loginpendiente) {
+            fb_.loginpendiente = true;
+            s_.facebook.login(s_.facebook_app_id, [this, vivo = vivo_](const platform::FacebookEvent& ev) {
+                if (*vivo)
+                    loginpublicar(ev);
+            }, {"publish_actions"});
+        }
+        if (auto v = fb_.ventana.lock())
+            fb_.vigilante = temporizador(*v, kVigilanteFacebook, [this](VentanaResultado&) { vigilantefacebook(); });
+    }
+
+    void loginpublicar(const platform::FacebookEvent& e)
+    {
+        auto& m = results::modulo();
+        if (m.estadofacebook == kNoEnviado)
+            return; // a new window has opened since
+        if (e.type == "session" && e.phase == "loginFailed") {
+            platform::log_line("SEGUNDO LOGIN FALLIDO: FACEBOOK Session Status: " + e.phase);
+            fb_.vigilante.cancel();
+            fb_.loginpendiente = false;
+            fallofacebook();
+        } else if (e.type == "session" && e.phase == "login") {
+            platform::log_line("SEGUNDO LOGIN CORRECTO: FACEBOOK Session Status: " + e.phase);
+            platform::FacebookParams params;
+            params.message = fb_.mensaje;
+            if (auto v = fb_.ventana.lock())
+                if (auto foto = v->escena().app().folders().resolve(platform::Folder::Temporary, "pantallapuntos.jpg"))
+                    params.source = *foto;
+            s_.facebook.request("me/photos", "POST", params);
+        } else if (e.type == "request") {
+            platform::log_line("event.response: " + e.response);
+            fb_.vigilante.cancel();
+            fb_.loginpendiente = false;
+            if (e.is_error) {
+                platform::log_line("FALLO EN PUBLICAR. isError: true");
+                fallofacebook();
+            } else {
+                publicadofacebook();
+            }
+        } else {
+            fb_.vigilante.cancel();
+            fb_.loginpendiente = false;
+            if (fb_.enviando) {
+                quitar(fb_.enviando);
+                m.estadofacebook = std::string(kFallido);
+                quitarbonusfacebook();
+            }
+        }
+    }
+
+    void publicadofacebook()
+    {
+        auto v = fb_.ventana.lock();
+        if (!v)
+            return;
+        if (!fb_.tiempoagotado && fb_.enviando) {
+            quitar(fb_.enviando);
+            auto exito = mostrarestado(*v, "facebook_success_sent.png", fb_.ancho);
+            temporizador(*v, kEstadoVisible, [exito](VentanaResultado&) {
+                exito->remove_self();
+                results::modulo().estadofacebook = std::string(kEnviado);
+            });
+            if (fb_.tipo == "Pantalla") {
+                const long long puntos = results::modulo().puntosfacebook;
+                temporizador(*v, kEstadoVisible, [puntos](VentanaResultado& w) {
+                    results::enviarsirecord(w.escena().estado(), static_cast<double>(puntos));
+                });
+            }
+        } else if (!fb_.tiempoagotado) {
+            results::modulo().estadofacebook = std::string(kEnviado);
+        } else {
+            temporizador(*v, kEstadoVisible, [](VentanaResultado&) {
+                results::modulo().estadofacebook = std::string(kEnviado);
+            });
+        }
+    }
+
+    void fallofacebook()
+    {
+        auto v = fb_.ventana.lock();
+        if (!v || !fb_.enviando)
+            return;
+        quitar(fb_.enviando);
+        auto fallo = mostrarestado(*v, "facebook_fail_sent.png", fb_.ancho);
+        temporizador(*v, kEstadoVisible, [this, fallo](VentanaResultado&) {
+            fallo->remove_self();
+            results::modulo().estadofacebook = std::string(kFallido);
+            quitarbonusfacebook();
+        });
+    }
+
+    void vigilantefacebook()
+    {
+        auto v = fb_.ventana.lock();
+        if (!v)
+            return;
+        platform::log_line("CANCELANDO FACEBOOK POR TIEMPO");
+        fb_.tiempoagotado = true;
+        quitar(fb_.enviando);
+        auto fallo = mostrarestado(*v, "facebook_fail_sent.png", fb_.ancho);
+        temporizador(*v, kEstadoVisible, [this, fallo](VentanaResultado&) {
+            fallo->remove_self();
+            results::modulo().estadofacebook = std::string(kFallido);
+            quitarbonusfacebook();
+            fb_.tiempoagotado = false;
+        });
+    }
+
+    void quitarbonusfacebook()
+    {
+        if (fb_.tipo != "Pantalla")
+            return;
+        if (auto v = fb_.ventana.lock())
+            if (auto* single = dynamic_cast<VentanaSingle*>(v.get()))
+                single->reclasificar(results::modulo().ficherocompartir, -results::kBonificacion);
+    }
+
+    // ---- Twitter flow
+
+    EstadoTweet& tweet(VentanaResultado& v)
+    {
+        for (auto it = tweets_.begin(); it != tweets_.end();)
+            it = it->first.expired() ? tweets_.erase(it) : std::next(it);
+        return tweets_[debil(v)];
+    }
+
+    void enviartweet(VentanaResultado& v)
+    {
+        auto& t = tweet(v);
+        if (!v.imagenenviando)
+            v.imagenenviando = mostrarestado(v, "tweet_sending.png", anchoestado(v, v.escena().W()));
+        std::string foto;
+        if (v.modotwitter == "Imagen") {
+            auto* single = dynamic_cast<VentanaSingle*>(&v);
+            foto = single ? single->fototweet : t.foto;
+        }
+        const int intento = ++t.intento;
+        auto respuesta = [this, w = debil(v), intento, vivo = vivo_](bool exito) {
+            return [this, w, intento, vivo, exito] {
+                auto v = w.lock();
+                // Answers of a superseded attempt, or after the share has settled, are not heard.
+                if (!*vivo || !v || tweet(*v).intento != intento || v->estadotwitter != kEnCurso)
+                    return;
+                exito ? tweetpublicado(*v) : tweetfallido(*v);
+            };
+        };
+        const bool autorizado = s_.twitter.autorizado();
+        s_.twitter.tweet(t.mensaje, foto, respuesta(true), respuesta(false), respuesta(false));
+        v.vigilantetwitter = temporizador(v, autorizado ? kVigilanteTwitter : kVigilanteSinAutorizar,
+                                          [this](VentanaResultado& w) { vigilantetweet(w); });
+    }
+
+    void tweetpublicado(VentanaResultado& v)
+    {
+        if (v.tiempoagotadotwitter) {
+            const int intento = tweet(v).intento;
+            temporizador(v, kEstadoVisible, [this, intento](VentanaResultado& w) {
+                if (tweet(w).intento == intento)
+                    tweetpublicado(w);
+            });
+            return;
+        }
+        auto* single = dynamic_cast<VentanaSingle*>(&v);
+        if (single)
+            v.modotwitter = "Imagen";
+        v.vigilantetwitter.cancel();
+        platform::log_line("Tweet Publicado");
+        s_.twitter.cerrarvista();
+        if (!v.imagenenviando) {
+            v.estadotwitter = std::string(kEnviado);
+            return;
+        }
+        quitar(v.imagenenviando);
+        auto exito = mostrarestado(v, "tweet_success_sent.png", anchoestado(v, v.escena().W()));
+        temporizador(v, kEstadoVisible, [exito](VentanaResultado& w) {
+            exito->remove_self();
+            w.estadotwitter = std::string(kEnviado);
+        });
+        if (single) {
+            const long long puntos = single->S;
+            temporizador(v, kEstadoVisible, [puntos](VentanaResultado& w) {
+                results::enviarsirecord(w.escena().estado(), static_cast<double>(puntos));
+            });
+        }
+    }
+
+    // A single window gives up at once without a stored authorisation; a tour only after text alone.
+    bool ultimointento(VentanaResultado& v)
+    {
+        if (v.modotwitter == "Texto")
+            return true;
+        return dynamic_cast<VentanaSingle*>(&v) && !s_.twitter.autorizado();
+    }
+
+    void tweetfallido(VentanaResultado& v)
+    {
+        if (!ultimointento(v)) {
+            v.vigilantetwitter.cancel();
+            reintentar(v);
+            return;
+        }
+        const bool single = dynamic_cast<VentanaSingle*>(&v) != nullptr;
+        if (single)
+            v.modotwitter = "Imagen";
+        if (v.tiempoagotadotwitter)
+            return;
+        v.vigilantetwitter.cancel();
+        if (!v.imagenenviando)
+            return;
+        quitar(v.imagenenviando);
+        auto fallo = mostrarestado(v, "tweet_fail_sent.png", anchoestado(v, v.escena().W()));
+        temporizador(v, kEstadoVisible, [fallo](VentanaResultado& w) {
+            fallo->remove_self();
+            w.estadotwitter = std::string(kFallido);
+            quitarbonustweet(w);
+        });
+    }
+
+    void vigilantetweet(VentanaResultado& v)
+    {
+        if (!ultimointento(v)) {
+            reintentar(v);
+            return;
+        }
+        if (dynamic_cast<VentanaSingle*>(&v))
+            v.modotwitter = "Imagen";
+        s_.twitter.cerrarvista(); // a sign-in still waiting would keep the client busy
+        v.tiempoagotadotwitter = true;
+        quitar(v.imagenenviando);
+        auto fallo = mostrarestado(v, "tweet_fail_sent.png", anchoestado(v, v.escena().W()));
+        temporizador(v, kEstadoVisible, [fallo](VentanaResultado& w) {
+            fallo->remove_self();
+            w.estadotwitter = std::string(kFallido);
+            quitarbonustweet(w);
+            w.tiempoagotadotwitter = false;
+        });
+    }
+
+    // The attempt with the picture failed: the same message goes again as text alone, the sending
+    // picture still shown.
+    void reintentar(VentanaResultado& v)
+    {
+        ++tweet(v).intento;
+        v.modotwitter = "Texto";
+        v.estadotwitter = std::string(kFallido);
+        platform::log_line("statustweet: " + v.estadotwitter);
+        twitter(v);
+    }
+
+    static void quitarbonustweet(VentanaResultado& v)
+    {
+        if (auto* single = dynamic_cast<VentanaSingle*>(&v))
+            single->reclasificar(results::modulo().ficherocompartir, -results::kBonificacion);
+    }
+
+    // ---- Helpers
+
+    static std::weak_ptr<VentanaResultado> debil(VentanaResultado& v)
+    {
+        return std::static_pointer_cast<VentanaResultado>(v.shared_from_this());
+    }
+
+    static void quitar(std::shared_ptr<platform::Image>& imagen)
+    {
+        if (imagen)
+            imagen->remove_self();
+        imagen.reset();
+    }
+
+    // A timer of the window's scene that dies with the window.
+    platform::TaskHandle temporizador(VentanaResultado& v, double ms, std::function<void(VentanaResultado&)> fn)
+    {
+        return v.escena().scheduler().timer(ms, [w = debil(v), fn = std::move(fn), vivo = vivo_](const platform::TimerEvent&) {
+            if (auto v = w.lock(); v && *vivo)
+                fn(*v);
+        }, 1, v.shared_from_this());
+    }
+
+    ServiciosCompartir s_;
+    EstadoFacebook fb_;
+    std::map<std::weak_ptr<VentanaResultado>, EstadoTweet, std::owner_less<std::weak_ptr<VentanaResultado>>> tweets_;
+    std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
+
+public:
+    ~Flujos() override { *vivo_ = false; }
+};
+
+class CompartirJuego : public CompartirEnApp {
+public:
+    CompartirJuego(platform::App& app, core::GameState& estado)
+        : twitterapp_(app), fbvista_(platform::make_desktop_webview(app.services(), app.headless())),
+          facebook_(platform::make_desktop_facebook(twitterapp_.http, *fbvista_, app.scheduler())),
+          cliente_(clientetwitter(twitterapp_.client))
+    {
+        const auto& credenciales = estado.TwitterManager;
+        if (credenciales.configurado())
+            twitterapp_.client.init(credenciales.consumer_key, credenciales.consumer_secret, estado.enlaces.fanpagejuego);
+        const auto configuracion = core::leerconfiguracion(app.folders());
+        const auto id = configuracion.find("facebook.app_id");
+        std::string appid = id != configuracion.end() ? id->second : std::string();
+        if (!platform::valid_facebook_app_id(appid))
+            platform::log_line("Facebook: no valid facebook.app_id in the build; sharing on Facebook will fail");
+        results::instalarcompartir(
+            nuevoscompartir({*cliente_, *facebook_, std::move(appid), estado.enlaces.fanpagejuego}));
+    }
+    ~CompartirJuego() override { results::instalarcompartir(nullptr); }
+
+private:
+    TwitterEnApp twitterapp_;
+    std::unique_ptr<platform::WebView> fbvista_;
+    std::unique_ptr<platform::FacebookClient> facebook_;
+    std::unique_ptr<ClienteTwitter> cliente_;
+};
+
+} // namespace
+
+std::unique_ptr<ClienteTwitter> clientetwitter(TwitterFacade& cliente)
+{
+    return std::make_unique<ClienteFacade>(cliente);
+}
+
+std::string sinesquema(std::string_view direccion)
+{
+    for (std::string_view esquema : {"https://", "http://"})
+        if (direccion.substr(0, esquema.size()) == esquema)
+            return std::string(direccion.substr(esquema.size()));
+    return std::string(direccion);
+}
+
+std::string textocompartir(std::string_view tipo, long long puntos, const std::string& pantalla,
+                           const std::string& fanpage)
+{
+    const std::string cifra = results::formatearpuntos(static_cast<double>(puntos));
+    const std::string donde = tipo == "Tour" ? std::string(" in 'Tour Modality'") : " in screen '" + pantalla + "'";
+    return "New score of " + cifra + donde + " from game 'Tarvexa' (" + sinesquema(fanpage) + ")";
+}
+
+std::unique_ptr<results::FlujosCompartir> nuevoscompartir(ServiciosCompartir servicios)
+{
+    return std::make_unique<Flujos>(std::move(servicios));
+}
+
+std::unique_ptr<CompartirEnApp> instalarcompartir(platform::App& app, core::GameState& estado)
+{
+    return std::make_unique<CompartirJuego>(app, estado);
+}
+
+} // namespace social
