@@ -45,6 +45,17 @@ bool dominiovalido(std::string_view dominio)
 
 } // namespace
 
+void pulsaratras(PanelLista& panel)
+{
+    if (!panel.grupo)
+        return;
+    for (const auto& hijo : panel.grupo->children())
+        if (auto* boton = dynamic_cast<Button*>(hijo.get()); boton && boton->id == "back" && boton->on_release) {
+            boton->on_release(*boton);
+            return;
+        }
+}
+
 LineasContacto lineascontacto(std::string_view idioma)
 {
     for (const auto& r : kRenglones)
@@ -124,6 +135,11 @@ void MenuInfo::create()
 void MenuInfo::show()
 {
     app().scenes().remove_others();
+}
+
+void MenuInfo::on_back()
+{
+    pulsaratras(panel_);
 }
 
 } // namespace menus

@@ -1,6 +1,7 @@
 #include "menus/menu_moregames.h"
 
 #include "core/links.h"
+#include "menus/menu_info.h"
 
 #include <algorithm>
 #include <array>
@@ -73,6 +74,11 @@ void MenuMoregames::create()
 void MenuMoregames::show()
 {
     app().scenes().remove_others();
+}
+
+void MenuMoregames::on_back()
+{
+    pulsaratras(panel_);
 }
 
 } // namespace menus

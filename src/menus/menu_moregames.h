@@ -13,6 +13,7 @@ public:
 
     void create() override;
     void show() override;
+    void on_back() override;
 
     widgets::ScrollView* scroll() const { return panel_.scrollmask.get(); }
 

@@ -396,19 +396,29 @@ TEST(InfoAndMoreGames, ShareTheListPanelWithTheirOwnTitleAndMargin)
     }
 }
 
-TEST(InfoAndMoreGames, BackLeadsToTheMainMenu)
+TEST(InfoAndMoreGames, BackAndEscapeLeadToTheMainMenu)
 {
+    struct Case {
+        std::string scene;
+        bool tecla; // the Escape key rather than the back button
+    };
+    const Case cases[] = {
+        {"menu_info", false}, {"menu_info", true}, {"menu_moregames", false}, {"menu_moregames", true}};
     Harness h;
     h.state().iniciojuego = false;
-    for (const std::string scene : {"menu_info", "menu_moregames"}) {
-        SCOPED_TRACE(scene);
-        entrar(h, scene);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene + (c.tecla ? " by Escape" : " by the back button"));
+        entrar(h, c.scene);
         platform::LogCapture log;
-        ASSERT_TRUE(h.tap_button("back"));
+        if (c.tecla)
+            h.app().inject_key(platform::Key::Escape);
+        else
+            ASSERT_TRUE(h.tap_button("back"));
+        h.frames(1);
         EXPECT_TRUE(log.contains("Eventos eliminados"));
         h.run_ms(600);
         EXPECT_EQ(h.current_scene(), "menu");
-        EXPECT_EQ(h.app().scenes().find(scene), nullptr);
+        EXPECT_EQ(h.app().scenes().find(c.scene), nullptr);
     }
 }
 
