@@ -227,9 +227,11 @@ void VentanaDetalle::volver()
         cerrar();
         return;
     }
+    // The browser's panels rest at x 0; a slide still bringing the window in is taken over from where it is.
+    escena_.scheduler().cancel_tweens(panel);
     platform::TweenDef def;
     def.time_ms = kDeslizamiento;
-    def.x = panel->x + escena_.W();
+    def.x = 0;
     std::weak_ptr<VentanaDetalle> yo = std::static_pointer_cast<VentanaDetalle>(shared_from_this());
     def.on_complete = [yo] {
         if (auto v = yo.lock())

@@ -21,7 +21,7 @@ public:
 
     widgets::ScrollPtr scroll;
 
-    // Trigger sound, then the panel slides one screen width right and the window goes.
+    // Trigger sound, then the panel slides back to x 0, where the browser's panels rest, and the window goes.
     void volver();
     // The window stops listening and goes at once (the panel is put back by whoever calls this).
     void cerrar();

@@ -91,6 +91,12 @@ void Scores::on_back()
             hijo->remove_self();
             return;
         }
+    // An open detail window goes back to its list first.
+    for (const auto& hijo : (enSingle_ ? single_ : tour_).grupo->children())
+        if (auto ventana = std::dynamic_pointer_cast<detalle::VentanaDetalle>(hijo); ventana && !ventana->removed()) {
+            ventana->volver();
+            return;
+        }
     volveralmenu();
 }
 
@@ -335,6 +341,7 @@ void Scores::resettour()
     reproducir(sonidogatillo_);
     detalle::confirmacion(*this, [this] {
         reiniciarrankingtour(app().folders());
+        tour_.lista->eliminareventos(); // its rows name tours that are gone
         platform::TweenDef fuera;
         fuera.time_ms = kFundido;
         fuera.alpha = 0;
@@ -346,7 +353,6 @@ void Scores::resettour()
 void Scores::reiniciado()
 {
     const auto indice = tour_.grupo->index_of(tour_.lista->contenedor().get()).value_or(tour_.grupo->num_children());
-    tour_.lista->eliminareventos();
     tour_.lista->contenedor()->remove_self();
     listatours(indice);
     pietour();
