@@ -29,4 +29,9 @@ void MenuIdioma::show()
     app().scenes().remove_others();
 }
 
+void MenuIdioma::on_back()
+{
+    pulsaratras(panel_);
+}
+
 } // namespace menus

@@ -15,6 +15,7 @@ public:
 
     void create() override;
     void show() override;
+    void on_back() override;
 
     widgets::ScrollView* scrollmask() const { return panel_.scrollmask.get(); }
 

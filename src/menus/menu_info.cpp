@@ -45,17 +45,6 @@ bool dominiovalido(std::string_view dominio)
 
 } // namespace
 
-void pulsaratras(PanelLista& panel)
-{
-    if (!panel.grupo)
-        return;
-    for (const auto& hijo : panel.grupo->children())
-        if (auto* boton = dynamic_cast<Button*>(hijo.get()); boton && boton->id == "back" && boton->on_release) {
-            boton->on_release(*boton);
-            return;
-        }
-}
-
 LineasContacto lineascontacto(std::string_view idioma)
 {
     for (const auto& r : kRenglones)

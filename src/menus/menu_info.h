@@ -26,9 +26,6 @@ private:
     PanelLista panel_;
 };
 
-// The Escape key and the phone's back button do what the panel's back button does.
-void pulsaratras(PanelLista& panel);
-
 // Where the fan-page (a) and e-mail (b) lines of the second page lie, in units below the first page's
 // height; the text above them runs longer or shorter from language to language. A language without its
 // own values takes english's (logged).

@@ -1,5 +1,6 @@
 #include "menus/menu_play.h"
 
+#include "menus/menu_settings_panel.h"
 #include "platform/imagesize.h"
 #include "platform/log.h"
 
@@ -42,6 +43,7 @@ void MenuPlay::create()
 
     const double anchopanel = 0.8 * W();
     auto panel = platform::Group::create(&view());
+    panel_ = panel;
     auto rect = platform::Rect::create(panel.get(), anchopanel, 0);
     rect->set_anchor(0, 0);
     rect->fill = {0, 0, 0, 1};
@@ -185,6 +187,11 @@ void MenuPlay::hide()
 void MenuPlay::destroy()
 {
     platform::log_line("Destruyendo 'menu_play'");
+}
+
+void MenuPlay::on_back()
+{
+    pulsaratras(panel_.get());
 }
 
 } // namespace menus

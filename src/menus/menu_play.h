@@ -17,6 +17,7 @@ public:
     void show() override;
     void hide() override;
     void destroy() override;
+    void on_back() override;
 
 private:
     void seleccionar();
@@ -27,6 +28,7 @@ private:
     void registrartour(const std::string& nombre);
 
     results::TourEnCurso tour_; // the tour file as it was when the scene was built
+    platform::GroupPtr panel_;  // the panel holding the buttons, Back among them
 };
 
 } // namespace menus

@@ -79,4 +79,9 @@ void MenuPlaySelectscreen::destroy()
     platform::log_line("Destruyendo 'menu_play_selectscreen'");
 }
 
+void MenuPlaySelectscreen::on_back()
+{
+    pulsaratras(panel_);
+}
+
 } // namespace menus

@@ -17,6 +17,7 @@ public:
     void show() override;
     void hide() override;
     void destroy() override;
+    void on_back() override;
 
     widgets::ScrollView* scrollmask() const { return panel_.scrollmask.get(); }
 

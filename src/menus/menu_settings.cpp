@@ -47,4 +47,9 @@ void MenuSettings::destroy()
     platform::log_line("Destruyendo 'menu_settings'");
 }
 
+void MenuSettings::on_back()
+{
+    pulsaratras(panel_);
+}
+
 } // namespace menus

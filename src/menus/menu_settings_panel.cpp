@@ -77,6 +77,24 @@ PanelLista construirpanel(core::Escena& escena, const DefinicionPanel& def)
     return panel;
 }
 
+bool pulsaratras(platform::Group* grupo)
+{
+    if (!grupo)
+        return false;
+    for (const auto& hijo : grupo->children())
+        if (auto* boton = dynamic_cast<platform::Button*>(hijo.get());
+            boton && boton->id == "back" && boton->on_release) {
+            boton->on_release(*boton);
+            return true;
+        }
+    return false;
+}
+
+bool pulsaratras(PanelLista& panel)
+{
+    return pulsaratras(panel.grupo.get());
+}
+
 void colocarpanel(core::Escena& escena, PanelLista& panel)
 {
     panel.grupo->set_position((escena.W() - panel.anchopanel) / 2,

@@ -40,6 +40,11 @@ PanelLista construirpanel(core::Escena& escena, const DefinicionPanel& def);
 // Centres the panel horizontally and places header plus view vertically in the middle.
 void colocarpanel(core::Escena& escena, PanelLista& panel);
 
+// The Escape key and the phone's back button do what a screen's back button does: these press the button
+// with the id "back" among the group's children, as a release on it would. False when there is none.
+bool pulsaratras(platform::Group* grupo);
+bool pulsaratras(PanelLista& panel);
+
 // A spacer: a text holding one line break at the given font size.
 std::shared_ptr<platform::Text> espaciador(double tamano);
 

@@ -110,7 +110,8 @@ TEST(ScreenSelection, TheThirdButtonStartsTheThirdEntry)
     EXPECT_EQ(h.current_scene(), campo(catalogo, 3, 2));
 }
 
-TEST(ListScreens, BackButtonsLeadToTheirScenes)
+// The back button, and the Escape key (the phone's back button) that presses it.
+TEST(ListScreens, BackButtonsAndEscapeLeadToTheirScenes)
 {
     struct Case {
         std::string scene, target, title;
@@ -122,18 +123,24 @@ TEST(ListScreens, BackButtonsLeadToTheirScenes)
         {"menu_idioma", "menu_info", "language.png", false},
     };
     Harness h;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.scene);
-        entrar(h, c.scene);
-        EXPECT_NE(h.find_image(c.title), nullptr);
-        platform::LogCapture log;
-        ASSERT_TRUE(h.tap_button("back"));
-        EXPECT_TRUE(log.contains("Eventos eliminados"));
-        h.run_ms(600);
-        EXPECT_EQ(h.current_scene(), c.target);
-        EXPECT_EQ(log.contains("Saliendo de '" + c.scene + "'"), c.logs);
-        EXPECT_EQ(log.contains("Destruyendo '" + c.scene + "'"), c.logs);
-    }
+    for (const auto& c : cases)
+        for (const bool tecla : {false, true}) {
+            SCOPED_TRACE(c.scene + (tecla ? " by Escape" : " by the back button"));
+            entrar(h, c.scene);
+            EXPECT_NE(h.find_image(c.title), nullptr);
+            platform::LogCapture log;
+            if (tecla) {
+                h.app().inject_key(platform::Key::Escape);
+                h.frames(1);
+            } else {
+                ASSERT_TRUE(h.tap_button("back"));
+            }
+            EXPECT_TRUE(log.contains("Eventos eliminados"));
+            h.run_ms(600);
+            EXPECT_EQ(h.current_scene(), c.target);
+            EXPECT_EQ(log.contains("Saliendo de '" + c.scene + "'"), c.logs);
+            EXPECT_EQ(log.contains("Destruyendo '" + c.scene + "'"), c.logs);
+        }
 }
 
 TEST(ListScreens, ShareOnePanelLayoutAtBothSizes)

@@ -275,12 +275,17 @@ TEST(PlayMenu, SelectAndBackLeadToTheirMenus)
     };
     Harness h;
     h.state().iniciojuego = false;
-    for (const Case& c : {Case{"selectscreen", "menu_play_selectscreen", "Single-Seleccionar"}, Case{"back", "menu", ""}}) {
+    // "Escape" is the key (the phone's back button), which presses Back.
+    for (const Case& c : {Case{"selectscreen", "menu_play_selectscreen", "Single-Seleccionar"}, Case{"back", "menu", ""},
+                          Case{"Escape", "menu", ""}}) {
         SCOPED_TRACE(c.boton);
         h.state().modalidad.clear();
         h.go_to("menu_play");
         h.frames(1);
-        ASSERT_TRUE(h.tap_button(c.boton));
+        if (c.boton == "Escape")
+            h.app().inject_key(platform::Key::Escape);
+        else
+            ASSERT_TRUE(h.tap_button(c.boton));
         EXPECT_EQ(h.state().modalidad, c.modalidad);
         h.run_ms(600);
         EXPECT_EQ(h.current_scene(), c.escena);
