@@ -9,7 +9,10 @@
 #include "social/twitterenapp.h"
 #include "social/twitterfacade.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 namespace social {
 
@@ -54,11 +57,26 @@ private:
     TwitterFacade& cliente_;
 };
 
-// A status picture over the window's header and list, in front of everything in it.
+bool hayimagen(platform::App& app, const std::string& nombre)
+{
+    const auto ruta = app.resource_path(nombre);
+    std::error_code ec;
+    return ruta && std::filesystem::exists(*ruta, ec);
+}
+
+// A status picture over the window's header and list, in front of everything in it. Without the
+// language's picture the language-neutral one of the same name stands in, square so it is not
+// stretched.
 std::shared_ptr<platform::Image> mostrarestado(VentanaResultado& v, const std::string& fichero, double ancho)
 {
     core::Escena& e = v.escena();
-    auto imagen = platform::Image::create(&v, e.enidioma(fichero), ancho, 0.5 * e.H() + e.u(180));
+    std::string nombre = e.enidioma(fichero);
+    double alto = 0.5 * e.H() + e.u(180);
+    if (!hayimagen(e.app(), nombre) && hayimagen(e.app(), fichero)) {
+        nombre = fichero;
+        ancho = alto = std::min(ancho, alto);
+    }
+    auto imagen = platform::Image::create(&v, nombre, ancho, alto);
     imagen->set_position(e.W() / 2, e.u(150) + 0.25 * e.H());
     imagen->tag = "estadocompartir";
     imagen->to_front();

@@ -82,9 +82,15 @@ protected:
             out.push_back(e.valor);
         return out;
     }
-    bool visible(const std::string& imagen) const
+    // The status picture of that name, from the language folder or the neutral stand-in.
+    const platform::DisplayObject* estado(const std::string& imagen) const
     {
         const auto* o = h->find_image("english/" + imagen);
+        return o ? o : h->find_image(imagen);
+    }
+    bool visible(const std::string& imagen) const
+    {
+        const auto* o = estado(imagen);
         return o && testing_support::shown(*o);
     }
     std::string foto() const { return (h->temporary() / "pantallapuntos.jpg").string(); }
@@ -416,11 +422,13 @@ TEST_F(Compartir, StatusPicturesCoverTheHeaderAndListOfEitherWindow)
     auto v = ventana500();
     ASSERT_TRUE(h->tap_button("twitter"));
     h->run_ms(1100);
-    const auto* imagen = h->find_image("english/tweet_sending.png");
+    const auto* imagen = estado("tweet_sending.png");
     ASSERT_TRUE(imagen);
     const auto b = imagen->content_bounds();
-    // 960 x 640 at scale 1: 0.75 W wide, 0.5 H + 180 high, centred, its middle 150 + 0.25 H down.
-    EXPECT_NEAR(b.x_max - b.x_min, 720, 0.5);
+    // 960 x 640 at scale 1: 0.75 W wide, 0.5 H + 180 high, centred, its middle 150 + 0.25 H down; the
+    // neutral stand-in is a square as high.
+    const bool idioma = h->find_image("english/tweet_sending.png") != nullptr;
+    EXPECT_NEAR(b.x_max - b.x_min, idioma ? 720 : 500, 0.5);
     EXPECT_NEAR(b.y_max - b.y_min, 500, 0.5);
     EXPECT_NEAR((b.x_min + b.x_max) / 2, 480, 0.5);
     EXPECT_NEAR((b.y_min + b.y_max) / 2, 310, 0.5);
@@ -463,8 +471,8 @@ TEST_F(CompartirTour, ATourIsSharedWithoutBonusAndItsTweetStaysTextOnlyAfterARet
 
     ASSERT_TRUE(h->tap_button("twitter"));
     EXPECT_TRUE(visible("tweet_sending.png")); // at once in a tour window
-    const auto b = h->find_image("english/tweet_sending.png")->content_bounds();
-    EXPECT_NEAR(b.x_max - b.x_min, 0.9 * 960, 0.5);
+    const auto b = estado("tweet_sending.png")->content_bounds();
+    EXPECT_NEAR(b.x_max - b.x_min, h->find_image("english/tweet_sending.png") ? 0.9 * 960 : 500, 0.5);
     h->run_ms(400);
     EXPECT_TRUE(twitter.tweets.empty());
     h->run_ms(200);
