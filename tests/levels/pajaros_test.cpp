@@ -494,6 +494,12 @@ TEST_F(PajarosTest, AnEagleStartsTinyAndSlowAndComesOnFasterAndLarger)
     h->frames(1);
     EXPECT_GT(p->factor, 0.01);
     EXPECT_LT(p->factor, 0.03); // about 2 per cent of full size
+    if (p->sprite->y > 0.3 * H() && p->sprite->y < 0.6 * H()) {
+        // In the middle band a far eagle's gravity wanders within 2 p G, cut to whole numbers.
+        const double gy = nivel->mundo().gravity().y;
+        EXPECT_EQ(gy, std::round(gy));
+        EXPECT_LE(std::fabs(gy), std::floor(2 * p->porcentajevuelo * nivel->G()));
+    }
     EXPECT_LT(levels::radioimpacto(nivel->K(), p->radio, p->factor), 8);
     const double lado = p->sentido > 0 ? 0.1 : 0.6;
     EXPECT_GE(p->puntolanzamiento, lado * W());
