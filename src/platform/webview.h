@@ -27,7 +27,10 @@ public:
 // The desktop's view: the address opens in the player's browser, and an alert waits for the player to
 // paste the address the browser ended on (the sign-in's answer) or to cancel, which counts as leaving
 // the pages for "about:blank". Headless, no browser opens; the alert still waits.
-std::unique_ptr<WebView> make_desktop_webview(SystemServices& services, bool headless);
+// `title` and `message` are the alert's, naming the service being signed in to.
+std::unique_ptr<WebView> make_desktop_webview(
+    SystemServices& services, bool headless, std::string title = "Twitter",
+    std::string message = "Sign in in the browser window. When it shows the game's page, copy its address and press Paste.");
 
 // A view driven by tests: navigate() plays an address the pages would go to.
 class ScriptedWebView : public WebView {

@@ -10,9 +10,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kTitle = "Twitter";
-constexpr const char* kMessage =
-    "Sign in in the browser window. When it shows the game's page, copy its address and press Paste.";
 constexpr int kCancel = 1;
 constexpr int kPaste = 2;
 
@@ -27,7 +24,10 @@ std::string trimmed(std::string text)
 
 class DesktopWebView : public WebView {
 public:
-    DesktopWebView(SystemServices& services, bool headless) : services_(services), headless_(headless) {}
+    DesktopWebView(SystemServices& services, bool headless, std::string title, std::string message)
+        : services_(services), headless_(headless), title_(std::move(title)), message_(std::move(message))
+    {
+    }
     ~DesktopWebView() override { *alive_ = false; }
 
     void open(const std::string& url, WebViewListener listener) override
@@ -48,7 +48,7 @@ public:
         ++generation_;
         open_ = false;
         listener_ = nullptr;
-        if (services_.alert_open() && services_.open_alert_title() == kTitle)
+        if (services_.alert_open() && services_.open_alert_title() == title_)
             services_.answer_alert(kCancel); // our own answer handler ignores it: the generation moved on
     }
 
@@ -58,7 +58,7 @@ private:
     void ask()
     {
         const int generation = generation_;
-        services_.show_alert(kTitle, kMessage, {"Cancel", "Paste"},
+        services_.show_alert(title_, message_, {"Cancel", "Paste"},
                              [this, generation, alive = alive_](int index) {
                                  if (*alive && generation == generation_)
                                      answer(index);
@@ -91,6 +91,7 @@ private:
 
     SystemServices& services_;
     bool headless_;
+    std::string title_, message_;
     WebViewListener listener_;
     bool open_ = false;
     int generation_ = 0;
@@ -99,9 +100,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<WebView> make_desktop_webview(SystemServices& services, bool headless)
+std::unique_ptr<WebView> make_desktop_webview(SystemServices& services, bool headless, std::string title,
+                                              std::string message)
 {
-    return std::make_unique<DesktopWebView>(services, headless);
+    return std::make_unique<DesktopWebView>(services, headless, std::move(title), std::move(message));
 }
 
 } // namespace platform

@@ -500,7 +500,9 @@ public:
 class CompartirJuego : public CompartirEnApp {
 public:
     CompartirJuego(platform::App& app, core::GameState& estado)
-        : twitterapp_(app), fbvista_(platform::make_desktop_webview(app.services(), app.headless())),
+        : twitterapp_(app), fbvista_(platform::make_desktop_webview(
+              app.services(), app.headless(), "Facebook",
+              "Sign in to Facebook in the browser window. When it says Success, copy its address and press Paste.")),
           facebook_(platform::make_desktop_facebook(twitterapp_.http, *fbvista_, app.scheduler())),
           cliente_(clientetwitter(twitterapp_.client))
     {
