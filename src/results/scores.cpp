@@ -222,9 +222,10 @@ void Scores::construirpanelsingle()
         platform::log_line(std::string("pantallas.xml: ") + error.what() + "; the loaded catalogue is listed");
     }
     const std::size_t pantallas = catalogo.child.size();
-    single_.lista = widgets::nuevolist(*this, definicionlista(catalogo, "Single"));
+    auto grupo = widgets::nuevolist(*this, definicionlista(catalogo, "Single"));
+    single_.grupo->insert(grupo);
+    single_.lista = widgets::capaitems(*grupo);
     widgets::ListView& lista = *single_.lista;
-    single_.grupo->insert(lista.contenedor());
 
     const double alto = std::floor(u(kAltoFila));
     widgets::DefinicionItem espaciador;
@@ -275,9 +276,10 @@ void Scores::listatours(std::size_t indice)
     if (auto leido = core::sembrardocumento(app().folders(), kRankingTour).root)
         ranking = std::move(*leido);
     const std::size_t tours = ranking.child.size();
-    tour_.lista = widgets::nuevolist(*this, definicionlista(ranking, "Tour"));
+    auto grupo = widgets::nuevolist(*this, definicionlista(ranking, "Tour"));
+    tour_.grupo->insert_at(indice, grupo);
+    tour_.lista = widgets::capaitems(*grupo);
     widgets::ListView& lista = *tour_.lista;
-    tour_.grupo->insert_at(indice, lista.contenedor());
 
     haytours_ = false;
     const double alto = std::floor(u(kAltoFila));
@@ -352,8 +354,10 @@ void Scores::resettour()
 
 void Scores::reiniciado()
 {
-    const auto indice = tour_.grupo->index_of(tour_.lista->contenedor().get()).value_or(tour_.grupo->num_children());
-    tour_.lista->contenedor()->remove_self();
+    platform::Group* vieja = tour_.lista->contenedor();
+    const auto indice = tour_.grupo->index_of(vieja).value_or(tour_.grupo->num_children());
+    if (vieja)
+        vieja->remove_self();
     listatours(indice);
     pietour();
     platform::TweenDef dentro;

@@ -21,20 +21,27 @@ double componente(double c)
 
 } // namespace
 
-ListaPtr nuevolist(const PantallaScroll& pantalla, DefinicionLista def)
+platform::GroupPtr nuevolist(const PantallaScroll& pantalla, DefinicionLista def)
 {
     auto lista = std::shared_ptr<ListView>(new ListView());
-    lista->construir(pantalla, std::move(def));
-    return lista;
+    return lista->construir(pantalla, std::move(def));
 }
 
-ListaPtr nuevolist(core::Escena& escena, DefinicionLista def)
+ListaPtr capaitems(const platform::Group& lista)
+{
+    const auto* contenido = dynamic_cast<const platform::Group*>(lista.child(0));
+    if (!contenido || contenido->num_children() < 2)
+        return nullptr;
+    return std::dynamic_pointer_cast<ListView>(contenido->children()[1]);
+}
+
+platform::GroupPtr nuevolist(core::Escena& escena, DefinicionLista def)
 {
     return nuevolist(PantallaScroll{&escena.scheduler(), escena.W(), escena.H(), escena.estado().ratiopantalla},
                      std::move(def));
 }
 
-void ListView::construir(const PantallaScroll& pantalla, DefinicionLista def)
+platform::GroupPtr ListView::construir(const PantallaScroll& pantalla, DefinicionLista def)
 {
     def_ = std::move(def);
     pantalla_ = pantalla;
@@ -45,14 +52,14 @@ void ListView::construir(const PantallaScroll& pantalla, DefinicionLista def)
     alto_ = def_.altoscroll != 0 ? def_.altoscroll : pantalla.alto - top_ - bottom_;
     tag = "capaitems";
 
-    contenedor_ = platform::Group::create();
-    contenedor_->tag = "listview";
-    contenido_ = platform::Group::create(contenedor_.get());
-    fondobase_ = platform::Rect::create(contenido_.get(), ancho_, alto_);
+    auto contenedor = platform::Group::create();
+    contenedor->tag = "listview";
+    auto contenido = platform::Group::create(contenedor.get());
+    fondobase_ = platform::Rect::create(contenido.get(), ancho_, alto_);
     fondobase_->set_anchor(0, 0);
     fondobase_->set_position(0, top_);
     fondobase_->fill = def_.colorfondobase;
-    contenido_->insert(std::static_pointer_cast<platform::Group>(shared_from_this()));
+    contenido->insert(std::static_pointer_cast<platform::Group>(shared_from_this()));
 
     y = top_;
     itemsbuffer = std::min(def_.inbox.child.size(), maximoitems);
@@ -61,21 +68,21 @@ void ListView::construir(const PantallaScroll& pantalla, DefinicionLista def)
     velocity = 0;
 
     if (top_ > 0) {
-        auto marco = platform::Rect::create(contenido_.get(), ancho_ + 1, top_);
+        auto marco = platform::Rect::create(contenido.get(), ancho_ + 1, top_);
         marco->set_anchor(0, 0);
         marco->fill = def_.colorcuadrosup;
         marco->stroke = {0.4, 0.4, 0.4, 1};
         marco->stroke_width = 2;
     }
     if (bottom_ > 0) {
-        auto marco = platform::Rect::create(contenido_.get(), ancho_ + 1, bottom_);
+        auto marco = platform::Rect::create(contenido.get(), ancho_ + 1, bottom_);
         marco->set_anchor(0, 0);
         marco->set_position(0, top_ + alto_);
         marco->fill = def_.colorcuadroinf;
         marco->stroke = {0.4, 0.4, 0.4, 1};
         marco->stroke_width = 2;
     }
-    contenido_->set_position(def_.origenx, def_.origeny);
+    contenido->set_position(def_.origenx, def_.origeny);
 
     // The mask image's clear area, inside its 8-pixel border, is stretched over the list (1.1 times its
     // width); what lies outside it is neither drawn nor touched.
@@ -85,8 +92,9 @@ void ListView::construir(const PantallaScroll& pantalla, DefinicionLista def)
         const double cx = std::floor(mw * sx / 2 - 8 * sx + 0.5) + def_.origenx;
         const double cy = std::floor(mh * sy / 2 - 8 * sy + 0.5) + def_.origeny;
         const double ancho = (mw - 16) * sx, alto = (mh - 16) * sy;
-        contenedor_->set_clip(platform::ClipRect{cx - ancho / 2, cy - alto / 2, ancho, alto});
+        contenedor->set_clip(platform::ClipRect{cx - ancho / 2, cy - alto / 2, ancho, alto});
     }
+    return contenedor;
 }
 
 std::vector<std::shared_ptr<ItemLista>> ListView::items() const
@@ -202,7 +210,7 @@ void ListView::addScrollBar(double r, double g, double b, double a)
         return;
     scrollH = largo;
     yRatio = ratio;
-    scrollBar = platform::Rect::create(contenedor_.get(), 8 * s, largo, 4 * s);
+    scrollBar = platform::Rect::create(contenedor(), 8 * s, largo, 4 * s);
     scrollBar->tag = "scrollbar";
     scrollBar->fill = {componente(r), componente(g), componente(b), componente(a)};
     scrollBar->alpha = 0;
@@ -253,7 +261,8 @@ void ListView::fundirbarra(double alpha)
 
 double ListView::yencontenedor(const TouchEvent& e) const
 {
-    return contenedor_->screen_to_local({e.x, e.y}).y;
+    const platform::Group* c = contenedor();
+    return c ? c->screen_to_local({e.x, e.y}).y : e.y;
 }
 
 bool ListView::tocar(ItemLista& fila, const TouchEvent& e)
@@ -461,7 +470,7 @@ void ListView::rebotar(double destino)
 
 void ListView::abrirdetalle(ItemLista& fila)
 {
-    platform::Group* panel = contenedor_->parent();
+    platform::Group* panel = contenedor() ? contenedor()->parent() : nullptr;
     if (!panel || deslizando() || !pantalla_.scheduler)
         return;
     // While a detail window is shown or on its way back the panel is away from where it rests.

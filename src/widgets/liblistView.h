@@ -106,10 +106,11 @@ public:
         double tiempo = 0; // ms the move took
     };
 
-    // The group the caller inserts into its panel: the content group at (origenx, origeny) holding the
-    // background and this layer (its first and second children), then the scroll bar.
-    const platform::GroupPtr& contenedor() const { return contenedor_; }
-    platform::Group& contenido() { return *contenido_; }
+    // The group `nuevolist` returned, which the caller inserts into its panel: the content group at
+    // (origenx, origeny) holding the background and this layer (its first and second children), then the
+    // scroll bar. The layer only points up to them, so that a list never keeps itself alive.
+    platform::Group* contenedor() const { return parent() ? parent()->parent() : nullptr; }
+    platform::Group* contenido() const { return parent(); }
     platform::Rect& fondobase() { return *fondobase_; }
     const DefinicionLista& definicion() const { return def_; }
     double anchoscroll() const { return ancho_; }
@@ -162,9 +163,10 @@ public:
     void enterFrame();
 
 private:
-    friend std::shared_ptr<ListView> nuevolist(const PantallaScroll&, DefinicionLista);
+    friend platform::GroupPtr nuevolist(const PantallaScroll&, DefinicionLista);
     ListView() = default;
-    void construir(const PantallaScroll& pantalla, DefinicionLista def);
+    // Builds the groups around the layer and returns the outer one.
+    platform::GroupPtr construir(const PantallaScroll& pantalla, DefinicionLista def);
     bool tocar(ItemLista& fila, const platform::TouchEvent& e);
     double yencontenedor(const platform::TouchEvent& e) const;
     void comprobarrealce();
@@ -178,7 +180,6 @@ private:
     DefinicionLista def_;
     PantallaScroll pantalla_;
     double top_ = 0, bottom_ = 0, ancho_ = 0, alto_ = 0;
-    platform::GroupPtr contenedor_, contenido_;
     std::shared_ptr<platform::Rect> fondobase_;
     platform::TaskHandle glide_, check_, fundido_, deslizamiento_;
     bool pararalfinal_ = false;
@@ -192,8 +193,11 @@ private:
 
 using ListaPtr = std::shared_ptr<ListView>;
 
-ListaPtr nuevolist(const PantallaScroll& pantalla, DefinicionLista def);
+// The list's outer group; its item layer is `capaitems` of it.
+platform::GroupPtr nuevolist(const PantallaScroll& pantalla, DefinicionLista def);
 // For a scene of the game: its scheduler, the screen size and ratiopantalla.
-ListaPtr nuevolist(core::Escena& escena, DefinicionLista def);
+platform::GroupPtr nuevolist(core::Escena& escena, DefinicionLista def);
+// The item layer of a group `nuevolist` returned (the content group's second child); nullptr otherwise.
+ListaPtr capaitems(const platform::Group& lista);
 
 } // namespace widgets

@@ -58,8 +58,10 @@ protected:
         if (panel)
             panel->remove_self(); // a case's list before this one takes no more touches
         panel = platform::Group::create(&h.app().stage().root());
-        lista = widgets::nuevolist({&h.app().scheduler(), 960, 640, 1}, def);
-        panel->insert(lista->contenedor());
+        auto grupo = widgets::nuevolist({&h.app().scheduler(), 960, 640, 1}, def);
+        panel->insert(grupo);
+        lista = widgets::capaitems(*grupo);
+        ASSERT_TRUE(lista);
         DefinicionItem espaciador;
         espaciador.itemvirtual = true;
         espaciador.altoitem = (kFila + 2) * filas;
@@ -140,7 +142,9 @@ TEST_F(ListViewTest, BuildsAtMostAHundredRowsOfItsRecords)
     };
     for (const Case k : {Case{0, 0}, Case{25, 25}, Case{150, 100}}) {
         SCOPED_TRACE(k.registros);
-        auto l = widgets::nuevolist({&h.app().scheduler(), 960, 640, 1}, definicion(k.registros));
+        auto grupo = widgets::nuevolist({&h.app().scheduler(), 960, 640, 1}, definicion(k.registros));
+        auto l = widgets::capaitems(*grupo);
+        ASSERT_TRUE(l);
         EXPECT_EQ(l->itemsbuffer, k.buffer);
         EXPECT_EQ(l->iteminferiorprevio, 1u);
         EXPECT_EQ(l->itemsuperiorprevio, k.buffer);
