@@ -169,6 +169,8 @@ public:
         });
     }
 
+    void close_login() override { webview_.close(); }
+
 private:
     // The web view is about to load `address`: true lets the sign-in pages go on.
     bool signed_in_at(const std::string& address)

@@ -40,6 +40,8 @@ public:
     virtual void login(const std::string& app_id, FacebookListener listener,
                        const std::vector<std::string>& permissions = {}) = 0;
     virtual void request(const std::string& path, const std::string& method, const FacebookParams& params) = 0;
+    // Gives up a sign-in still waiting on the player: its view closes and nothing is reported.
+    virtual void close_login() = 0;
 };
 
 // An application identifier as the build must give it: 15 decimal digits.
@@ -75,6 +77,8 @@ public:
     void login(const std::string& app_id, FacebookListener listener,
                const std::vector<std::string>& permissions = {}) override;
     void request(const std::string& path, const std::string& method, const FacebookParams& params) override;
+    void close_login() override { ++closes_; }
+    int closes() const { return closes_; }
 
     // Answers the latest login with `phase` ("login", "loginFailed", "loginCancelled"...); false when no
     // listener was given yet.
@@ -91,6 +95,7 @@ private:
     FacebookListener listener_;
     std::vector<Login> logins_;
     std::vector<Request> requests_;
+    int closes_ = 0;
 };
 
 } // namespace platform

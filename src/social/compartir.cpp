@@ -201,6 +201,8 @@ private:
 
     void primerlogin(const platform::FacebookEvent& e)
     {
+        if (results::modulo().estadofacebook != kEnCurso)
+            return; // an answer after the share settled must not start the publishing login
         platform::log_line("event.type primer login: " + e.type);
         fb_.vigilante.cancel();
         fb_.loginpendiente = false;
@@ -307,6 +309,7 @@ private:
         if (!v)
             return;
         platform::log_line("CANCELANDO FACEBOOK POR TIEMPO");
+        s_.facebook.close_login(); // a sign-in still waiting would stay on screen
         fb_.tiempoagotado = true;
         quitar(fb_.enviando);
         auto fallo = mostrarestado(*v, "facebook_fail_sent.png", fb_.ancho);

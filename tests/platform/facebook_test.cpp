@@ -139,6 +139,18 @@ TEST_F(FacebookDesktop, SignInOutcomesByTheAddressThePagesEndOn)
     }
 }
 
+TEST_F(FacebookDesktop, AClosedSignInReportsNothing)
+{
+    client->login(kAppId, listener(), {"publish_actions"});
+    ASSERT_TRUE(view.is_open());
+    client->close_login();
+    EXPECT_FALSE(view.is_open());
+    EXPECT_FALSE(view.navigate(std::string(kRedirect) + "#access_token=" + kToken));
+    for (int i = 0; i < 10; ++i)
+        frames.advance(now += 1000.0 / 60, 1000.0 / 60);
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(FacebookDesktop, ABadApplicationIdentifierFailsWithoutOpeningTheView)
 {
     for (const char* id : {"", "48172639501834", "4817263950183420", "48172639501834x"}) {

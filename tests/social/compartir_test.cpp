@@ -237,6 +237,24 @@ TEST_F(Compartir, AFacebookSuccessAfterTheWatchdogEndsSentWithoutTheBonus)
     EXPECT_TRUE(enviados.empty());
 }
 
+TEST_F(Compartir, AFacebookSignInLeftWaitingIsClosedAtTheWatchdogAndItsLateAnswerIgnored)
+{
+    auto v = ventana500();
+    ASSERT_TRUE(h->tap_button("facebook"));
+    h->run_ms(1600);
+    ASSERT_EQ(facebook.logins().size(), 1u);
+    EXPECT_EQ(facebook.closes(), 0);
+    h->run_ms(30000);
+    EXPECT_EQ(facebook.closes(), 1);
+    h->run_ms(3100);
+    ASSERT_EQ(estadofacebook(), "Failed");
+    facebook.answer_login("login");
+    h->run_ms(100);
+    EXPECT_EQ(facebook.logins().size(), 1u);
+    EXPECT_EQ(estadofacebook(), "Failed");
+    EXPECT_EQ(v->S, 500);
+}
+
 TEST_F(Compartir, TweetOfAScreenWithAStoredAuthorisationSendsThePictureAndKeepsTheBonus)
 {
     auto v = ventana500();
