@@ -2,6 +2,7 @@
 
 #include "levels/bolas.h"
 #include "levels/latas.h"
+#include "levels/latasplatos.h"
 #include "levels/pajaros.h"
 #include "levels/patos.h"
 #include "levels/platos.h"
@@ -24,6 +25,7 @@ void registrarniveles(platform::App& app, core::GameState& estado)
     registrarpajaros(app, estado);
     registrarbolascielo(app, estado);
     registrarbolasflotantes(app, estado);
+    registrarlatasplatos(app, estado);
 
     app.on_mouse_button([&app](int boton, bool pulsado, platform::Point) {
         if (boton == boton_derecho && pulsado)

@@ -1,0 +1,195 @@
+#include "levels/latasplatos.h"
+
+#include "platform/audio.h"
+#include "platform/log.h"
+
+#include <algorithm>
+
+namespace levels {
+
+namespace {
+
+constexpr std::array<const char*, 6> nombreslatas = {"LI1", "LI2", "LI3", "LD1", "LD2", "LD3"};
+constexpr std::array<const char*, 6> nombresplatos = {"I1", "I2", "I3", "D1", "D2", "D3"};
+
+constexpr double horizonte = 530.0 / 944.0; // H: where the backdrop's plates drop out of sight
+constexpr double desvanecer = 300;          // ms: their fade there
+constexpr double textoplato = 36;           // u: a plate's award text, full points too
+constexpr double subidatexto = 700;         // ms: the rise of a floating text, over which a plate's award fades
+const platform::Color verde{0, 180.0 / 255.0, 0, 1};
+
+// The font Plato::puntuacion gives its "+" texts; the cans' ones are "Helvetica".
+constexpr const char* fuentepremioplato = "System-Bold";
+
+TipoVolea otro(TipoVolea t)
+{
+    return t == TipoVolea::Latas ? TipoVolea::Platos : TipoVolea::Latas;
+}
+
+} // namespace
+
+TipoVolea Alternancia::siguiente(TipoVolea sorteado)
+{
+    racha_ = sorteado == anterior_ ? racha_ + 1 : 1;
+    TipoVolea tipo = sorteado;
+    if (racha_ >= 3) {
+        tipo = otro(sorteado);
+        racha_ = 1;
+    }
+    anterior_ = tipo;
+    return tipo;
+}
+
+LatasPlatos::LatasPlatos(platform::App& app, core::GameState& estado) : Nivel(app, estado) {}
+
+LatasPlatos::~LatasPlatos() = default;
+
+ConfigNivel LatasPlatos::configuracion()
+{
+    const double d = estado().dificultad;
+    latas_ = std::make_unique<Latas>(*this, vuelo_, tablaslata(d, clasepantalla(), u(1)));
+    TablasPlato t = tablasplato(d, clasepantalla());
+    t.horizonte = horizonte * H();
+    t.desvanecer = desvanecer;
+    t.verde = verde;
+    t.textopleno = textoplato;
+    platos_ = std::make_unique<Platos>(*this, vuelo_, t);
+
+    ConfigNivel c;
+    c.tiempolimite = 60;
+    c.puntosbase = t.puntosbase; // the same for cans and plates
+    c.arma = &armasuperpuesta;
+    c.topemarcador = 10;
+    c.fuentepuntos = "Helvetica-Bold";
+    c.gravedad = 0; // every volley sets its own kind's gravity before anything flies
+    c.fondo = "fondo_latas.jpg";
+    c.textosdesvanecen = false;
+    sonidolanzar_ = cargarsonido("lanzarlata.mp3");
+    sonidomaquina_ = cargarsonido("maquinaestereo.mp3");
+    app().audio().reserve_channels(canalmaquina);
+    return c;
+}
+
+void LatasPlatos::construircampo()
+{
+    // The cans stand in the view itself, behind the plates' group: they go in first, then the group
+    // comes forward, and the firing layer and the gun are built in front of both.
+    latas_->construir(view(), nombreslatas);
+    conjuntobolas_->to_front();
+    platos_->construir(*conjuntobolas_, nombresplatos);
+    for (const auto& l : latas_->lista())
+        bolas.push_back(l);
+    for (const auto& p : platos_->lista())
+        bolas.push_back(p);
+}
+
+void LatasPlatos::iniciarseguidores()
+{
+    voleas_ = scheduler().on_frame([this](double) { volea(); });
+}
+
+void LatasPlatos::volea()
+{
+    // Volleys ride on the running clock: none before the first grab of the gun, none while paused.
+    const BarraTiempo& reloj = barratiempo();
+    if (!reloj.inicio || !reloj.tick.active() || vuelo_.finnivel || vuelo_.envuelo > 0)
+        return;
+    const TipoVolea sorteado = app().random().between(1, 2) == 1 ? TipoVolea::Latas : TipoVolea::Platos;
+    tipo_ = alternancia_.siguiente(sorteado);
+    if (tipo_ == TipoVolea::Latas)
+        voleadelatas();
+    else
+        voleadeplatos();
+}
+
+void LatasPlatos::voleadelatas()
+{
+    mundo().set_gravity({0, latas_->tablas().gravedad});
+    platform::PlayOptions o;
+    o.duration_ms = 2000;
+    reproducir(sonidolanzar_, o);
+    const int n = tamanovolea(estado().dificultad, app().random());
+    platform::log_line("bolassimultaneas: " + std::to_string(n));
+    latas_->volea(n);
+}
+
+void LatasPlatos::voleadeplatos()
+{
+    mundo().set_gravity({0, platos_->tablas().gravedad});
+    if (estado().sonido == 1 && !app().audio().is_playing(canalmaquina)) {
+        platform::PlayOptions o;
+        o.channel = canalmaquina;
+        reproducir(sonidomaquina_, o);
+    }
+    // One or two plates on every difficulty.
+    const int n = static_cast<int>(app().random().between(1, 2));
+    platform::log_line("Bolas simultaneas: " + std::to_string(n));
+    platos_->volea(n);
+}
+
+void LatasPlatos::ofrecerdisparo(double x, double y)
+{
+    if (tipo_ == TipoVolea::Latas) {
+        // Offered at once to the cans in the air; a shot that touches none pays at once, cans or not.
+        latas_->disparar(x, y);
+        return;
+    }
+    // Plates (or no volley yet) judge the shot when it reaches them, and decide the miss themselves.
+    marcarimpacto();
+    platos_->disparar(x, y);
+    // A plate's award text fades out as it rises: look for it when the shot reaches each plate. These
+    // timers come after the plates' own, so on the same frame they see the text just made.
+    std::erase_if(llegadas_, [](const platform::TaskHandle& h) { return !h.active(); });
+    for (const auto& p : platos_->lista())
+        if (p->activa)
+            llegadas_.push_back(scheduler().timer(platos_->retraso(p->tiempotranscurrido),
+                                                  [this](const platform::TimerEvent&) { desvanecerpremiosplato(); }));
+}
+
+void LatasPlatos::desvanecerpremiosplato()
+{
+    std::erase_if(premios_, [](const std::weak_ptr<platform::DisplayObject>& w) {
+        auto o = w.lock();
+        return !o || o->removed();
+    });
+    for (const auto& hijo : view().children()) {
+        auto* t = dynamic_cast<platform::Text*>(hijo.get());
+        if (!t || t->tag != "textoflotante" || t->font != fuentepremioplato || t->text().rfind('+', 0) != 0)
+            continue;
+        const bool visto = std::any_of(premios_.begin(), premios_.end(),
+                                       [&](const std::weak_ptr<platform::DisplayObject>& w) { return w.lock() == hijo; });
+        if (visto)
+            continue;
+        premios_.push_back(hijo);
+        scheduler().tween(hijo, Animacion(subidatexto).alpha(0));
+    }
+}
+
+void LatasPlatos::detenermovimiento()
+{
+    // Called by the pause (panel up) and by the clock's end: only the end makes the targets fade.
+    if (!pausa() || !pausa()->activado())
+        vuelo_.finnivel = true;
+}
+
+void LatasPlatos::limpiezanivel()
+{
+    voleas_.cancel();
+    for (auto& h : llegadas_)
+        h.cancel();
+    llegadas_.clear();
+    platos_->detener();
+    latas_->detener();
+    sonidolanzar_.reset();
+    sonidomaquina_.reset();
+    app().audio().reserve_channels(0);
+}
+
+void registrarlatasplatos(platform::App& app, core::GameState& estado)
+{
+    app.scenes().register_scene("latas_platos", [&app, &estado]() -> std::unique_ptr<platform::Scene> {
+        return std::make_unique<LatasPlatos>(app, estado);
+    });
+}
+
+} // namespace levels
