@@ -207,6 +207,34 @@ TEST_F(ListViewTest, ScrollBarOnlyForRowsTallerThanTheListAtLeastEightyLong)
     }
 }
 
+TEST_F(ListViewTest, TheBarFollowsTheRowsAndShrinksPinnedToAnEndItIsPulledPast)
+{
+    build(10); // 720 tall in 300: bar 118 long, ratio 290 / 710, the layer between -420 and 0
+    const double ratio = 290.0 / 710;
+    struct Case {
+        const char* name;
+        double y;          // the layer's y
+        double escala;     // the bar's vertical scale
+        double arriba;     // its top on screen
+    };
+    const Case cases[] = {
+        {"at rest", 0, 1, kTop + 5},
+        {"halfway", -210, 1, kTop + 5 + 210 * ratio},
+        {"pulled 30 past the top", 30, (118 - 30) / 118.0, kTop + 5},
+        {"pulled 30 past the bottom", -450, (118 - 30) / 118.0, kTop + kAlto - 5 - (118 - 30)},
+        {"pulled far past the top", 500, 8 / 118.0, kTop + 5}, // never shorter than its width
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        lista->y = k.y;
+        lista->moveScrollBar();
+        const platform::Rect& barra = *lista->scrollBar;
+        EXPECT_NEAR(barra.yscale, k.escala, 1e-12);
+        EXPECT_NEAR(barra.content_bounds().y_min, k.arriba, 1e-9);
+        EXPECT_NEAR(barra.content_bounds().height(), 118 * k.escala, 1e-9);
+    }
+}
+
 TEST_F(ListViewTest, ATapOpensOnlyAfterAHoldAndWithoutMoving)
 {
     struct Case {
