@@ -24,12 +24,15 @@ constexpr int dedoarma = 1, dedodisparo = 2, dedopausa = 3;
 
 class PajarosTest : public ::testing::Test {
 protected:
-    void entrar(const std::string& escena, int dificultad, int sonido = 1, std::uint64_t semilla = 1)
+    void entrar(const std::string& escena, int dificultad, int sonido = 1, std::uint64_t semilla = 1, int ancho = 960,
+                int alto = 640)
     {
         nivel = nullptr;
         entrega.reset();
         testing_support::HarnessOptions o;
         o.seed = semilla;
+        o.width = ancho;
+        o.height = alto;
         h = std::make_unique<testing_support::Harness>(o);
         auto& e = h->state();
         e.dificultad = dificultad;
@@ -231,6 +234,25 @@ TEST_F(PajarosTest, SkyBirdsFlyOneAtATimeAcrossAtTheCrossingSpeedAndEscapeForFre
         }
         EXPECT_GE(vuelos, 3);
         EXPECT_EQ(nivel->puntosnivel, 0); // nothing is charged for birds that get away
+    }
+}
+
+TEST_F(PajarosTest, EveryScreenClassKeepsTheGravityRangeAndScalesTheBirdsAndTheirThrow)
+{
+    struct Case {
+        int ancho, alto;
+    };
+    for (const Case c : {Case{480, 320}, Case{960, 640}, Case{2048, 1536}}) {
+        SCOPED_TRACE(c.ancho);
+        entrar("pajaros_bosque", 2, 0, 1, c.ancho, c.alto);
+        EXPECT_NEAR(nivel->mundo().gravity().y, 50, 1e-4); // G, whatever the screen class
+        agarrar();
+        Pajaro* p = enelaire();
+        ASSERT_NE(p, nullptr);
+        EXPECT_DOUBLE_EQ(p->radio, u(25));
+        EXPECT_DOUBLE_EQ(p->escala, 2 * u(25) / 45);
+        // The same mass on every screen: a throw of 4000 u moves the bird by screen units alike.
+        EXPECT_NEAR(p->cuerpo->mass(), 400 / (u(1) * u(1)) * 3.14159265 * std::pow(u(25) / 30, 2), 0.01);
     }
 }
 
