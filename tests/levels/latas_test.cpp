@@ -180,8 +180,9 @@ TEST_F(LatasTest, WhereACanComesDownAndWhatItCosts)
         EXPECT_EQ(l.rebotesuelo, c.estante);
         EXPECT_EQ(log.contains("Choque en " + l.nombre), c.estante);
         const double mitad = 67 * b() + u(10); // the can's half height over the slat's
-        if (c.suerte == Suerte::Tocada)
+        if (c.suerte == Suerte::Tocada) {
             EXPECT_NEAR(l.sprite->y, 0.74 * H() - mitad, u(3)) << "on the far shelf";
+        }
         if (c.suerte == Suerte::Libre) {
             EXPECT_NEAR(l.sprite->y, l.py - u(20) - mitad, u(3)) << "on the near shelf, raised under it";
             // Lying there it is out of play: a shot at it is a miss.

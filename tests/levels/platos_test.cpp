@@ -81,8 +81,9 @@ TEST_F(PlatosTest, AShotReachesAPlateAfterItsTravelTimeAndJudgesItWhereItThenIs)
         h->run_ms(disparo + viaje + 20 - h->now_ms());
         EXPECT_EQ(nivel->puntosnivel, c.apartado ? -B() / 4 : B());
         EXPECT_EQ(p.tocado, !c.apartado);
-        if (!c.apartado) // a dead-centre hit drives the plate away 10 % faster
+        if (!c.apartado) { // a dead-centre hit drives the plate away 10 % faster
             EXPECT_NEAR(p.velocidadz, 1.1 * tab.velocidadz, 1e-9);
+        }
     }
 }
 
