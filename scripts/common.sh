@@ -37,14 +37,17 @@ tarvexa_install_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once) and builds the given preset.
+# Configures (once) and builds the given preset: everything, or only the targets named after it.
 tarvexa_build() {
   local preset=$1
+  shift
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
   local root
   root=$(tarvexa_root)
   cd "$root" || exit 1
   if [ ! -f "build/$preset/CMakeCache.txt" ]; then
     cmake --preset "$preset" >/dev/null || exit 1
   fi
-  cmake --build --preset "$preset" -j "$(nproc)" || exit 1
+  cmake --build --preset "$preset" -j "$(nproc)" "${targets[@]}" || exit 1
 }
