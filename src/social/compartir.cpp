@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <vector>
 
 namespace social {
 
@@ -93,6 +94,7 @@ struct EstadoTweet {
     std::string mensaje;
     std::string foto; // a tour's picture; a single window keeps its own
     int intento = 0;  // answers of an attempt that was given up are not heard
+    bool bonus = false; // the bonus of the running share is in the ranking
 };
 
 class Flujos : public results::FlujosCompartir {
@@ -116,6 +118,7 @@ public:
                 m.puntosfacebook = conbonus;
                 platform::log_line("Mensaje Facebook: " + mensaje);
                 single->reclasificar(m.ficherocompartir, results::kBonificacion);
+                fb_.bonus = true;
                 temporizador(v, kEsperaPublicar, [this, mensaje, tipo](VentanaResultado&) {
                     publicarfacebook(mensaje, tipo);
                 });
@@ -146,6 +149,7 @@ public:
                     t.mensaje = textocompartir("Pantalla", single->S + results::kBonificacion,
                                                v.escena().estado().pantallaenjuego, s_.fanpage);
                     single->reclasificar(results::modulo().ficherocompartir, results::kBonificacion);
+                    t.bonus = true;
                     temporizador(v, kEsperaPublicar, [this](VentanaResultado& w) { enviartweet(w); });
                 } else {
                     enviartweet(v); // the text-only retry, with the message being retried
@@ -179,6 +183,7 @@ private:
         platform::TaskHandle vigilante;
         bool loginpendiente = false;
         bool tiempoagotado = false;
+        bool bonus = false; // a screen's bonus that a failure would take back
     };
 
     void publicarfacebook(const std::string& mensaje, const std::string& tipo)
@@ -267,6 +272,8 @@ private:
         auto v = fb_.ventana.lock();
         if (!v)
             return;
+        if (!fb_.tiempoagotado)
+            fb_.bonus = false; // kept for good
         if (!fb_.tiempoagotado && fb_.enviando) {
             quitar(fb_.enviando);
             auto exito = mostrarestado(*v, "facebook_success_sent.png", fb_.ancho);
@@ -323,8 +330,9 @@ private:
 
     void quitarbonusfacebook()
     {
-        if (fb_.tipo != "Pantalla")
+        if (!fb_.bonus)
             return;
+        fb_.bonus = false;
         if (auto v = fb_.ventana.lock())
             if (auto* single = dynamic_cast<VentanaSingle*>(v.get()))
                 single->reclasificar(results::modulo().ficherocompartir, -results::kBonificacion);
@@ -378,6 +386,7 @@ private:
         auto* single = dynamic_cast<VentanaSingle*>(&v);
         if (single)
             v.modotwitter = "Imagen";
+        tweet(v).bonus = false; // kept for good
         v.vigilantetwitter.cancel();
         platform::log_line("Tweet Publicado");
         s_.twitter.cerrarvista();
@@ -424,7 +433,7 @@ private:
             return;
         quitar(v.imagenenviando);
         auto fallo = mostrarestado(v, "tweet_fail_sent.png", anchoestado(v, v.escena().W()));
-        temporizador(v, kEstadoVisible, [fallo](VentanaResultado& w) {
+        temporizador(v, kEstadoVisible, [this, fallo](VentanaResultado& w) {
             fallo->remove_self();
             w.estadotwitter = std::string(kFallido);
             quitarbonustweet(w);
@@ -443,7 +452,7 @@ private:
         v.tiempoagotadotwitter = true;
         quitar(v.imagenenviando);
         auto fallo = mostrarestado(v, "tweet_fail_sent.png", anchoestado(v, v.escena().W()));
-        temporizador(v, kEstadoVisible, [fallo](VentanaResultado& w) {
+        temporizador(v, kEstadoVisible, [this, fallo](VentanaResultado& w) {
             fallo->remove_self();
             w.estadotwitter = std::string(kFallido);
             quitarbonustweet(w);
@@ -462,8 +471,12 @@ private:
         twitter(v);
     }
 
-    static void quitarbonustweet(VentanaResultado& v)
+    void quitarbonustweet(VentanaResultado& v)
     {
+        auto& t = tweet(v);
+        if (!t.bonus)
+            return;
+        t.bonus = false;
         if (auto* single = dynamic_cast<VentanaSingle*>(&v))
             single->reclasificar(results::modulo().ficherocompartir, -results::kBonificacion);
     }
@@ -497,7 +510,18 @@ private:
     std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
 
 public:
-    ~Flujos() override { *vivo_ = false; }
+    // The game is closing: a share still running will never end, so its bonus must not stay stored.
+    ~Flujos() override
+    {
+        quitarbonusfacebook();
+        std::vector<std::shared_ptr<VentanaResultado>> abiertas;
+        for (auto& [ventana, t] : tweets_)
+            if (auto v = ventana.lock(); v && t.bonus)
+                abiertas.push_back(v);
+        for (auto& v : abiertas)
+            quitarbonustweet(*v);
+        *vivo_ = false;
+    }
 };
 
 class CompartirJuego : public CompartirEnApp {

@@ -255,6 +255,38 @@ TEST_F(Compartir, AFacebookSignInLeftWaitingIsClosedAtTheWatchdogAndItsLateAnswe
     EXPECT_EQ(v->S, 500);
 }
 
+TEST_F(Compartir, ClosingTheGameDuringAShareTakesItsBonusBackAndKeepsASuccessfulOne)
+{
+    struct Case {
+        const char* nombre;
+        std::function<void()> antes; // what happened before the game closed
+        std::vector<std::string> guardados;
+    };
+    const std::vector<Case> casos = {
+        {"tweet running", [this] { h->tap_button("twitter"), h->run_ms(1100); }, {"900", "500", "300"}},
+        {"Facebook running", [this] { h->tap_button("facebook"), h->run_ms(1600); },
+         {"900", "500", "300"}},
+        {"tweet sent, Facebook running",
+         [this] {
+             h->tap_button("twitter"), h->run_ms(1100), twitter.tweets[0].exito(), h->run_ms(3100);
+             h->tap_button("facebook"), h->run_ms(1600);
+         },
+         {"10500", "900", "300"}},
+    };
+    for (const Case& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        nuevo();
+        jugando(1, "Single-Aleatorio");
+        twitter = {};
+        facebook = {};
+        results::instalarcompartir(social::nuevoscompartir({twitter, facebook, kAppId, kFanPage}));
+        ventana500();
+        c.antes();
+        results::instalarcompartir(nullptr);
+        EXPECT_EQ(guardados(), c.guardados);
+    }
+}
+
 TEST_F(Compartir, TweetOfAScreenWithAStoredAuthorisationSendsThePictureAndKeepsTheBonus)
 {
     auto v = ventana500();
