@@ -483,8 +483,11 @@ void Pajaros::limpiezanivel()
     naturaleza_.reset();
     canalnaturaleza_ = 0;
     sonidoaguila_.reset();
-    if (!cielo())
+    if (!cielo()) {
+        // The cry's channel goes back to the other scenes as it was: free for any sound, at full volume.
         app().audio().reserve_channels(0);
+        app().audio().set_volume(1, canalaguila);
+    }
 }
 
 void registrarpajaros(platform::App& app, core::GameState& estado)

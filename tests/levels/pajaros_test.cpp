@@ -575,6 +575,24 @@ TEST_F(PajarosTest, TheEagleCriesOncePerFlightAtTheShareOfTheWayCovered)
     }
 }
 
+TEST_F(PajarosTest, LeavingTheForestHandsTheCrysChannelBackFreeAndAtFullVolume)
+{
+    entrar("pajaros_bosque", 3, 1);
+    nivel->usarsalida([](core::Escena&, const std::string&, const std::string&, double) {});
+    agarrar();
+    auto& audio = h->app().audio();
+    EXPECT_GT(audio.find_free_channel(), Pajaros::canalaguila);
+    for (int i = 0; i < 60 * 10 && !audio.is_playing(Pajaros::canalaguila); ++i)
+        h->frames(1);
+    ASSERT_TRUE(audio.is_playing(Pajaros::canalaguila));
+    ASSERT_LT(audio.volume(Pajaros::canalaguila), 1);
+    pulsarboton("pause");
+    pulsarboton("Exit");
+    h->run_ms(300);
+    EXPECT_EQ(audio.volume(Pajaros::canalaguila), 1);
+    EXPECT_EQ(audio.find_free_channel(), Pajaros::canalaguila);
+}
+
 // ---- Sound and end
 
 TEST_F(PajarosTest, TheNatureLoopStartsThreeSecondsInWithSoundAndPausesWithTheGame)
