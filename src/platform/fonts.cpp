@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -125,19 +126,124 @@ Size measure_uncached(const std::string& family, double size, const std::string&
     TTF_Font* font = get(family, px, text);
     if (!font || text.empty())
         return {0, font ? static_cast<double>(TTF_FontLineSkip(font)) : 0};
+    const Layout l = lay_out(font, text, wrap_width > 0 ? static_cast<int>(std::lround(wrap_width)) : 0);
+    return {static_cast<double>(l.width), static_cast<double>(l.height)};
+}
+
+namespace {
+
+int width_of(TTF_Font* font, const std::string& s)
+{
     int w = 0, h = 0;
-    if (wrap_width > 0 || text.find('\n') != std::string::npos) {
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                        static_cast<Uint32>(std::max(0.0, wrap_width)));
-        if (!s)
-            return {};
-        w = s->w;
-        h = s->h;
-        SDL_FreeSurface(s);
-    } else if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) {
-        return {};
+    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0)
+        return 0;
+    return w;
+}
+
+// Bytes of the longest start of `word` (whole UTF-8 characters, at least one) no wider than `wrap`.
+std::size_t fitting_prefix(TTF_Font* font, const std::string& word, int wrap)
+{
+    auto next_char = [&](std::size_t i) {
+        ++i;
+        while (i < word.size() && (static_cast<unsigned char>(word[i]) & 0xC0) == 0x80)
+            ++i;
+        return i;
+    };
+    std::size_t fits = next_char(0);
+    for (std::size_t i = next_char(fits); i <= word.size(); i = next_char(i)) {
+        if (width_of(font, word.substr(0, i)) > wrap)
+            break;
+        fits = i;
     }
-    return {static_cast<double>(w), static_cast<double>(h)};
+    return fits;
+}
+
+void wrap_paragraph(TTF_Font* font, const std::string& paragraph, int wrap, std::vector<std::string>& lines)
+{
+    std::string line;
+    for (std::size_t start = 0;;) {
+        const std::size_t space = paragraph.find(' ', start);
+        const std::string word = paragraph.substr(start, space == std::string::npos ? std::string::npos : space - start);
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (line.empty() || width_of(font, joined) <= wrap) {
+            line = joined;
+        } else {
+            lines.push_back(line);
+            line = word;
+        }
+        while (line.size() > 1 && width_of(font, line) > wrap) {
+            const std::size_t cut = fitting_prefix(font, line, wrap);
+            if (cut >= line.size())
+                break;
+            lines.push_back(line.substr(0, cut));
+            line.erase(0, cut);
+        }
+        if (space == std::string::npos)
+            break;
+        start = space + 1;
+    }
+    lines.push_back(line);
+}
+
+} // namespace
+
+Layout lay_out(TTF_Font* font, const std::string& text, int wrap)
+{
+    Layout out;
+    if (!font)
+        return out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r')
+            paragraph.pop_back();
+        if (wrap > 0)
+            wrap_paragraph(font, paragraph, wrap, out.lines);
+        else
+            out.lines.push_back(paragraph);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    for (const auto& line : out.lines)
+        out.width = std::max(out.width, width_of(font, line));
+    if (wrap > 0 || text.find('\n') != std::string::npos) {
+        out.height = static_cast<int>(out.lines.size()) * TTF_FontLineSkip(font);
+    } else {
+        int w = 0;
+        if (TTF_SizeUTF8(font, text.c_str(), &w, &out.height) != 0)
+            out.height = TTF_FontHeight(font);
+    }
+    return out;
+}
+
+SDL_Surface* render(TTF_Font* font, const std::string& text, int wrap, Align align)
+{
+    if (!font || text.empty())
+        return nullptr;
+    const Layout l = lay_out(font, text, wrap);
+    if (l.width <= 0 || l.height <= 0)
+        return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, l.width, l.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out)
+        return nullptr;
+    // Transparent white, so that filtering at the glyphs' edges blends towards the text's own colour.
+    SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
+    const int skip = TTF_FontLineSkip(font);
+    for (std::size_t i = 0; i < l.lines.size(); ++i) {
+        if (l.lines[i].empty())
+            continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, l.lines[i].c_str(), white);
+        if (!s)
+            continue;
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        const int x = align == Align::Left ? 0 : align == Align::Center ? (l.width - s->w) / 2 : l.width - s->w;
+        SDL_Rect at{x, static_cast<int>(i) * skip, s->w, s->h};
+        SDL_BlitSurface(s, nullptr, out, &at);
+        SDL_FreeSurface(s);
+    }
+    return out;
 }
 
 void shutdown()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-// Internal to the platform: font lookup and text measurement over SDL_ttf.
+// Internal to the platform: font lookup, text layout and text pictures over SDL_ttf.
 struct _TTF_Font;
+struct SDL_Surface;
 
 namespace platform::fonts {
 
@@ -18,7 +20,24 @@ struct Size {
 };
 
 // Size of the text drawn at `size` content units; lines break at '\n' and, with wrap_width > 0, at spaces.
+// The width is the widest line's, however wide the wrap.
 Size measure(const std::string& family, double size, const std::string& text, double wrap_width);
+
+// The lines of `text` in `font`: broken at '\n' and, with wrap > 0 pixels, at the last space that keeps a
+// line within the wrap (a word wider than the wrap alone is cut between characters). Width is the widest
+// line's; height one line skip per line when the text wraps or holds '\n', the font's height otherwise.
+struct Layout {
+    std::vector<std::string> lines;
+    int width = 0;
+    int height = 0;
+};
+Layout lay_out(_TTF_Font* font, const std::string& text, int wrap);
+
+enum class Align { Left, Center, Right };
+
+// White text on transparent pixels, exactly lay_out()'s size, each line placed by `align`; nullptr for
+// empty text or when the font cannot draw it.
+SDL_Surface* render(_TTF_Font* font, const std::string& text, int wrap, Align align);
 
 // Releases every opened font (at exit).
 void shutdown();

@@ -83,23 +83,18 @@ struct Renderer::Impl {
         if (it == texts.end()) {
             CachedTexture entry;
             TTF_Font* font = fonts::get(text.font, px, text.text());
-            if (font && !text.text().empty()) {
-                const int align = text.align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
-                                  : text.align == TextAlign::Center ? TTF_WRAPPED_ALIGN_CENTER
-                                                                    : TTF_WRAPPED_ALIGN_RIGHT;
-                TTF_SetFontWrappedAlign(font, align);
-                const SDL_Color white{255, 255, 255, 255};
-                SDL_Surface* s = (wrap > 0 || text.text().find('\n') != std::string::npos)
-                                     ? TTF_RenderUTF8_Blended_Wrapped(font, text.text().c_str(), white, static_cast<Uint32>(wrap))
-                                     : TTF_RenderUTF8_Blended(font, text.text().c_str(), white);
-                if (s) {
-                    entry.texture = SDL_CreateTextureFromSurface(renderer, s);
-                    entry.width = s->w;
-                    entry.height = s->h;
-                    SDL_FreeSurface(s);
-                    if (entry.texture)
-                        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-                }
+            const fonts::Align align = text.align == TextAlign::Left     ? fonts::Align::Left
+                                       : text.align == TextAlign::Center ? fonts::Align::Center
+                                                                         : fonts::Align::Right;
+            // Laid out by us, not by SDL_ttf's wrapping: its picture is as wide as the wrap whenever the
+            // alignment is not left, and the box measured for the text would squeeze it.
+            if (SDL_Surface* s = fonts::render(font, text.text(), wrap, align)) {
+                entry.texture = SDL_CreateTextureFromSurface(renderer, s);
+                entry.width = s->w;
+                entry.height = s->h;
+                SDL_FreeSurface(s);
+                if (entry.texture)
+                    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
             }
             it = texts.emplace(key, entry).first;
         }

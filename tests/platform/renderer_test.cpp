@@ -1,5 +1,6 @@
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,46 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// First and last column of rows [y0, y1) (and columns [x0, x1)) holding a pixel whose red differs from `background` by more than
+// 64: the ink of a text drawn there.
+struct Ink {
+    int left = -1, right = -1;
+    int width() const { return left < 0 ? 0 : right - left + 1; }
+};
+
+Ink ink(SDL_Surface* surface, int y0, int y1, int background, int x0 = 0, int x1 = 1 << 20)
+{
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    Ink found;
+    for (int y = std::max(0, y0); y < std::min(y1, rgb->h); ++y) {
+        const auto* row = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch;
+        for (int x = std::max(0, x0); x < std::min(x1, rgb->w); ++x) {
+            if (std::abs(row[x * 4] - background) <= 64)
+                continue;
+            found.left = found.left < 0 ? x : std::min(found.left, x);
+            found.right = std::max(found.right, x);
+        }
+    }
+    SDL_FreeSurface(rgb);
+    return found;
+}
+
+// Draws a tree alone, without a game around it, as the headless window does.
+SDL_Surface* draw_alone(const platform::DisplayObject& root)
+{
+    platform::Renderer renderer(nullptr, 960, 640, [](const std::string&) { return std::nullopt; });
+    return renderer.render_to_surface(root, 1.0, true);
+}
 
 struct Empty : platform::Scene {
     std::function<void(platform::Group&)> build;
@@ -100,6 +135,125 @@ TEST_F(RendererTest, AMissingPictureIsLoggedOnceAndDrawsNothing)
     ASSERT_TRUE(app->screenshot_png(root / "c1.png"));
     ASSERT_TRUE(app->screenshot_png(root / "c2.png"));
     EXPECT_EQ(log.count("Imagen no encontrada: no_such_picture.png"), 1);
+}
+
+TEST(TextDrawing, ShortWrappedTextKeepsItsNaturalWidth)
+{
+    using platform::TextAlign;
+    struct Case {
+        const char* text;
+        TextAlign align;
+        double wrap;
+    };
+    const Case cases[] = {
+        {"Twitter", TextAlign::Center, 460}, {"Twitter", TextAlign::Right, 460}, {"Twitter", TextAlign::Left, 460},
+        {"Short message", TextAlign::Center, 300}, {"OK", TextAlign::Center, 0},
+    };
+    for (const Case& c : cases) {
+        auto root = platform::Group::create();
+        auto wrapped = platform::Text::create(root.get(), c.text, "Arial Bold", 28);
+        wrapped->align = c.align;
+        wrapped->wrap_width = c.wrap;
+        wrapped->set_position(480, 100);
+        auto plain = platform::Text::create(root.get(), c.text, "Arial Bold", 28);
+        plain->set_position(480, 300);
+        SDL_Surface* frame = draw_alone(*root);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(wrapped->width(), plain->width()) << c.text;
+        const Ink drawn = ink(frame, 80, 120, 0), natural = ink(frame, 280, 320, 0);
+        EXPECT_GT(natural.width(), 20) << c.text;
+        EXPECT_NEAR(drawn.width(), natural.width(), 1) << c.text;
+        EXPECT_NEAR(drawn.left, natural.left, 1) << c.text;
+        SDL_FreeSurface(frame);
+        // A text measured after others were drawn is laid out the same: fonts carry no drawing state.
+        auto later = platform::Text::create(nullptr, std::string(c.text) + "!", "Arial Bold", 28);
+        later->wrap_width = c.wrap;
+        auto later_plain = platform::Text::create(nullptr, std::string(c.text) + "!", "Arial Bold", 28);
+        EXPECT_EQ(later->width(), later_plain->width()) << c.text;
+    }
+}
+
+TEST(TextDrawing, LinesAreAsWideAsTheWidestAndPlacedByTheAlignment)
+{
+    using platform::TextAlign;
+    struct Case {
+        TextAlign align;
+        double first_line_offset; // where the short line starts, as a share of the room the long one leaves
+    };
+    for (const Case& c : {Case{TextAlign::Left, 0}, Case{TextAlign::Center, 0.5}, Case{TextAlign::Right, 1}}) {
+        auto root = platform::Group::create();
+        auto both = platform::Text::create(root.get(), "one\ntwo longer", "Arial", 40);
+        both->align = c.align;
+        both->wrap_width = 800;
+        both->set_anchor(0, 0);
+        both->set_position(100, 100);
+        auto longer = platform::Text::create(nullptr, "two longer", "Arial", 40);
+        auto shorter = platform::Text::create(nullptr, "one", "Arial", 40);
+        EXPECT_EQ(both->width(), longer->width());
+        SDL_Surface* frame = draw_alone(*root);
+        ASSERT_NE(frame, nullptr);
+        const int line = static_cast<int>(both->height() / 2);
+        const Ink first = ink(frame, 100, 100 + line, 0), second = ink(frame, 100 + line, 100 + 2 * line, 0);
+        EXPECT_NEAR(second.width(), longer->width(), 6);
+        const double room = longer->width() - shorter->width();
+        EXPECT_NEAR(first.left - second.left, c.first_line_offset * room, 3);
+        SDL_FreeSurface(frame);
+    }
+}
+
+TEST(TextDrawing, WrappingBreaksAtSpacesWithinTheWidth)
+{
+    struct Case {
+        const char* text;
+        double wrap;
+    };
+    const Case cases[] = {
+        {"Welcome, it's time to shoot again!!", 200},
+        {"Welcome, it's time to shoot again!!", 120},
+        {"Welcome, it's time to shoot again!!", 1000},
+        {"Supercalifragilistic", 60}, // a word wider than the wrap alone is cut between letters
+    };
+    auto one_line = platform::Text::create(nullptr, "X", "Arial", 22);
+    one_line->wrap_width = 1000;
+    for (const Case& c : cases) {
+        auto text = platform::Text::create(nullptr, c.text, "Arial", 22);
+        text->wrap_width = c.wrap;
+        auto plain = platform::Text::create(nullptr, c.text, "Arial", 22);
+        const int lines = static_cast<int>(text->height() / one_line->height());
+        EXPECT_EQ(lines * one_line->height(), text->height()) << c.text;
+        EXPECT_LE(text->width(), c.wrap) << c.text;
+        // No fewer lines than the width needs, and breaking at spaces costs at most one more.
+        const int needed = static_cast<int>(std::ceil(plain->width() / c.wrap));
+        EXPECT_GE(lines, needed) << c.text << " at " << c.wrap;
+        EXPECT_LE(lines, needed + 1) << c.text << " at " << c.wrap;
+    }
+}
+
+TEST_F(RendererTest, AlertTextIsDrawnAtItsNaturalWidth)
+{
+    scene("quiet", [](platform::Group&) {});
+    app->scenes().go_to("quiet");
+    app->step();
+    app->services().show_alert("Twitter", "Short message", {"OK"});
+    app->step();
+    const fs::path shot = root / "alert.png";
+    ASSERT_TRUE(app->screenshot_png(shot));
+    SDL_Surface* frame = IMG_Load(shot.c_str());
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        const char* text;
+        const char* font;
+        double size;
+    };
+    // The alert's texts sit on a light panel 500 wide in the middle: ink is what is dark against it.
+    const int y_title = 240, y_message = 290, panel_left = 240, panel_right = 720;
+    for (const auto& [c, y] : {std::pair{Case{"Twitter", "Arial Bold", 28}, y_title}, std::pair{Case{"Short message", "Arial", 22}, y_message}}) {
+        auto natural = platform::Text::create(nullptr, c.text, c.font, c.size);
+        const Ink drawn = ink(frame, y, y + 20, 240, panel_left, panel_right);
+        EXPECT_GT(drawn.width(), natural->width() - 8) << c.text;
+        EXPECT_LE(drawn.width(), natural->width() + 1) << c.text;
+    }
+    SDL_FreeSurface(frame);
 }
 
 } // namespace
