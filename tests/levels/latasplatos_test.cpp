@@ -54,11 +54,11 @@ protected:
 
     // A volley of `tipo` with one target kept in the air, held still at (x, y) in a world without gravity
     // at its full size; the others are reset.
-    const levels::Objetivo& uno(TipoVolea tipo, double x, double y)
+    levels::Objetivo& uno(TipoVolea tipo, double x, double y)
     {
         agarrar();
         esperarvolea(tipo);
-        const levels::Objetivo* elegido = nullptr;
+        levels::Objetivo* elegido = nullptr;
         nivel->mundo().set_gravity({0, 0});
         if (tipo == TipoVolea::Latas) {
             for (const auto& l : nivel->latas().lista()) {
@@ -250,7 +250,7 @@ TEST_F(LatasPlatosTest, AShotIsRoutedByTheLatestVolleysKind)
 {
     // Cans take the shot at once and a shot touching none pays at once, even with no can in the air;
     // plates judge it on arrival; before the first volley a shot costs nothing.
-    enum class Momento { AntesDeLaPrimera, LatasPorSalir, LataEnElAire, PlatoEnElAire };
+    enum class Momento { AntesDeLaPrimera, LatasPorSalir, LataEnElAire, LataEnElEstante, PlatoEnElAire };
     struct Case {
         Momento momento;
         double alinstante; // score right after the tap, in B
@@ -260,6 +260,7 @@ TEST_F(LatasPlatosTest, AShotIsRoutedByTheLatestVolleysKind)
         {Momento::AntesDeLaPrimera, 0, 0},
         {Momento::LatasPorSalir, -0.25, -0.25},
         {Momento::LataEnElAire, -0.25, -0.25},
+        {Momento::LataEnElEstante, -0.5, -0.5}, // its landing untouched, then the shot at it
         {Momento::PlatoEnElAire, 0, -0.25},
     };
     for (const auto& c : cases) {
@@ -288,11 +289,51 @@ TEST_F(LatasPlatosTest, AShotIsRoutedByTheLatestVolleysKind)
             blanco = {p.x + u(300), p.y}; // wide of it
             break;
         }
+        case Momento::LataEnElEstante: {
+            levels::Objetivo& o = uno(TipoVolea::Latas, W() / 2, H() / 3);
+            dynamic_cast<Lata&>(o).rebotesuelo = true; // come to rest on the shelf
+            h->frames(1);
+            ASSERT_EQ(nivel->puntosnivel, -B() / 4);
+            blanco = centro(o); // right at it, waiting for its reset
+            break;
+        }
         }
         disparar(blanco.x, blanco.y);
         EXPECT_EQ(nivel->puntosnivel, c.alinstante * B());
         h->run_ms(300);
         EXPECT_EQ(nivel->puntosnivel, c.despues * B());
+    }
+}
+
+TEST_F(LatasPlatosTest, NoVolleyStartsWhilePausedAndTargetsInTheAirFlyOn)
+{
+    for (const TipoVolea tipo : {TipoVolea::Latas, TipoVolea::Platos}) {
+        SCOPED_TRACE(letra(tipo));
+        entrar("latas_platos", 2);
+        agarrar();
+        esperarvolea(tipo);
+        pulsarpausa();
+        h->frames(1);
+        ASSERT_TRUE(nivel->pausa()->activado());
+        platform::LogCapture log;
+        const levels::Objetivo* volando = nullptr;
+        for (const auto& o : nivel->bolas)
+            if (o->activa && !volando)
+                volando = o.get();
+        ASSERT_NE(volando, nullptr);
+        const platform::Point antes = centro(*volando);
+        h->frames(10);
+        const platform::Point despues = centro(*volando);
+        EXPECT_GT(std::hypot(despues.x - antes.x, despues.y - antes.y), u(5)) << "it flies on under the panel";
+        restablecervolando();
+        ASSERT_EQ(nivel->vuelo().envuelo, 0);
+        h->run_ms(1000);
+        EXPECT_EQ(nivel->vuelo().envuelo, 0);
+        EXPECT_FALSE(log.contains("simultaneas: "));
+        ASSERT_TRUE(pulsarboton("Resume"));
+        h->frames(2);
+        EXPECT_GT(nivel->vuelo().envuelo, 0);
+        EXPECT_TRUE(log.contains("simultaneas: "));
     }
 }
 
