@@ -214,6 +214,37 @@ TEST_F(PlatosTest, ThrownToNineTenthsOfTheScreenOnEveryScreenClass)
     }
 }
 
+TEST_F(PlatosTest, AFallingPlateIsDampedEveryFrameARisingOneIsNot)
+{
+    // Falling, vy is multiplied by the damping after each step and vx by 0.98, so vy settles at
+    // d × (g × 30 / 60) / (1 - d) units per second; rising, the velocity is the physics' own.
+    struct Case {
+        int dificultad;
+        double amortiguacion;
+    };
+    const Case cases[] = {{1, 0.9}, {2, 0.85}, {3, 0.8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dificultad);
+        entrar("bolas_cielo", c.dificultad);
+        Plato& p = unplato(W() / 2, H() / 3);
+        const double g = nivel->platos().tablas().gravedad;
+        ASSERT_EQ(nivel->platos().tablas().amortiguacion, c.amortiguacion);
+        nivel->mundo().set_gravity({0, g});
+        p.cuerpo->set_velocity({100, -600});
+        h->frames(1);
+        EXPECT_NEAR(p.cuerpo->velocity().x, 100, 1e-3) << "rising: left alone";
+        p.cuerpo->set_velocity({100, 50});
+        h->frames(1);
+        const platform::Point v1 = p.cuerpo->velocity();
+        h->frames(1);
+        const platform::Point v2 = p.cuerpo->velocity();
+        EXPECT_NEAR(v2.x / v1.x, 0.98, 1e-4);
+        EXPECT_NEAR(v2.y, c.amortiguacion * (v1.y + g * 30 / 60), 1e-2);
+        h->frames(60);
+        EXPECT_NEAR(p.cuerpo->velocity().y, c.amortiguacion * g / 2 / (1 - c.amortiguacion), 0.1);
+    }
+}
+
 TEST_F(PlatosTest, PlatesRestOnTheirPegsBelowTheScreenUntilThrown)
 {
     entrar("bolas_cielo", 2);
