@@ -337,6 +337,35 @@ TEST_F(LatasPlatosTest, NoVolleyStartsWhilePausedAndTargetsInTheAirFlyOn)
     }
 }
 
+TEST_F(LatasPlatosTest, PlateVolleysStartTheMachineOnItsChannelCanVolleysTheirOwnSound)
+{
+    struct Case {
+        TipoVolea tipo;
+        int sonido;
+        bool maquina, otros; // the machine's channel plays; another channel plays
+    };
+    const Case cases[] = {
+        {TipoVolea::Platos, 1, true, false},
+        {TipoVolea::Latas, 1, false, true},
+        {TipoVolea::Platos, 0, false, false},
+        {TipoVolea::Latas, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << letra(c.tipo) << " sound " << c.sonido);
+        entrar("latas_platos", 2, 960, 640, c.sonido);
+        agarrar();
+        esperarvolea(c.tipo);
+        auto& audio = h->app().audio();
+        if (c.tipo == TipoVolea::Latas)
+            audio.stop(levels::canalmaquina); // left over from a plate volley before
+        int otros = 0;
+        for (int canal = levels::canalmaquina + 1; canal <= platform::Audio::channel_count; ++canal)
+            otros += audio.is_playing(canal);
+        EXPECT_EQ(audio.is_playing(levels::canalmaquina), c.maquina);
+        EXPECT_EQ(otros > 0, c.otros);
+    }
+}
+
 TEST_F(LatasPlatosTest, CansStandBehindThePlatesGroupWithTheGunAndHudInFront)
 {
     entrar("latas_platos", 2);
