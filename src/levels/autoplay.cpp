@@ -21,8 +21,13 @@ struct Blanco {
     double radio;
     double vuelo;
     bool movil; // never stands still: aimed at where it is, not only once it rests
+    bool vuela = false; // thrown into the air: worth a shot while it moves in view
+    double viajeporsegundo = 0; // ms of the shot's travel per second the target has flown
 };
-constexpr std::array<Blanco, 2> blancos = {{{"bolafutbolin.png", 25, 0, false}, {"pato1.png", 40, 0, true}}};
+constexpr std::array<Blanco, 4> blancos = {{{"bolafutbolin.png", 25, 0, false},
+                                            {"pato1.png", 40, 0, true},
+                                            {"plato.png", 25, 0, false, true, 250},
+                                            {"lata.png", 38, 0, false, true, 0}}};
 
 void recorrer(const platform::DisplayObject& o, const std::function<void(const platform::DisplayObject&)>& fn)
 {
@@ -175,8 +180,11 @@ void Autojugador::paso()
         Visto& v = it->second;
         if (nuevo)
             v.reposo = {o->x, o->y};
-        else
-            v.velocidad = {p.x - v.pantalla.x, p.y - v.pantalla.y};
+        else {
+            const platform::Point nueva{p.x - v.pantalla.x, p.y - v.pantalla.y};
+            v.aceleracion = {nueva.x - v.velocidad.x, nueva.y - v.velocidad.y};
+            v.velocidad = nueva;
+        }
         const bool quieto = std::hypot(o->x - v.ultimo.x, o->y - v.ultimo.y) < 0.6 * k;
         v.quieto = nuevo ? 0 : quieto ? v.quieto + 1 : 0;
         v.ultimo = {o->x, o->y};
@@ -184,6 +192,24 @@ void Autojugador::paso()
         const bool enreposo = std::hypot(o->x - v.reposo.x, o->y - v.reposo.y) < 3 * k;
         const bool dentro = p.x > 0 && p.x < W && p.y > 0 && p.y < H;
         // A moving target is worth a shot while it travels steadily and upright (not thrown into the air).
+        const bool moviendose = std::hypot(v.velocidad.x, v.velocidad.y) > 0.5 * k;
+        if (moviendose && v.desde < 0)
+            v.desde = ahora;
+        if (!moviendose && b->vuela) {
+            v.desde = -1;
+            v.disparado = false;
+        }
+        if (b->vuela) {
+            if (!nuevo && moviendose && !v.disparado && o->alpha >= 1 && dentro && p.y > 0.1 * H) {
+                const double vuelo = (ahora - v.desde) / 1000 + 0.1;
+                const double frames = b->viajeporsegundo * vuelo / platform::FrameClock::frame_ms_virtual;
+                const double a = frames * frames / 2;
+                candidatos.push_back({o, {p.x + v.velocidad.x * frames + v.aceleracion.x * a,
+                                          p.y + v.velocidad.y * frames + v.aceleracion.y * a},
+                                      b->radio * k * std::max(0.3, o->xscale)});
+            }
+            continue;
+        }
         const bool firme = b->movil ? !nuevo && o->rotation == 0 && std::fabs(v.velocidad.y) < 4 * k &&
                                           p.x > b->radio * k && p.x < W - b->radio * k
                                     : enreposo && v.quieto >= 6 && o->xscale > 0.99;
@@ -220,6 +246,7 @@ void Autojugador::paso()
     app_.inject_touch(platform::TouchPhase::Began, dedodisparo, puntotoque_.x, puntotoque_.y);
     dedoarriba_ = true;
     ++disparos_;
+    vistos_[objetivo->objeto].disparado = true;
     blanco_ = nullptr;
     // The gun's cooldown, then a human pause that grows as the skill falls.
     siguiente_ms_ = ahora + tipo->enfriamiento + 30 + (1 - ajustes_.habilidad) * 500 * azar_.uniform();

@@ -44,6 +44,9 @@ private:
         platform::Point velocidad; // units per frame on screen
         platform::Point pantalla;
         int quieto = 0; // frames in a row without moving
+        double desde = -1; // frame time it was first seen moving
+        platform::Point aceleracion; // units per frame per frame
+        bool disparado = false; // a flying target already shot at during this flight
     };
     struct Objetivo {
         const platform::DisplayObject* objeto;
