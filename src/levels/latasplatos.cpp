@@ -90,9 +90,10 @@ void LatasPlatos::iniciarseguidores()
 
 void LatasPlatos::volea()
 {
-    // Volleys ride on the running clock: none before the first grab of the gun, none while paused.
+    // Volleys ride on the running clock: none before the first grab of the gun, none while paused. The
+    // clock's tick may run after this on the same frame, so the first volley takes the first tick's frame.
     const BarraTiempo& reloj = barratiempo();
-    if (!reloj.inicio || !reloj.tick.active() || vuelo_.finnivel || vuelo_.envuelo > 0)
+    if (!reloj.iniciado || !reloj.tick.active() || vuelo_.finnivel || vuelo_.envuelo > 0)
         return;
     const TipoVolea sorteado = app().random().between(1, 2) == 1 ? TipoVolea::Latas : TipoVolea::Platos;
     tipo_ = alternancia_.siguiente(sorteado);

@@ -152,7 +152,11 @@ TEST_F(LatasPlatosTest, NeverThreeVolleysOfOneKindInARowEachUnderItsOwnGravityAn
         entrar("latas_platos", c.dificultad);
         h->app().random().reseed(c.semilla);
         platform::LogCapture log;
-        agarrar();
+        hasta(6100);
+        h->down(W() / 2, H() - 4, dedoarma);
+        h->frames(1);
+        ASSERT_TRUE(nivel->barratiempo().inicio.has_value());
+        ASSERT_EQ(*nivel->barratiempo().inicio, h->now_ms()) << "the clock's first tick";
         std::string tipos;
         std::set<int> tamanos[2];
         auto anotar = [&] {
@@ -163,7 +167,7 @@ TEST_F(LatasPlatosTest, NeverThreeVolleysOfOneKindInARowEachUnderItsOwnGravityAn
             EXPECT_EQ(nivel->mundo().gravity().y, gravedad(t)) << "volley " << tipos.size();
             EXPECT_EQ(nivel->mundo().gravity().x, 0);
         };
-        ASSERT_GT(nivel->vuelo().envuelo, 0) << "the first volley comes with the clock's first tick";
+        ASSERT_GT(nivel->vuelo().envuelo, 0) << "the first volley comes with it";
         anotar();
         const double hasta = h->now_ms() + 20000;
         while (h->now_ms() < hasta) {
