@@ -1,7 +1,8 @@
 // The pictures agree with the rules the game judges shots on: gun sights at the shot points, the duck over
 // its hit profile, the ball two radii across, the plate and the can on their bodies, the birds facing their way
 // through one wing cycle, the scroll mask's border and the colours of the time bars; the HUD's two labels
-// letter alike; the info page leaves room for the buttons laid over it.
+// letter alike; the info page leaves room for the buttons laid over it; the share panels dim the window
+// around a card in their network's colour.
 
 #include "resource_test_support.h"
 #include "manifest.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -382,6 +384,62 @@ TEST(PictureRules, InfoPageLeavesRoomForItsButtonsUnderTheirLines) {
         for (auto [centre, half, above] : {std::tuple{c.a - 20, 55, 110}, std::tuple{c.b - 20, 55, 130}, std::tuple{1928, 45, 130}}) {
             EXPECT_FALSE(ink_in_rows(p, centre - half, centre + half)) << "text under the button at " << centre;
             EXPECT_TRUE(ink_in_rows(p, centre - half - above, centre - half - 1)) << "no line above the button at " << centre;
+        }
+    }
+}
+
+// Opaque pixels of the network's own blue: saturated, within a few degrees of its hue.
+int pixels_of_hue(const Picture& p, double hue) {
+    int n = 0;
+    for (int y = 0; y < p.h; y += 2)
+        for (int x = 0; x < p.w; x += 2) {
+            auto [h, sat] = hue_saturation(p.r(x, y), p.g(x, y), p.b(x, y));
+            if (p.a(x, y) > 240 && sat > 0.4 && std::abs(h - hue) < 5) ++n;
+        }
+    return n;
+}
+
+TEST(PictureRules, SharePanelsDimTheWindowAroundACentredCardOfTheirNetwork) {
+    struct Network { const char* prefix; double hue, other_hue; };
+    // Facebook's blue 0x3B5998 and Twitter's 0x1DA1F2.
+    const Network networks[] = {{"facebook", 220.6, 202.8}, {"tweet", 202.8, 220.6}};
+    const char* states[] = {"_sending.png", "_success_sent.png", "_fail_sent.png", "_already_sent.png"};
+    std::map<std::uint64_t, std::string> seen;  // pixel hash: picture
+    for (const std::string& lang : restest::manifest().languages) {
+        for (const Network& net : networks) {
+            for (const char* state : states) {
+                const std::string name = lang + "/" + net.prefix + state;
+                SCOPED_TRACE(name);
+                Picture p = load(name);
+                ASSERT_GT(p.w, 0);
+                // The ranking shows through, dimmed, beside and above and below the card.
+                for (auto [x, y] : {std::pair{p.w / 20, p.h / 2}, std::pair{p.w - p.w / 20, p.h / 2},
+                                    std::pair{p.w / 2, p.h / 30}, std::pair{p.w / 2, p.h - p.h / 30}}) {
+                    EXPECT_GT(p.a(x, y), 80) << "at " << x << "," << y;
+                    EXPECT_LT(p.a(x, y), 230) << "at " << x << "," << y;
+                    EXPECT_LT(p.r(x, y) + p.g(x, y) + p.b(x, y), 3 * 80) << "at " << x << "," << y;
+                }
+                // An opaque card across the middle row, centred, leaving the backdrop on both sides.
+                int left = -1, right = -1;
+                for (int x = 0; x < p.w; ++x)
+                    if (p.a(x, p.h / 2) == 255) {
+                        if (left < 0) left = x;
+                        right = x;
+                    }
+                ASSERT_GE(left, 0);
+                EXPECT_NEAR(left, p.w - 1 - right, p.w / 100.0);
+                EXPECT_GT(right - left, p.w * 0.4);
+                EXPECT_LT(right - left, p.w * 0.8);
+                // The network's mark in its own blue, not the other network's.
+                const int own = pixels_of_hue(p, net.hue), other = pixels_of_hue(p, net.other_hue);
+                EXPECT_GT(own, p.w * p.h / 4 / 100) << own << " pixels of the network's blue";
+                EXPECT_GT(own, 5 * other) << other << " pixels of the other network's blue";
+                std::uint64_t hash = 1469598103934665603ull;
+                for (std::uint8_t byte : p.px) hash = (hash ^ byte) * 1099511628211ull;
+                // Each state reads differently in each language: no two panels are the same picture.
+                auto [it, fresh] = seen.emplace(hash, name);
+                EXPECT_TRUE(fresh) << "the same picture as " << it->second;
+            }
         }
     }
 }

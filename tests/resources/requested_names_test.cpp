@@ -149,6 +149,17 @@ TEST(Settings, EveryImageIsMadeWhereTheSettingsScreenLooks) {
     }
 }
 
+// The share panels carry words, so the game looks for them in the language folder before the root one.
+TEST(SharePanels, AreMadeInEveryLanguageFolderAndNotInTheRoot) {
+    for (const char* network : {"facebook", "tweet"}) {
+        for (const char* state : {"_sending.png", "_success_sent.png", "_fail_sent.png", "_already_sent.png"}) {
+            const std::string name = std::string(network) + state;
+            EXPECT_TRUE(in_every_language(name)) << name;
+            EXPECT_FALSE(in_root(name)) << name << " would be a second, wordless copy";
+        }
+    }
+}
+
 // Names written in the game's sources as "name.png" (root) or "/name.png" (after the language folder).
 // Suffixes such as "_nosel.png", joined to a name at run time, are not names of their own.
 TEST(GameSources, EveryQuotedResourceNameIsMade) {

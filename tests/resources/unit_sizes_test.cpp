@@ -117,6 +117,15 @@ TEST(UnitSizes, LanguagePicturesHaveTheirUnitSizesInEveryLanguage) {
         {"infogame1_ios.png", 749, 1674, 1},
         {"infogame1_android.png", 749, 1674, 1},
         {"infogame2.png", 749, 2200, 1},
+        // The share panels at their single-window size; a tour window shows them 1.2 times wider.
+        {"facebook_sending.png", 0.75 * W, 0.5 * H + 180, 2},
+        {"facebook_success_sent.png", 0.75 * W, 0.5 * H + 180, 2},
+        {"facebook_fail_sent.png", 0.75 * W, 0.5 * H + 180, 2},
+        {"facebook_already_sent.png", 0.75 * W, 0.5 * H + 180, 2},
+        {"tweet_sending.png", 0.75 * W, 0.5 * H + 180, 2},
+        {"tweet_success_sent.png", 0.75 * W, 0.5 * H + 180, 2},
+        {"tweet_fail_sent.png", 0.75 * W, 0.5 * H + 180, 2},
+        {"tweet_already_sent.png", 0.75 * W, 0.5 * H + 180, 2},
     };
     // The time label's width depends on the language.
     const std::pair<const char*, double> time_width[] = {

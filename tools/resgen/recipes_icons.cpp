@@ -1,4 +1,4 @@
-// Round badges and symbols: pause, sharing, service and link buttons, share states, small decorations.
+// Round badges and symbols: pause, sharing, service and link buttons, share state panels, small decorations.
 
 #include "paint_kit.h"
 
@@ -29,8 +29,6 @@ void bird(Canvas& c, float cx, float cy, float r) {
 }
 
 void letter(Canvas& c, float cx, float cy, float r, const char* text, FontFace face) {
-    Context* none = nullptr;
-    (void)none;
     TextStyle st;
     st.face = face;
     st.max_size = r * 2.1f;
@@ -160,14 +158,75 @@ const RegisterRecipe badge("badge", [](const Context& ctx) {
     return c;
 });
 
-// share_state network=twitter|facebook mark=...: the picture shown over a share button while it works.
-const RegisterRecipe share_state("share_state", [](const Context& ctx) {
-    int w = ctx.w(), h = ctx.h();
-    Canvas c = round_badge(w, h, rgb(colour_named(ctx.arg("network"))), false,
-                           symbol_named(ctx.arg("network") == "twitter" ? "bird" : "f"));
-    float r = std::min(w, h) * 0.44f * 0.62f;
-    state_mark(c, w / 2.f, h / 2.f, r, ctx.arg("mark"));
-    return c;
+// A brass cartridge standing upright, lit or dimmed: the game's "working on it" cue.
+void cartridge(Canvas& c, float x, float y, float w, float h, bool lit) {
+    const float opacity = lit ? 1.f : 0.3f;
+    Shape shell = rounded_rect(x - w / 2, y - h / 2, w, h, w * 0.5f);
+    c.fill(translated(shell, w * 0.12f, w * 0.18f), solid(rgb(0x000000, 0.35f)), w * 0.3f, opacity);
+    c.fill(shell, linear({x - w / 2, 0}, {x + w / 2, 0}, {{0, rgb(0xB07A1E)}, {0.45f, rgb(0xFFF2B0)}, {1, rgb(0x8A5A12)}}), 1.f, opacity);
+    c.fill(rect(x - w / 2, y + h * 0.22f, w, h * 0.06f), solid(rgb(0x6B4A12, 0.8f)), 1.f, opacity);
+    c.stroke(shell, std::max(1.5f, w * 0.07f), solid(kInk), opacity);
+}
+
+// share_panel network=twitter|facebook mark=sending|success|fail|already text=@key [hint=@key]: the panel
+// laid over a result window while a share works and after it ends: a cream card with the network's badge,
+// the state's mark and its words, on a dim backdrop that lets the ranking show through. The game shows it
+// at its own proportions in a single window and 1.2 times wider in a tour window, so it is drawn for the
+// middle of the two (sqrt 1.2 wider) and squeezed into its pixels: neither window sees it distorted by more
+// than a tenth.
+const RegisterRecipe share_panel("share_panel", [](const Context& ctx) {
+    const float W = std::round(ctx.w() * std::sqrt(1.2f)), H = static_cast<float>(ctx.h());
+    const float k = H / 1000.f;
+    const std::string network = ctx.arg("network"), state = ctx.arg("mark");
+    const Color brand = rgb(colour_named(network));
+    Canvas c(static_cast<int>(W), ctx.h());
+
+    Shape back = rounded_rect(10 * k, 10 * k, W - 20 * k, H - 20 * k, 70 * k);
+    c.fill(back, radial({W / 2, H / 2}, W * 0.6f, {{0, rgb(0x0B1420, 0.72f)}, {1, rgb(0x000000, 0.5f)}}), 14 * k);
+    c.stroke(grow(back, -6 * k), 5 * k, solid(rgb(0xF4C542, 0.55f)));
+
+    const float cw = W * 0.64f, ch = H * 0.8f, cx0 = (W - cw) / 2, cy0 = (H - ch) / 2;
+    Shape card = rounded_rect(cx0, cy0, cw, ch, 48 * k);
+    shadow(c, card, 0, 14 * k, 26 * k, 0.55f);
+    c.fill(card, linear({0, cy0}, {0, cy0 + ch}, {{0, rgb(0xFFF6DE)}, {1, rgb(0xEBD3A4)}}));
+    c.stroke(grow(card, -16 * k), 6 * k, solid(kRed));
+    c.stroke(card, 9 * k, solid(kInk));
+    for (float nx : {cx0 + 44 * k, cx0 + cw - 44 * k})
+        for (float ny : {cy0 + 44 * k, cy0 + ch - 44 * k}) nail(c, nx, ny, 11 * k);
+
+    // The network's badge with the state's mark on its lower right, over a glow of the network's colour.
+    const float bcx = W / 2, bcy = cy0 + ch * 0.3f, bs = 330 * k;
+    c.fill(circle(bcx, bcy, bs * 0.62f), radial({bcx, bcy}, bs * 0.62f, {{0, with_alpha(brand, 0.35f)}, {1, with_alpha(brand, 0)}}), 1.f);
+    Canvas badge = round_badge(static_cast<int>(bs), static_cast<int>(bs), brand, false,
+                               symbol_named(network == "twitter" ? "bird" : "f"));
+    c.draw(badge, std::round(bcx - bs / 2), std::round(bcy - bs / 2));
+    state_mark(c, bcx, bcy - bs * 0.44f * 0.03f, bs * 0.44f * 0.62f, state);
+
+    TextStyle head;
+    head.face = ctx.face(FontFace::SansBold);
+    head.max_size = 96 * k;
+    head.min_size = 24 * k;
+    head.fill = solid(rgb(0x3B1E0C));
+    head.shadow = rgb(0xFFFFFF, 0.6f);
+    head.shadow_dy = 3 * k;
+    head.wrap = true;
+    head.line_spacing = 1.05f;
+    const float tx = cx0 + 70 * k, tw = cw - 140 * k, ty = cy0 + ch * 0.57f;
+    const std::string hint = ctx.arg("hint").empty() ? std::string() : ctx.text("hint");
+    const bool below = state == "sending" || !hint.empty();  // a cue or a hint under the words
+    draw_text(c, ctx.text("text"), tx, ty, tw, ch * (below ? 0.22f : 0.34f), head);
+    if (state == "sending") {
+        // Five cartridges, three lit: the share is on its way.
+        const float gap = 58 * k;
+        for (int i = 0; i < 5; ++i) cartridge(c, W / 2 + (i - 2) * gap, cy0 + ch * 0.875f, 26 * k, 72 * k, i < 3);
+    } else if (!hint.empty()) {
+        TextStyle small = head;
+        small.face = ctx.face(FontFace::Sans);
+        small.max_size = 52 * k;
+        small.fill = solid(rgb(0x6E3B18));
+        draw_text(c, hint, tx, ty + ch * 0.23f, tw, ch * 0.13f, small);
+    }
+    return c.scaled(ctx.w(), ctx.h());
 });
 
 // bonus text=+10.000: the share bonus badge, a gold ribbon.
