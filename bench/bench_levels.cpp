@@ -192,6 +192,8 @@ void BallScreenRenderFrame(benchmark::State& state, const std::string& pantalla)
     renderer.draw_frame(partida.app->stage().root()); // pictures decoded once, as in play
     for (auto _ : state)
         renderer.draw_frame(partida.app->stage().root());
+    // Decoded pictures and the copies fitted to their drawn sizes.
+    state.counters["texture_mb"] = static_cast<double>(renderer.texture_memory()) / (1024.0 * 1024.0);
     state.SetLabel("software renderer, 960 x 640, 12 s into the round");
 }
 

@@ -18,11 +18,45 @@ namespace platform {
 
 namespace {
 
-struct CachedTexture {
+// A copy of a picture scaled once to a size it is drawn at.
+struct Fitted {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     long long last_used = 0;
 };
+
+struct CachedTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    long long last_used = 0;
+    Uint32 format = 0;
+    std::vector<Fitted> fitted; // software renderer only, most recently made last
+};
+
+// The software renderer scales a blended picture through its slow generic blitter on every draw, and
+// pictures are stored at twice the size they are drawn at: there each picture keeps copies pre-scaled to
+// the sizes it is drawn at, blitted 1:1 by SDL's fast blitters. A few sizes per picture (a scale
+// animation rebuilds the oldest), and those not drawn for a second go.
+constexpr std::size_t fitted_per_picture = 4;
+constexpr long long fitted_unused_frames = 60;
+
+void destroy(CachedTexture& entry)
+{
+    for (auto& f : entry.fitted)
+        SDL_DestroyTexture(f.texture);
+    entry.fitted.clear();
+    if (entry.texture)
+        SDL_DestroyTexture(entry.texture);
+    entry.texture = nullptr;
+}
+
+std::size_t bytes(const CachedTexture& entry)
+{
+    std::size_t total = static_cast<std::size_t>(entry.width) * entry.height * 4;
+    for (const auto& f : entry.fitted)
+        total += static_cast<std::size_t>(f.width) * f.height * 4;
+    return total;
+}
 
 SDL_Color to_sdl(const Color& c, double alpha)
 {
@@ -44,8 +78,10 @@ struct Renderer::Impl {
     long long frame = 0;
     Affine view;      // content units -> output pixels
     double pixel_scale = 1; // output pixels per content unit
+    int out_w = 0, out_h = 0; // pixels of what is drawn into now
+    bool software = false;    // SDL's software renderer: pictures are drawn from fitted copies
 
-    SDL_Texture* image_texture(const std::string& name, int* w, int* h)
+    CachedTexture* image_entry(const std::string& name)
     {
         auto it = images.find(name);
         if (it == images.end()) {
@@ -57,7 +93,7 @@ struct Renderer::Impl {
                     log_line("Imagen no encontrada: " + name + (path ? std::string(" (") + IMG_GetError() + ")" : ""));
                 missing_logged[name] = true;
             } else {
-                entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
+                entry.texture = software ? software_texture(surface, &entry.format) : SDL_CreateTextureFromSurface(renderer, surface);
                 entry.width = surface->w;
                 entry.height = surface->h;
                 SDL_FreeSurface(surface);
@@ -66,12 +102,124 @@ struct Renderer::Impl {
                     SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
                 }
             }
-            it = images.emplace(name, entry).first;
+            it = images.emplace(name, std::move(entry)).first;
         }
         it->second.last_used = frame;
-        *w = it->second.width;
-        *h = it->second.height;
-        return it->second.texture;
+        return it->second.texture ? &it->second : nullptr;
+    }
+
+    // The picture in a 32-bit layout SDL blits quickly, readable again to make fitted copies: opaque
+    // pictures without an alpha channel, so that SDL can copy rather than blend them.
+    SDL_Texture* software_texture(SDL_Surface* surface, Uint32* format)
+    {
+        const bool alpha = SDL_ISPIXELFORMAT_ALPHA(surface->format->format) || SDL_HasColorKey(surface) ||
+                           (surface->format->palette && surface->format->palette->ncolors > 0 &&
+                            std::any_of(surface->format->palette->colors,
+                                        surface->format->palette->colors + surface->format->palette->ncolors,
+                                        [](const SDL_Color& c) { return c.a != 255; }));
+        *format = alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+        // Decoded RGBA is blitted about as fast as it is: converting a big picture would cost more.
+        const bool as_decoded = alpha && surface->format->BytesPerPixel == 4 && !SDL_HasColorKey(surface) &&
+                                (surface->format->format == SDL_PIXELFORMAT_ABGR8888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+        if (as_decoded)
+            *format = surface->format->format;
+        SDL_Surface* converted = as_decoded ? surface : SDL_ConvertSurfaceFormat(surface, *format, 0);
+        if (!converted)
+            return nullptr;
+        SDL_Texture* texture = SDL_CreateTexture(renderer, *format, SDL_TEXTUREACCESS_STREAMING, converted->w, converted->h);
+        if (texture && SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) != 0) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+        if (converted != surface)
+            SDL_FreeSurface(converted);
+        return texture;
+    }
+
+    // The picture pre-scaled to width x height output pixels, made from the decoded one on first use.
+    SDL_Texture* fitted_texture(CachedTexture& entry, int width, int height)
+    {
+        for (auto& f : entry.fitted)
+            if (f.width == width && f.height == height) {
+                f.last_used = frame;
+                return f.texture;
+            }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) != 0)
+            return nullptr;
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels, entry.width, entry.height, 32, pitch, entry.format);
+        SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, entry.format);
+        SDL_Texture* texture = nullptr;
+        // The same bilinear filter the renderer applies when it scales a picture itself.
+        if (source && scaled && SDL_SoftStretchLinear(source, nullptr, scaled, nullptr) == 0) {
+            texture = SDL_CreateTexture(renderer, entry.format, SDL_TEXTUREACCESS_STATIC, width, height);
+            if (texture && SDL_UpdateTexture(texture, nullptr, scaled->pixels, scaled->pitch) != 0) {
+                SDL_DestroyTexture(texture);
+                texture = nullptr;
+            }
+        }
+        SDL_UnlockTexture(entry.texture);
+        SDL_FreeSurface(scaled);
+        SDL_FreeSurface(source);
+        if (!texture)
+            return nullptr;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        if (entry.fitted.size() >= fitted_per_picture) {
+            auto oldest = std::min_element(entry.fitted.begin(), entry.fitted.end(),
+                                           [](const Fitted& l, const Fitted& r) { return l.last_used < r.last_used; });
+            SDL_DestroyTexture(oldest->texture);
+            entry.fitted.erase(oldest);
+        }
+        entry.fitted.push_back({texture, width, height, frame});
+        return texture;
+    }
+
+    // Draws picture `file` filling `box` (local units) under transform `m`.
+    void picture(const Affine& m, const Bounds& box, const std::string& file, SDL_Color color)
+    {
+        const Affine to_out = view * m;
+        const Point o = to_out.apply({box.x_min, box.y_min});
+        const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
+        const Point far = {right.x + down.x - o.x, right.y + down.y - o.y};
+        // A picture wholly outside the output is not drawn, nor decoded for it; one already decoded stays.
+        const double x_min = std::min({o.x, right.x, down.x, far.x}), x_max = std::max({o.x, right.x, down.x, far.x});
+        const double y_min = std::min({o.y, right.y, down.y, far.y}), y_max = std::max({o.y, right.y, down.y, far.y});
+        if (x_max <= 0 || y_max <= 0 || x_min >= out_w || y_min >= out_h) {
+            if (auto it = images.find(file); it != images.end())
+                it->second.last_used = frame;
+            return;
+        }
+        CachedTexture* entry = image_entry(file);
+        if (!entry)
+            return;
+        if (software) {
+            const int width = static_cast<int>(std::lround(std::hypot(right.x - o.x, right.y - o.y)));
+            const int height = static_cast<int>(std::lround(std::hypot(down.x - o.x, down.y - o.y)));
+            const bool upright = std::fabs(right.y - o.y) < 1e-3 && std::fabs(down.x - o.x) < 1e-3 && right.x > o.x && down.y > o.y;
+            SDL_Texture* texture = entry->texture;
+            // A copy larger than twice the output would mostly be cut away: such zooms scale as drawn.
+            if (width >= 1 && height >= 1 && (width != entry->width || height != entry->height) &&
+                static_cast<double>(width) * height <= 2.0 * out_w * out_h)
+                if (SDL_Texture* fitted = fitted_texture(*entry, width, height))
+                    texture = fitted;
+            int tw = 0, th = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+            // An opaque picture drawn fully opaque is copied: blending one without an alpha channel takes
+            // SDL's slowest blitter.
+            if (entry->format == SDL_PIXELFORMAT_RGB888)
+                SDL_SetTextureBlendMode(texture, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            if (upright && tw == width && th == height) {
+                const SDL_Rect to{static_cast<int>(std::floor(o.x + 1e-6)), static_cast<int>(std::floor(o.y + 1e-6)), width, height};
+                SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+                SDL_SetTextureAlphaMod(texture, color.a);
+                SDL_RenderCopy(renderer, texture, nullptr, &to);
+                return;
+            }
+            quad(m, box, texture, color); // turned or flipped: the triangle filler samples the fitted copy
+            return;
+        }
+        quad(m, box, entry->texture, color);
     }
 
     SDL_Texture* text_texture(const Text& text, int* w, int* h)
@@ -217,17 +365,11 @@ struct Renderer::Impl {
         }
         set_clip(clip);
         if (auto* image = dynamic_cast<const Image*>(&o)) {
-            int w, h;
-            if (SDL_Texture* t = image_texture(image->file, &w, &h))
-                quad(m, image->local_bounds(), t, to_sdl(image->tint, alpha));
+            picture(m, image->local_bounds(), image->file, to_sdl(image->tint, alpha));
         } else if (auto* button = dynamic_cast<const Button*>(&o)) {
-            int w, h;
-            if (SDL_Texture* t = image_texture(button->current_file(), &w, &h))
-                quad(m, button->local_bounds(), t, to_sdl(Color{}, alpha));
+            picture(m, button->local_bounds(), button->current_file(), to_sdl(Color{}, alpha));
         } else if (auto* sprite = dynamic_cast<const Sprite*>(&o)) {
-            int w, h;
-            if (SDL_Texture* t = image_texture(sprite->current_file(), &w, &h))
-                quad(m, sprite->local_bounds(), t, to_sdl(Color{}, alpha));
+            picture(m, sprite->local_bounds(), sprite->current_file(), to_sdl(Color{}, alpha));
         } else if (auto* rect = dynamic_cast<const Rect*>(&o)) {
             const Bounds box = rect->local_bounds();
             if (rect->corner_radius > 0) {
@@ -255,11 +397,13 @@ struct Renderer::Impl {
         }
     }
 
-    void set_view(int out_w, int out_h)
+    void set_view(int width, int height)
     {
-        const double sx = out_w / content_w, sy = out_h / content_h;
+        out_w = width;
+        out_h = height;
+        const double sx = width / content_w, sy = height / content_h;
         pixel_scale = std::min(sx, sy);
-        const double ox = (out_w - content_w * pixel_scale) / 2, oy = (out_h - content_h * pixel_scale) / 2;
+        const double ox = (width - content_w * pixel_scale) / 2, oy = (height - content_h * pixel_scale) / 2;
         view = Affine{pixel_scale, 0, 0, pixel_scale, ox, oy};
     }
 
@@ -268,8 +412,7 @@ struct Renderer::Impl {
         auto old = [&](const CachedTexture& t) { return frame - t.last_used > frames_unused; };
         for (auto it = images.begin(); it != images.end();) {
             if (old(it->second)) {
-                if (it->second.texture)
-                    SDL_DestroyTexture(it->second.texture);
+                destroy(it->second);
                 it = images.erase(it);
             } else {
                 ++it;
@@ -277,8 +420,7 @@ struct Renderer::Impl {
         }
         for (auto it = texts.begin(); it != texts.end();) {
             if (old(it->second)) {
-                if (it->second.texture)
-                    SDL_DestroyTexture(it->second.texture);
+                destroy(it->second);
                 it = texts.erase(it);
             } else {
                 ++it;
@@ -286,14 +428,24 @@ struct Renderer::Impl {
         }
     }
 
+    // Drops the fitted copies of sizes no longer drawn.
+    void evict_fitted()
+    {
+        for (auto& [name, entry] : images)
+            std::erase_if(entry.fitted, [&](const Fitted& f) {
+                const bool old = frame - f.last_used > fitted_unused_frames;
+                if (old)
+                    SDL_DestroyTexture(f.texture);
+                return old;
+            });
+    }
+
     void clear_all()
     {
         for (auto& [k, t] : images)
-            if (t.texture)
-                SDL_DestroyTexture(t.texture);
+            destroy(t);
         for (auto& [k, t] : texts)
-            if (t.texture)
-                SDL_DestroyTexture(t.texture);
+            destroy(t);
         images.clear();
         texts.clear();
     }
@@ -323,8 +475,10 @@ Renderer::Renderer(SDL_Window* window, double content_width, double content_heig
     impl_->renderer = renderer_;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         log_line(std::string("Renderer: ") + info.name);
+        impl_->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
 }
 
 Renderer::~Renderer()
@@ -352,6 +506,7 @@ void Renderer::draw_frame(const DisplayObject& root)
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (impl_->window)
         SDL_RenderPresent(renderer_);
+    impl_->evict_fitted();
     if (impl_->frame % 120 == 0)
         release_unused(240);
 }
@@ -370,9 +525,12 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
     }
     const Affine saved_view = impl_->view;
     const double saved_scale = impl_->pixel_scale;
+    const int saved_w = impl_->out_w, saved_h = impl_->out_h;
     SDL_SetRenderTarget(renderer_, target);
     impl_->view = Affine::scale(scale, scale);
     impl_->pixel_scale = scale;
+    impl_->out_w = w;
+    impl_->out_h = h;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -389,6 +547,8 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
     SDL_DestroyTexture(target);
     impl_->view = saved_view;
     impl_->pixel_scale = saved_scale;
+    impl_->out_w = saved_w;
+    impl_->out_h = saved_h;
     return surface;
 }
 
@@ -418,12 +578,12 @@ bool Renderer::save_png(const DisplayObject& root, const std::filesystem::path& 
 
 std::size_t Renderer::texture_memory() const
 {
-    std::size_t bytes = 0;
+    std::size_t total = 0;
     for (const auto& [k, t] : impl_->images)
-        bytes += static_cast<std::size_t>(t.width) * t.height * 4;
+        total += bytes(t);
     for (const auto& [k, t] : impl_->texts)
-        bytes += static_cast<std::size_t>(t.width) * t.height * 4;
-    return bytes;
+        total += bytes(t);
+    return total;
 }
 
 std::size_t Renderer::texture_count() const
@@ -459,8 +619,7 @@ void Renderer::release_unreferenced(const DisplayObject& root)
     collect_files(root, used);
     for (auto it = impl_->images.begin(); it != impl_->images.end();) {
         if (!used.count(it->first)) {
-            if (it->second.texture)
-                SDL_DestroyTexture(it->second.texture);
+            destroy(it->second);
             it = impl_->images.erase(it);
         } else {
             ++it;

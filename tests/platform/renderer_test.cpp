@@ -256,4 +256,165 @@ TEST_F(RendererTest, AlertTextIsDrawnAtItsNaturalWidth)
     SDL_FreeSurface(frame);
 }
 
+// Pictures stored at twice their drawn size, as the game's are: 2 x 2 pixel cells of one colour each,
+// so that halving them with any sound filter gives each cell's colour exactly.
+struct PictureTest : ::testing::Test {
+    testing_support::TempFolder folder{"tarvexa-pictures"};
+    static constexpr int cells_x = 8, cells_y = 4;
+
+    static SDL_Color cell(int cx, int cy) { return SDL_Color{Uint8(30 * cx), Uint8(200 - 40 * cy), Uint8(cx % 2 ? 250 : 90), 255}; }
+
+    std::string write(const std::string& name, bool with_alpha)
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, cells_x * 2, cells_y * 2, 32,
+                                                        with_alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+        for (int cy = 0; cy < cells_y; ++cy)
+            for (int cx = 0; cx < cells_x; ++cx) {
+                const SDL_Color c = cell(cx, cy);
+                SDL_Rect r{cx * 2, cy * 2, 2, 2};
+                SDL_FillRect(s, &r, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+            }
+        EXPECT_EQ(IMG_SavePNG(s, (folder.path() / name).c_str()), 0);
+        SDL_FreeSurface(s);
+        return name;
+    }
+
+    platform::Renderer renderer{nullptr, 960, 640, [this](const std::string& n) -> std::optional<fs::path> {
+                                    const auto p = folder.path() / n;
+                                    return fs::exists(p) ? std::optional(p) : std::nullopt;
+                                }};
+
+    static SDL_Color pixel(SDL_Surface* frame, int x, int y)
+    {
+        SDL_Color c{};
+        SDL_GetRGBA(static_cast<const Uint32*>(frame->pixels)[y * frame->pitch / 4 + x], frame->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+};
+
+TEST_F(PictureTest, HalvedPicturesLandOnTheirPixelsWithTheirCellsColours)
+{
+    struct Case {
+        const char* what;
+        bool with_alpha;
+        double x, y;  // top-left corner on screen
+        double scale; // of a picture drawn at half its stored size
+    };
+    const Case cases[] = {
+        {"with alpha", true, 100, 50, 1},
+        {"opaque", false, 300, 200, 1},
+        {"drawn at its stored size", true, 500, 300, 2},
+        {"half off the left and top", true, -4, -2, 1},
+    };
+    const std::string alpha_file = write("alpha.png", true), opaque_file = write("opaque.png", false);
+    for (const Case& c : cases) {
+        auto root = platform::Group::create();
+        auto image = platform::Image::create(root.get(), c.with_alpha ? alpha_file : opaque_file, cells_x, cells_y);
+        image->set_anchor(0, 0);
+        image->set_position(c.x, c.y);
+        image->xscale = image->yscale = c.scale;
+        // Several frames: the first makes the fitted copy, the others reuse it.
+        for (int frame_number = 0; frame_number < 3; ++frame_number) {
+            SDL_Surface* frame = renderer.render_to_surface(*root, 1.0, true);
+            ASSERT_NE(frame, nullptr);
+            const int cell_px = static_cast<int>(c.scale);
+            for (int cy = 0; cy < cells_y; ++cy)
+                for (int cx = 0; cx < cells_x; ++cx) {
+                    const int px = static_cast<int>(c.x) + cx * cell_px, py = static_cast<int>(c.y) + cy * cell_px;
+                    if (px < 0 || py < 0)
+                        continue;
+                    const SDL_Color want = cell(cx, cy), got = pixel(frame, px, py);
+                    EXPECT_NEAR(got.r, want.r, 2) << c.what << " cell " << cx << "," << cy;
+                    EXPECT_NEAR(got.g, want.g, 2) << c.what << " cell " << cx << "," << cy;
+                    EXPECT_NEAR(got.b, want.b, 2) << c.what << " cell " << cx << "," << cy;
+                }
+            // Nothing is drawn beyond the picture's box.
+            const int right = static_cast<int>(c.x + cells_x * c.scale), below = static_cast<int>(c.y + cells_y * c.scale);
+            const SDL_Color outside_right = pixel(frame, right, std::max(0, below - 1)), outside_below = pixel(frame, std::max(0, right - 1), below);
+            EXPECT_EQ(outside_right.r + outside_right.g + outside_right.b, 0) << c.what;
+            EXPECT_EQ(outside_below.r + outside_below.g + outside_below.b, 0) << c.what;
+            SDL_FreeSurface(frame);
+        }
+    }
+}
+
+TEST_F(PictureTest, FadedPicturesBlendOverWhatIsBelow)
+{
+    struct Case {
+        const char* what;
+        bool with_alpha;
+        double alpha;
+    };
+    const std::string alpha_file = write("alpha.png", true), opaque_file = write("opaque.png", false);
+    for (const Case& c : {Case{"opaque, shown", false, 1}, Case{"opaque, half faded", false, 0.5},
+                          Case{"with alpha, half faded", true, 0.5}, Case{"with alpha, a quarter", true, 0.25}}) {
+        auto root = platform::Group::create();
+        auto red = platform::Rect::create(root.get(), 960, 640);
+        red->set_anchor(0, 0);
+        red->fill = platform::Color::rgb(255, 0, 0);
+        auto image = platform::Image::create(root.get(), c.with_alpha ? alpha_file : opaque_file, cells_x, cells_y);
+        image->set_anchor(0, 0);
+        image->set_position(10, 10);
+        image->alpha = c.alpha;
+        SDL_Surface* frame = renderer.render_to_surface(*root, 1.0, true);
+        ASSERT_NE(frame, nullptr);
+        for (int cx = 0; cx < cells_x; ++cx) {
+            const SDL_Color want = cell(cx, 1), got = pixel(frame, 10 + cx, 11);
+            EXPECT_NEAR(got.r, want.r * c.alpha + 255 * (1 - c.alpha), 3) << c.what << " cell " << cx;
+            EXPECT_NEAR(got.g, want.g * c.alpha, 3) << c.what << " cell " << cx;
+            EXPECT_NEAR(got.b, want.b * c.alpha, 3) << c.what << " cell " << cx;
+        }
+        SDL_FreeSurface(frame);
+    }
+}
+
+TEST_F(PictureTest, FittedCopiesAreKeptPerSizeAndGoWithTheirPicture)
+{
+    const std::string file = write("alpha.png", true);
+    auto root = platform::Group::create();
+    auto image = platform::Image::create(root.get(), file, cells_x, cells_y);
+    image->set_position(480, 320);
+    renderer.draw_frame(*root);
+    const std::size_t one_size = renderer.texture_memory();
+    EXPECT_GT(one_size, 0u);
+    for (int i = 0; i < 5; ++i)
+        renderer.draw_frame(*root);
+    EXPECT_EQ(renderer.texture_memory(), one_size); // the same size reuses its copy
+    // A picture drawn at ever new sizes (a scale animation) holds a bounded number of copies.
+    std::size_t most = 0;
+    for (int step = 1; step <= 40; ++step) {
+        image->xscale = image->yscale = 1 + step * 0.05;
+        renderer.draw_frame(*root);
+        most = std::max(most, renderer.texture_memory());
+    }
+    const std::size_t stored = cells_x * 2 * cells_y * 2 * 4, largest = static_cast<std::size_t>(cells_x * 3 * cells_y * 3 * 4);
+    EXPECT_LE(most, stored + 4 * largest);
+    // Sizes no longer drawn are let go after a while; the one in use stays.
+    image->xscale = image->yscale = 1;
+    for (int i = 0; i < 90; ++i)
+        renderer.draw_frame(*root);
+    EXPECT_EQ(renderer.texture_memory(), one_size);
+    // Gone from the tree, the picture and its copies are freed.
+    image->remove_self();
+    renderer.release_unreferenced(*root);
+    EXPECT_EQ(renderer.texture_memory(), 0u);
+}
+
+TEST_F(PictureTest, PicturesOutsideTheOutputAreNotDecoded)
+{
+    const std::string file = write("alpha.png", true);
+    auto root = platform::Group::create();
+    auto image = platform::Image::create(root.get(), file, cells_x, cells_y);
+    struct Case {
+        double x, y;
+        bool decoded;
+    };
+    for (const Case& c : {Case{-100, 300, false}, Case{1200, 300, false}, Case{480, 700, false}, Case{480, -30, false},
+                          Case{962, 300, true}, Case{480, 320, true}}) {
+        image->set_position(c.x, c.y);
+        renderer.draw_frame(*root);
+        EXPECT_EQ(renderer.texture_memory() > 0, c.decoded) << c.x << "," << c.y;
+    }
+}
+
 } // namespace
