@@ -162,22 +162,7 @@ void ContenidoScroll::mover(double y, double tiempo)
 
 double ContenidoScroll::velocidadliberacion(const std::vector<Muestra>& historial)
 {
-    if (historial.empty())
-        return 0;
-    const Muestra& ultima = historial.back();
-    if (std::fabs(ultima.velocidad) <= velocidadminima)
-        return 0;
-    double T = ultima.tiempo, S = ultima.velocidad * ultima.tiempo;
-    const bool positiva = ultima.velocidad > 0;
-    // Back through the older moves while they go the same way, over about the last 350 ms.
-    for (auto it = historial.rbegin() + 1; it != historial.rend() && T <= ventanavelocidad; ++it) {
-        const bool mismosentido = it->velocidad == 0 || (it->velocidad > 0) == positiva;
-        if (!mismosentido)
-            break;
-        T += it->tiempo;
-        S += it->velocidad * it->tiempo;
-    }
-    return S / T;
+    return velocidadmedia(historial, velocidadminima, ventanavelocidad);
 }
 
 void ContenidoScroll::soltar(double tiempo)

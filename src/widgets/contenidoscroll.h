@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/arrastre.h"
+
 #include "platform/display.h"
 #include "platform/scheduler.h"
 
@@ -28,10 +30,7 @@ public:
     static constexpr double tiempofundido = 300;  // ms of the bar's fade in and out
     static constexpr double ventanavelocidad = 350; // ms of movement the release velocity looks back on
 
-    struct Muestra {
-        double velocidad = 0;
-        double tiempo = 0; // ms the move took
-    };
+    using Muestra = MuestraArrastre;
 
     // The content group placed at y = top; `anchoscrollview` 0 means the screen width.
     static std::shared_ptr<ContenidoScroll> crear(PantallaScroll pantalla, double top, double bottom, double origeny,

@@ -385,22 +385,9 @@ void ListView::quitarrealce(ItemLista& fila)
 
 double ListView::velocidadliberacion(const std::vector<Muestra>& muestras)
 {
-    if (muestras.empty())
-        return 0;
-    const Muestra& ultima = muestras.back();
-    if (std::fabs(ultima.velocidad) <= velocidadminima)
-        return 0;
-    double T = ultima.tiempo, S = ultima.velocidad * ultima.tiempo;
-    const bool positiva = ultima.velocidad > 0;
-    // Older samples going the same way (or standing still), over about the last half second.
-    for (auto it = muestras.rbegin() + 1; it != muestras.rend() && T <= ventanavelocidad; ++it) {
-        if (it->velocidad != 0 && (it->velocidad > 0) != positiva)
-            break;
-        T += it->tiempo;
-        S += it->velocidad * it->tiempo;
-    }
-    // The last sample is not clamped: a quick final move must not fling the list faster than a drag can.
-    return std::clamp(S / T, -velocidadmaxima, velocidadmaxima);
+    // The last move is not clamped: a quick final move must not fling the list faster than a drag can.
+    return std::clamp(velocidadmedia(muestras, velocidadminima, ventanavelocidad), -velocidadmaxima,
+                      velocidadmaxima);
 }
 
 double ListView::friccionpara(double velocidad)

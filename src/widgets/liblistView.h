@@ -101,10 +101,7 @@ public:
     static constexpr double tiempodeslizamiento = 500; // ms of the panel's slide to a detail window
     static constexpr std::size_t maximoitems = 100;
 
-    struct Muestra {
-        double velocidad = 0;
-        double tiempo = 0; // ms the move took
-    };
+    using Muestra = MuestraArrastre;
 
     // The group `nuevolist` returned, which the caller inserts into its panel: the content group at
     // (origenx, origeny) holding the background and this layer (its first and second children), then the
