@@ -42,6 +42,14 @@ platform::Point centro(const platform::Bounds& b)
     return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
 }
 
+bool espajaro(const std::string& archivo)
+{
+    // The wing cycle's pictures; the hit picture ("pajarotocado...") is a bird no longer worth a shot.
+    return archivo.rfind("pajaroizq", 0) == 0 || archivo.rfind("pajaroder", 0) == 0;
+}
+
+constexpr double anchopajaro = 50; // a bird's shown width at full size, in design units
+
 } // namespace
 
 Autojugador::Autojugador(platform::App& app, AjustesAutojugador ajustes)
@@ -100,9 +108,12 @@ std::optional<Autojugador::Objetivo> Autojugador::elegir(const std::vector<Objet
     const double h = ajustes_.habilidad;
     const double angulo = azar_.uniform() * 2 * 3.14159265358979323846;
     if (azar_.uniform() < (1 - h) * 0.5) {
-        desvio_ = {0, -2.2 * mejor->radio};
+        // Off to one side, towards the middle of the screen, where it stays in reach.
+        const double lado = mejor->centro.x < app_.content_width() / 2 ? 1 : -1;
+        desvio_ = mejor->fallo > 0 ? platform::Point{lado * mejor->fallo, 0} : platform::Point{0, -2.2 * mejor->radio};
     } else {
-        const double r = (1 - h) * 0.9 * mejor->radio * std::sqrt(azar_.uniform());
+        const double alcance = mejor->error > 0 ? mejor->error : 0.9 * mejor->radio;
+        const double r = (1 - h) * alcance * std::sqrt(azar_.uniform());
         desvio_ = {r * std::cos(angulo), r * std::sin(angulo) * 0.6};
     }
     return *mejor;
@@ -133,6 +144,8 @@ void Autojugador::paso()
     bool cartel = false;
     platform::Bounds marcador{0, 0, 0, 0};
     std::vector<std::pair<const platform::DisplayObject*, const Blanco*>> vistos;
+    std::vector<const platform::DisplayObject*> pajaros;
+    bool bosque = false;
     recorrer(app_.stage().root(), [&](const platform::DisplayObject& o) {
         std::string archivo;
         if (auto* img = dynamic_cast<const platform::Image*>(&o))
@@ -153,6 +166,10 @@ void Autojugador::paso()
         for (const auto& b : blancos)
             if (archivo == b.imagen)
                 vistos.emplace_back(&o, &b);
+        if (archivo == "fondo_pajarosbosque.jpg")
+            bosque = true;
+        if (espajaro(archivo))
+            pajaros.push_back(&o);
     });
     if (!arma || arma->content_bounds().y_min >= H - 1) {
         soltar();
@@ -219,6 +236,7 @@ void Autojugador::paso()
             candidatos.push_back({o, {p.x + v.velocidad.x * frames, p.y + v.velocidad.y * frames}, b->radio * k});
         }
     }
+    mirarpajaros(pajaros, bosque, k, ahora, candidatos);
     if (ahora - agarre_ms_ < 350 || ahora < siguiente_ms_)
         return;
     const platform::Point sight{centro(caja).x + tipo->disparox * k, centro(caja).y + tipo->disparoy * k};
@@ -246,10 +264,90 @@ void Autojugador::paso()
     app_.inject_touch(platform::TouchPhase::Began, dedodisparo, puntotoque_.x, puntotoque_.y);
     dedoarriba_ = true;
     ++disparos_;
-    vistos_[objetivo->objeto].disparado = true;
+    Visto& tirado = vistos_[objetivo->objeto];
+    tirado.disparado = true;
+    tirado.libre = ahora + objetivo->llegada + 3 * platform::FrameClock::frame_ms_virtual;
     blanco_ = nullptr;
     // The gun's cooldown, then a human pause that grows as the skill falls.
     siguiente_ms_ = ahora + tipo->enfriamiento + 30 + (1 - ajustes_.habilidad) * 500 * azar_.uniform();
+}
+
+void Autojugador::mirarpajaros(const std::vector<const platform::DisplayObject*>& pajaros, bool bosque, double k,
+                               double ahora, std::vector<Objetivo>& candidatos)
+{
+    const double W = app_.content_width(), H = app_.content_height();
+    const double fotograma = platform::FrameClock::frame_ms_virtual;
+    for (const platform::DisplayObject* o : pajaros) {
+        const platform::Bounds b = o->content_bounds();
+        const platform::Point p = centro(b);
+        Visto& v = vistos_[o];
+        const platform::Point antes = v.velocidad;
+        v.velocidad = {p.x - v.pantalla.x, p.y - v.pantalla.y};
+        v.pantalla = p;
+        // A bird between flights waits still out of view. A flight starts when it moves again, or when it
+        // shows up anew: back in sight, or in another place at once (sent home, launched).
+        const bool salto = std::hypot(v.velocidad.x, v.velocidad.y) > 15 * k;
+        const bool anuevo = v.mirado < 0 || ahora - v.mirado > 1.5 * fotograma || salto;
+        v.mirado = ahora;
+        const bool semueve = std::hypot(v.velocidad.x, v.velocidad.y) > 0.01 * k;
+        v.parado = semueve ? 0 : v.parado + 1;
+        // A person takes a moment to react to a bird that sets off, longer the less skilled.
+        const auto despega = [&] {
+            v.vuelo = ahora;
+            v.libre = ahora + 120 + (1 - ajustes_.habilidad) * 900 * azar_.uniform();
+        };
+        if (anuevo || v.parado >= 3) {
+            if (anuevo)
+                despega();
+            else if (v.parado == 3)
+                v.vuelo = -1;
+            v.caido = false;
+            v.frena = 0;
+            v.seguidos = 0;
+            continue;
+        }
+        ++v.seguidos;
+        if (semueve && v.vuelo < 0)
+            despega();
+        // A bird flies on at an even or growing pace; one that loses speed has been hit and falls.
+        const bool frenando = std::fabs(v.velocidad.x) < 0.995 * std::fabs(antes.x) && std::fabs(antes.x) > 0.05 * k;
+        v.frena = frenando ? v.frena + 1 : 0;
+        if (v.frena >= 2)
+            v.caido = true;
+        if (v.vuelo < 0 || v.seguidos < 3 || v.caido || ahora < v.libre || o->alpha < 0.99 || std::fabs(antes.x) <= 0)
+            continue;
+        const double ancho = b.width();
+        const double tamano = ancho / (anchopajaro * k); // the size it is shown at, 1 at full size
+        // The shot's travel time as experience teaches it: in the sky it grows the longer the bird has
+        // flown; in the forest it shrinks, the faster the quicker the eagles cross the screen.
+        const double volado = (ahora - v.vuelo) / 1000;
+        double llegada;
+        if (!bosque) {
+            llegada = 200 + 52.6 * volado;
+        } else {
+            // An eagle's speed grows with its size: their ratio tells how quickly eagles cross.
+            const double cruce = W * ancho / (0.9 * anchopajaro * k * std::fabs(v.velocidad.x) * 1000 / fotograma);
+            const double ritmo = cruce > 3.2 ? 30 : cruce > 2 ? 50 : 100;
+            llegada = std::max(0.0, 100 + 1000 * (400 - ritmo * volado) / (1000 + ritmo));
+            if (tamano < (cruce > 3.2 ? 0.3 : 0.4))
+                continue; // wait for it to come close; slow eagles may be taken a little farther off
+        }
+        const double n = llegada / fotograma + 1; // frames until the shot is judged, the tap's frame included
+        // Across, a sky bird keeps its pace and an eagle speeds up as it nears (its speed growing by a
+        // steady share each frame); up and down both wander, so only the present climb is carried on,
+        // and no further than the middle band the birds are held to.
+        double dx = v.velocidad.x * n;
+        if (bosque) {
+            const double crece = std::clamp(v.velocidad.x / antes.x - 1, 0.0, 0.2);
+            if (crece > 1e-6)
+                dx = v.velocidad.x * (std::pow(1 + crece, n) - 1) / crece;
+        }
+        const platform::Point llega{p.x + dx, std::clamp(p.y + v.velocidad.y * n, 0.3 * H, 0.6 * H)};
+        if (llega.x < 0.04 * W || llega.x > 0.96 * W)
+            continue;
+        // A moving bird is followed less closely than a target at rest.
+        candidatos.push_back({o, llega, ancho / 2, 5.5 * ancho / 2, llegada, 3 * ancho / 2});
+    }
 }
 
 std::unique_ptr<Autojugador> instalarautojugador(platform::App& app, AjustesAutojugador ajustes)

@@ -47,16 +47,29 @@ private:
         double desde = -1; // frame time it was first seen moving
         platform::Point aceleracion; // units per frame per frame
         bool disparado = false; // a flying target already shot at during this flight
+        // Birds, watched flight by flight.
+        double vuelo = -1;    // frame time the current flight was first seen
+        int parado = 0;       // frames in a row it has not moved at all
+        int seguidos = 0;     // frames in a row it has been followed in flight
+        double mirado = -1;   // frame time it was last seen
+        int frena = 0;        // frames in a row its horizontal speed has fallen
+        bool caido = false;   // seen hit during this flight: it falls, no more shots at it
+        double libre = 0;     // frame time the last shot at it has arrived
     };
     struct Objetivo {
         const platform::DisplayObject* objeto;
         platform::Point centro;
         double radio;
+        double fallo = 0;     // how far off a deliberate miss goes; 0: 2.2 radii above it
+        double llegada = 0;   // ms the shot takes to reach it
+        double error = 0;     // how far the usual aiming error may reach; 0: 0.9 radii
     };
 
     void soltar();
     void olvidar();
     std::optional<Objetivo> elegir(const std::vector<Objetivo>& candidatos, platform::Point desde);
+    void mirarpajaros(const std::vector<const platform::DisplayObject*>& pajaros, bool bosque, double k,
+                      double ahora, std::vector<Objetivo>& candidatos);
     platform::Point puntolibre(const platform::Bounds& arma, const platform::Bounds& marcador) const;
 
     platform::App& app_;
