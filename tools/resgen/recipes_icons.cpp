@@ -182,7 +182,7 @@ const RegisterRecipe share_panel("share_panel", [](const Context& ctx) {
     Canvas c(static_cast<int>(W), ctx.h());
 
     Shape back = rounded_rect(10 * k, 10 * k, W - 20 * k, H - 20 * k, 70 * k);
-    c.fill(back, radial({W / 2, H / 2}, W * 0.6f, {{0, rgb(0x0B1420, 0.72f)}, {1, rgb(0x000000, 0.5f)}}), 14 * k);
+    c.fill(back, radial({W / 2, H / 2}, W * 0.6f, {{0, rgb(0x0B1420, 0.8f)}, {1, rgb(0x000000, 0.62f)}}), 14 * k);
     c.stroke(grow(back, -6 * k), 5 * k, solid(rgb(0xF4C542, 0.55f)));
 
     const float cw = W * 0.64f, ch = H * 0.8f, cx0 = (W - cw) / 2, cy0 = (H - ch) / 2;
@@ -204,27 +204,36 @@ const RegisterRecipe share_panel("share_panel", [](const Context& ctx) {
 
     TextStyle head;
     head.face = ctx.face(FontFace::SansBold);
-    head.max_size = 96 * k;
+    head.max_size = 92 * k;
     head.min_size = 24 * k;
     head.fill = solid(rgb(0x3B1E0C));
     head.shadow = rgb(0xFFFFFF, 0.6f);
     head.shadow_dy = 3 * k;
     head.wrap = true;
     head.line_spacing = 1.05f;
-    const float tx = cx0 + 70 * k, tw = cw - 140 * k, ty = cy0 + ch * 0.57f;
+    // The words, then the cue or the hint under them, as one block centred in the card's lower part.
+    const float tx = cx0 + 50 * k, tw = cw - 100 * k, area_top = cy0 + ch * 0.53f, area_h = ch * 0.4f;
+    const std::string words = ctx.text("text");
     const std::string hint = ctx.arg("hint").empty() ? std::string() : ctx.text("hint");
-    const bool below = state == "sending" || !hint.empty();  // a cue or a hint under the words
-    draw_text(c, ctx.text("text"), tx, ty, tw, ch * (below ? 0.22f : 0.34f), head);
+    TextStyle small = head;
+    small.face = ctx.face(FontFace::Sans);
+    small.max_size = 52 * k;
+    small.fill = solid(rgb(0x6E3B18));
+    const float gap = 28 * k, cue_h = 72 * k;
+    const float under = state == "sending" ? gap + cue_h : hint.empty() ? 0 : gap + text_height(hint, tw, ch * 0.13f, small);
+    // One line when it still reads large, rather than two lines of big letters.
+    TextStyle one_line = head;
+    one_line.wrap = false;
+    if (fit_size(words, tw, area_h - under, one_line) >= 60 * k) head = one_line;
+    const float words_h = text_height(words, tw, area_h - under, head) + 1;
+    float y = area_top + (area_h - words_h - under) / 2;
+    draw_text(c, words, tx, y, tw, words_h, head);
+    y += words_h + gap;
     if (state == "sending") {
         // Five cartridges, three lit: the share is on its way.
-        const float gap = 58 * k;
-        for (int i = 0; i < 5; ++i) cartridge(c, W / 2 + (i - 2) * gap, cy0 + ch * 0.875f, 26 * k, 72 * k, i < 3);
+        for (int i = 0; i < 5; ++i) cartridge(c, W / 2 + (i - 2) * 58 * k, y + cue_h / 2, 26 * k, cue_h, i < 3);
     } else if (!hint.empty()) {
-        TextStyle small = head;
-        small.face = ctx.face(FontFace::Sans);
-        small.max_size = 52 * k;
-        small.fill = solid(rgb(0x6E3B18));
-        draw_text(c, hint, tx, ty + ch * 0.23f, tw, ch * 0.13f, small);
+        draw_text(c, hint, tx, y, tw, under - gap + 1, small);
     }
     return c.scaled(ctx.w(), ctx.h());
 });
