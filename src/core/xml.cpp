@@ -1,6 +1,7 @@
 #include "core/xml.h"
 
 #include "platform/log.h"
+#include "platform/url.h"
 
 #include <algorithm>
 #include <array>
@@ -34,17 +35,6 @@ bool is_blank(std::string_view text)
         if (!is_space(c))
             return false;
     return true;
-}
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 int dec_digit(char c)
@@ -282,7 +272,7 @@ std::string XmlParser::FromXmlString(std::string_view text)
         return out;
     }
     // Each step is its own pass, so a reference that produces "&" can complete an entity of a later step.
-    const std::string hex = decode_references(text, "&#x", 16, hex_digit);
+    const std::string hex = decode_references(text, "&#x", 16, platform::hex_value);
     const std::string dec = decode_references(hex, "&#", 10, dec_digit);
     out.reserve(dec.size());
     const std::string_view rest(dec);

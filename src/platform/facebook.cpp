@@ -3,6 +3,7 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/scheduler.h"
+#include "platform/url.h"
 #include "platform/webview.h"
 
 #include <algorithm>
@@ -16,33 +17,6 @@
 namespace platform {
 
 namespace {
-
-std::string percent_encode(const std::string& text)
-{
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string percent_decode(const std::string& text)
 {

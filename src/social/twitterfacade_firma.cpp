@@ -1,28 +1,15 @@
 #include "social/twitterfacade.h"
 
 #include "platform/crypto.h"
+#include "platform/url.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace social {
 
 std::string encode_parameter(const std::string& text)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return platform::percent_encode(text);
 }
 
 OAuthFirma oAuthSign(const std::string& consumer_secret, const std::string& token_secret, const std::string& method,
