@@ -3,6 +3,7 @@
 #include "platform/imagesize.h"
 #include "platform/log.h"
 #include "results/ficheropuntuaciones.h"
+#include "results/listaventana.h"
 #include "results/pantallapuntuacionsingle.h"
 
 #include <array>
@@ -181,19 +182,7 @@ void VentanaDetalle::cabecera(double ancho, const std::string& titulo, double an
 void VentanaDetalle::lista(double izquierda, double ancho)
 {
     core::Escena& e = escena_;
-    widgets::DefinicionScroll def;
-    def.origenx = izquierda;
-    def.origeny = 0.15 * e.H() + e.u(70);
-    def.anchoscroll = ancho;
-    def.altoscroll = 0.5 * e.H();
-    def.colorfondobase = {0, 0, 0, 0.58};
-    def.fondobasedegradado = false;
-    def.colorfondotexto = {0, 0, 0, 0};
-    def.colorscrollbar = {1, 1, 1, 0.75};
-    def.mascara = "circlemask2.png";
-    def.anchomascara = 200;
-    def.altomascara = 200;
-    scroll = widgets::nuevoscroll(e, def);
+    scroll = widgets::nuevoscroll(e, deflistaventana(izquierda, 0.15 * e.H() + e.u(70), ancho, 0.5 * e.H(), 0.58));
     insert(scroll->grupo());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/imagesize.h"
 #include "platform/log.h"
 #include "platform/picture.h"
+#include "results/listaventana.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 
 #include <cmath>
@@ -170,19 +171,8 @@ void VentanaResultado::pie(std::function<void()> accion)
 
 void VentanaResultado::lista(double izquierda, double ancho, double opacidad)
 {
-    widgets::DefinicionScroll def;
-    def.origenx = izquierda;
-    def.origeny = escena_.u(150);
-    def.anchoscroll = ancho;
-    def.altoscroll = 0.5 * escena_.H();
-    def.colorfondobase = {0, 0, 0, opacidad};
-    def.fondobasedegradado = false;
-    def.colorfondotexto = {0, 0, 0, 0};
-    def.colorscrollbar = {1, 1, 1, 0.75};
-    def.mascara = "circlemask2.png";
-    def.anchomascara = 200;
-    def.altomascara = 200;
-    scroll = widgets::nuevoscroll(escena_, def);
+    scroll = widgets::nuevoscroll(escena_,
+                                  deflistaventana(izquierda, escena_.u(150), ancho, 0.5 * escena_.H(), opacidad));
     insert(scroll->grupo());
 }
 
