@@ -340,16 +340,10 @@ void BolasFlotantes::construircampo()
         bolas.push_back(l);
 }
 
-void BolasFlotantes::iniciarseguidores()
+void BolasFlotantes::alfinaltick(bool primero)
 {
-    voleas_ = scheduler().on_frame([this](double) { volea(); });
-}
-
-void BolasFlotantes::volea()
-{
-    // Volleys ride on the running clock: none before the first grab of the gun, none while paused.
-    const BarraTiempo& reloj = barratiempo();
-    if (!reloj.inicio || !reloj.tick.active() || vuelo_.finnivel || vuelo_.envuelo > 0)
+    // The first volley leaves on the frame after the clock's first tick.
+    if (primero || vuelo_.finnivel || vuelo_.envuelo > 0)
         return;
     platform::PlayOptions o;
     o.duration_ms = 2000;
@@ -373,7 +367,6 @@ void BolasFlotantes::ofrecerdisparo(double x, double y)
 
 void BolasFlotantes::limpiezanivel()
 {
-    voleas_.cancel();
     latas_->detener();
 }
 

@@ -127,18 +127,15 @@ public:
 protected:
     ConfigNivel configuracion() override;
     void construircampo() override;
-    void iniciarseguidores() override;
+    void alfinaltick(bool primero) override;
     void detenermovimiento() override;
     void ofrecerdisparo(double x, double y) override;
     void limpiezanivel() override;
 
 private:
-    void volea();
-
     Vuelo vuelo_;
     std::unique_ptr<Latas> latas_;
     platform::SoundPtr sonidolanzar_;
-    platform::TaskHandle voleas_;
 };
 
 // Registers `bolas_flotantes` with the scene manager.

@@ -83,17 +83,10 @@ void LatasPlatos::construircampo()
         bolas.push_back(p);
 }
 
-void LatasPlatos::iniciarseguidores()
+void LatasPlatos::alfinaltick(bool)
 {
-    voleas_ = scheduler().on_frame([this](double) { volea(); });
-}
-
-void LatasPlatos::volea()
-{
-    // Volleys ride on the running clock: none before the first grab of the gun, none while paused. The
-    // clock's tick may run after this on the same frame, so the first volley takes the first tick's frame.
-    const BarraTiempo& reloj = barratiempo();
-    if (!reloj.iniciado || !reloj.tick.active() || vuelo_.finnivel || vuelo_.envuelo > 0)
+    // The first volley flies on the frame of the clock's first tick.
+    if (vuelo_.finnivel || vuelo_.envuelo > 0)
         return;
     const TipoVolea sorteado = app().random().between(1, 2) == 1 ? TipoVolea::Latas : TipoVolea::Platos;
     tipo_ = alternancia_.siguiente(sorteado);
@@ -175,7 +168,6 @@ void LatasPlatos::detenermovimiento()
 
 void LatasPlatos::limpiezanivel()
 {
-    voleas_.cancel();
     for (auto& h : llegadas_)
         h.cancel();
     llegadas_.clear();

@@ -41,13 +41,12 @@ public:
 protected:
     ConfigNivel configuracion() override;
     void construircampo() override;
-    void iniciarseguidores() override;
+    void alfinaltick(bool primero) override;
     void detenermovimiento() override;
     void ofrecerdisparo(double x, double y) override;
     void limpiezanivel() override;
 
 private:
-    void volea();
     void voleadelatas();
     void voleadeplatos();
     void desvanecerpremiosplato();
@@ -58,7 +57,6 @@ private:
     Alternancia alternancia_;
     TipoVolea tipo_ = TipoVolea::Ninguna;
     platform::SoundPtr sonidolanzar_, sonidomaquina_;
-    platform::TaskHandle voleas_;
     std::vector<platform::TaskHandle> llegadas_;         // a plate shot reaching its plates
     std::vector<std::weak_ptr<platform::DisplayObject>> premios_; // plate award texts already fading
 };

@@ -269,7 +269,8 @@ void Nivel::tickreloj()
             r.agotartiempo = 2;
         }
     }
-    if (!r.inicio) {
+    const bool primero = !r.inicio;
+    if (primero) {
         r.inicio = ahora;
         r.anchoinicial = r.verde->width;
         r.xinicial = r.verde->x;
@@ -301,6 +302,8 @@ void Nivel::tickreloj()
         r.amarillo->alpha = 1 - (f - 0.8) / 0.1;
         r.rojo->alpha = (f - 0.8) / 0.1;
     }
+    if (!limpio_)
+        alfinaltick(primero);
 }
 
 bool Nivel::tocararma(const platform::TouchEvent& e)

@@ -177,6 +177,9 @@ protected:
     virtual void construircampo() = 0;
     // Per-frame followers and field motion, started after the HUD.
     virtual void iniciarseguidores() {}
+    // Called at the end of every clock tick that leaves the clock running; `primero` on the tick that
+    // started it. Volleys and launches ride on it: none before the first grab, none while paused.
+    virtual void alfinaltick(bool primero) { (void)primero; }
     // The field's motion stops (pause, "tiempo" end, clean-up) and starts again (resume).
     virtual void detenermovimiento() {}
     virtual void reanudarmovimiento() {}

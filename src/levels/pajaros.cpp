@@ -385,7 +385,6 @@ void Pajaros::construircampo()
 
 void Pajaros::iniciarseguidores()
 {
-    lanzamientos_ = scheduler().on_frame([this](double) { lanzar(); });
     if (cielo())
         temporizadores.push_back(scheduler().timer(3000, [this](const platform::TimerEvent&) { iniciarnaturaleza(); }));
 }
@@ -400,11 +399,10 @@ void Pajaros::iniciarnaturaleza()
         app().audio().pause(canalnaturaleza_);
 }
 
-void Pajaros::lanzar()
+void Pajaros::alfinaltick(bool primero)
 {
-    // Launches ride on the running clock: none before the first grab of the gun, none while paused.
-    const BarraTiempo& reloj = barratiempo();
-    if (!reloj.inicio || !reloj.tick.active() || finnivel_ || limpio_ || enelaire_ > 0)
+    // The first bird leaves on the frame after the clock's first tick.
+    if (primero || finnivel_ || limpio_ || enelaire_ > 0)
         return;
     const auto& p = pajaros_[static_cast<std::size_t>(app().random().between(0, 1))];
     p->bolar();
@@ -475,7 +473,6 @@ void Pajaros::fallo(double x, double y)
 void Pajaros::limpiezanivel()
 {
     limpio_ = true;
-    lanzamientos_.cancel();
     for (const auto& p : pajaros_)
         p->vuelo.cancel();
     if (naturaleza_)

@@ -100,6 +100,7 @@ protected:
     ConfigNivel configuracion() override;
     void construircampo() override;
     void iniciarseguidores() override;
+    void alfinaltick(bool primero) override;
     void detenermovimiento() override;
     void reanudarmovimiento() override;
     void ofrecerdisparo(double x, double y) override;
@@ -108,7 +109,6 @@ protected:
 private:
     friend class Pajaro;
     struct Disparo;
-    void lanzar();
     void iniciarnaturaleza();
     void comprobar(const std::shared_ptr<Disparo>& disparo, const std::shared_ptr<Pajaro>& pajaro);
     void fallo(double x, double y);
@@ -121,7 +121,6 @@ private:
     bool limpio_ = false;
     int canalnaturaleza_ = 0;
     platform::SoundPtr naturaleza_, sonidoaguila_;
-    platform::TaskHandle lanzamientos_;
     std::vector<std::shared_ptr<Pajaro>> pajaros_;
 };
 

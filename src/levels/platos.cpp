@@ -339,16 +339,10 @@ void BolasCielo::construircampo()
         bolas.push_back(p);
 }
 
-void BolasCielo::iniciarseguidores()
+void BolasCielo::alfinaltick(bool primero)
 {
-    voleas_ = scheduler().on_frame([this](double) { volea(); });
-}
-
-void BolasCielo::volea()
-{
-    // Volleys ride on the running clock: none before the first grab of the gun, none while paused.
-    const BarraTiempo& reloj = barratiempo();
-    if (!reloj.inicio || !reloj.tick.active() || vuelo_.finnivel || vuelo_.envuelo > 0)
+    // The first volley leaves on the frame after the clock's first tick.
+    if (primero || vuelo_.finnivel || vuelo_.envuelo > 0)
         return;
     if (estado().sonido == 1 && !app().audio().is_playing(canalmaquina)) {
         platform::PlayOptions o;
@@ -376,7 +370,6 @@ void BolasCielo::ofrecerdisparo(double x, double y)
 
 void BolasCielo::limpiezanivel()
 {
-    voleas_.cancel();
     platos_->detener();
     app().audio().reserve_channels(0);
 }

@@ -118,19 +118,16 @@ public:
 protected:
     ConfigNivel configuracion() override;
     void construircampo() override;
-    void iniciarseguidores() override;
+    void alfinaltick(bool primero) override;
     void detenermovimiento() override;
     void ofrecerdisparo(double x, double y) override;
     void limpiezanivel() override;
 
 private:
-    void volea();
-
     int paisaje_ = 1;
     Vuelo vuelo_;
     std::unique_ptr<Platos> platos_;
     platform::SoundPtr sonidomaquina_;
-    platform::TaskHandle voleas_;
 };
 
 // The channel kept for the launching machine.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,66 @@ TEST(LevelScore, HitPointsFallFromFullInsideAFifthOfTheRadius)
 }
 
 using Marco = NivelBolas;
+
+// A ball level that writes down every end-of-tick call it gets.
+class BolasAnotadas : public levels::Bolas {
+public:
+    using Bolas::Bolas;
+    struct Llamada {
+        double ms;
+        bool primero;
+    };
+    std::vector<Llamada> llamadas;
+
+protected:
+    void alfinaltick(bool primero) override { llamadas.push_back({scheduler().now_ms(), primero}); }
+};
+
+TEST_F(Marco, EveryRunningTickEndsWithTheLevelsHookTheFirstMarked)
+{
+    auto& app = h.app();
+    auto& estado = h.state();
+    app.scenes().register_scene("bolas_anotadas", [&app, &estado]() -> std::unique_ptr<platform::Scene> {
+        return std::make_unique<BolasAnotadas>(app, estado, levels::Variante::Fija);
+    });
+    entrar("bolas_anotadas");
+    auto* anotadas = dynamic_cast<BolasAnotadas*>(nivel);
+    ASSERT_NE(anotadas, nullptr);
+    hasta(6000);
+    EXPECT_TRUE(anotadas->llamadas.empty()) << "no clock before the grab";
+    agarrar();
+    ASSERT_FALSE(anotadas->llamadas.empty());
+    const auto& r = nivel->barratiempo();
+    EXPECT_TRUE(anotadas->llamadas.front().primero);
+    EXPECT_EQ(anotadas->llamadas.front().ms, *r.inicio);
+    // One call per frame while the clock runs, only the first one marked; none under the panel.
+    struct Tramo {
+        bool pausa;
+        int frames;
+        std::size_t nuevas;
+    };
+    const Tramo tramos[] = {{false, 30, 30}, {true, 40, 0}, {false, 25, 25}};
+    for (const auto& t : tramos) {
+        SCOPED_TRACE(t.frames);
+        if (t.pausa) {
+            pulsarpausa();
+        } else if (nivel->pausa()->activado()) {
+            ASSERT_TRUE(pulsarboton("Resume"));
+        }
+        h.frames(1);
+        const std::size_t antes = anotadas->llamadas.size();
+        h.frames(t.frames);
+        EXPECT_EQ(anotadas->llamadas.size() - antes, t.nuevas);
+    }
+    for (std::size_t i = 1; i < anotadas->llamadas.size(); ++i)
+        EXPECT_FALSE(anotadas->llamadas[i].primero) << i;
+    // The tick that ends the time makes no call, nor does anything after it.
+    h.run_ms(61000);
+    const std::size_t alfinal = anotadas->llamadas.size();
+    h.frames(60);
+    EXPECT_EQ(anotadas->llamadas.size(), alfinal);
+    EXPECT_LT(anotadas->llamadas.back().ms, h.now_ms() - 1000);
+}
 
 TEST_F(Marco, PauseWaitsForItsTimeOrAGrab)
 {
