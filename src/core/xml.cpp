@@ -160,6 +160,20 @@ std::optional<std::filesystem::path> documents_path(const platform::Folders& fol
     return folders.resolve(Folder::Documents, name);
 }
 
+// The bytes of `name` in `folder`: nothing when the name does not resolve, and nothing after a logged reason
+// when the file cannot be read.
+std::optional<std::string> read_logged(const platform::Folders& folders, Folder folder, std::string_view name)
+{
+    const auto path = folders.resolve(folder, name);
+    if (!path)
+        return std::nullopt;
+    std::string error;
+    auto bytes = platform::read_file(*path, &error);
+    if (!bytes)
+        platform::log_line(error);
+    return bytes;
+}
+
 // Moves a damaged documents file aside so that the next read finds it missing.
 void keep_damaged(const platform::Folders& folders, std::string_view name, std::string_view reason)
 {
@@ -192,15 +206,9 @@ XmlNode* XmlNode::child_at(std::size_t position)
 std::optional<XmlNode> XmlParser::loadFile(std::string_view name, const platform::Folders& folders,
                                            platform::Folder folder) const
 {
-    const auto path = folders.resolve(folder, name);
-    if (!path)
+    const auto bytes = read_logged(folders, folder, name);
+    if (!bytes)
         return std::nullopt;
-    std::string error;
-    const auto bytes = platform::read_file(*path, &error);
-    if (!bytes) {
-        platform::log_line(error);
-        return std::nullopt;
-    }
     return ParseXmlText(*bytes);
 }
 
@@ -413,15 +421,9 @@ bool reemplazarfichero(const platform::Folders& folders, std::string_view name, 
 
 std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::string_view name)
 {
-    const auto path = documents_path(folders, name);
-    if (!path)
+    const auto bytes = read_logged(folders, Folder::Documents, name);
+    if (!bytes)
         return std::nullopt;
-    std::string error;
-    const auto bytes = platform::read_file(*path, &error);
-    if (!bytes) {
-        platform::log_line(error);
-        return std::nullopt;
-    }
     try {
         if (auto root = XmlParser::ParseXmlText(*bytes))
             return root;
