@@ -101,6 +101,46 @@ TEST_F(ServicesTest, AlertIsDrawnOnTheOverlayAndAnsweredByIndex)
     EXPECT_FALSE(services.answer_alert(1)); // none open
 }
 
+TEST_F(ServicesTest, AlertTextsAreCentredAtTheirOwnWidthWithinThePanel)
+{
+    struct Case {
+        std::string title, message;
+        bool message_wraps;
+    };
+    const Case cases[] = {
+        {"Twitter", "Short message", false},
+        {"Alert!", "Sorry but it is not possible to login in 'Google Play Games' right now, please try again later",
+         true},
+    };
+    for (const Case& c : cases) {
+        services.show_alert(c.title, c.message, {"OK"});
+        const auto* panel = find_tag(*stage.overlay(), "alert-panel");
+        ASSERT_NE(panel, nullptr);
+        const double panel_width = panel->content_bounds().width();
+        struct Part {
+            const char* tag;
+            const std::string& text;
+            const char* font;
+            bool wraps;
+        };
+        for (const Part& part : {Part{"alert-title", c.title, "Arial Bold", false},
+                                 Part{"alert-message", c.message, "Arial", c.message_wraps}}) {
+            const auto* text = dynamic_cast<const platform::Text*>(find_tag(*stage.overlay(), part.tag));
+            ASSERT_NE(text, nullptr) << part.tag;
+            auto one_line = platform::Text::create(nullptr, part.text, part.font, text->size);
+            const auto box = text->content_bounds();
+            EXPECT_NEAR((box.x_min + box.x_max) / 2, 480, 1) << part.tag;
+            EXPECT_LT(box.width(), panel_width) << part.tag;
+            if (part.wraps) {
+                EXPECT_GE(text->height(), 2 * one_line->height()) << part.text;
+            } else {
+                EXPECT_DOUBLE_EQ(text->width(), one_line->width()) << part.text;
+            }
+        }
+        ASSERT_TRUE(services.answer_alert(1));
+    }
+}
+
 TEST_F(ServicesTest, AlertWithoutButtonsGetsOk)
 {
     services.show_alert("Plain", "", {});
