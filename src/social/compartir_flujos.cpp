@@ -274,13 +274,7 @@ private:
         auto v = fb_.ventana.lock();
         if (!v || !fb_.enviando)
             return;
-        quitar(fb_.enviando);
-        auto fallo = mostrarestado(*v, "facebook_fail_sent.png", fb_.ancho);
-        temporizador(*v, kEstadoVisible, [this, fallo](VentanaResultado&) {
-            fallo->remove_self();
-            results::modulo().estadofacebook = std::string(kFallido);
-            quitarbonusfacebook();
-        });
+        mostrarfallofacebook(*v, false);
     }
 
     void vigilantefacebook()
@@ -291,13 +285,21 @@ private:
         platform::log_line("CANCELANDO FACEBOOK POR TIEMPO");
         s_.facebook.close_login(); // a sign-in still waiting would stay on screen
         fb_.tiempoagotado = true;
+        mostrarfallofacebook(*v, true);
+    }
+
+    // "Sending" gives way to the failure picture; when that goes, the share is settled as failed and its bonus
+    // taken back, and a time-out (`portiempo`) is over.
+    void mostrarfallofacebook(VentanaResultado& v, bool portiempo)
+    {
         quitar(fb_.enviando);
-        auto fallo = mostrarestado(*v, "facebook_fail_sent.png", fb_.ancho);
-        temporizador(*v, kEstadoVisible, [this, fallo](VentanaResultado&) {
+        auto fallo = mostrarestado(v, "facebook_fail_sent.png", fb_.ancho);
+        temporizador(v, kEstadoVisible, [this, fallo, portiempo](VentanaResultado&) {
             fallo->remove_self();
             results::modulo().estadofacebook = std::string(kFallido);
             quitarbonusfacebook();
-            fb_.tiempoagotado = false;
+            if (portiempo)
+                fb_.tiempoagotado = false;
         });
     }
 
