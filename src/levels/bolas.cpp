@@ -333,7 +333,7 @@ void Bolas::deriva()
     mover(nx, ny, T * std::fabs(nx - x) / u(recorrido));
 }
 
-void Bolas::detenermovimiento()
+void Bolas::detenermovimiento(Detencion)
 {
     movimiento_.cancel();
     movimientosoporte_.cancel();

@@ -353,10 +353,10 @@ void BolasFlotantes::alfinaltick(bool primero)
     latas_->volea(n);
 }
 
-void BolasFlotantes::detenermovimiento()
+void BolasFlotantes::detenermovimiento(Detencion razon)
 {
-    // Called by the pause (panel up) and by the clock's end: only the end makes the cans fade.
-    if (!pausa() || !pausa()->activado())
+    // The pause leaves the cans be; the clock's end and the clean-up make them fade.
+    if (razon != Detencion::Pausa)
         vuelo_.finnivel = true;
 }
 

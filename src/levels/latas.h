@@ -128,7 +128,7 @@ protected:
     ConfigNivel configuracion() override;
     void construircampo() override;
     void alfinaltick(bool primero) override;
-    void detenermovimiento() override;
+    void detenermovimiento(Detencion razon) override;
     void ofrecerdisparo(double x, double y) override;
     void limpiezanivel() override;
 

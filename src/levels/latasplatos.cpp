@@ -159,10 +159,10 @@ void LatasPlatos::desvanecerpremiosplato()
     }
 }
 
-void LatasPlatos::detenermovimiento()
+void LatasPlatos::detenermovimiento(Detencion razon)
 {
-    // Called by the pause (panel up) and by the clock's end: only the end makes the targets fade.
-    if (!pausa() || !pausa()->activado())
+    // The pause leaves the targets be; the clock's end and the clean-up make them fade.
+    if (razon != Detencion::Pausa)
         vuelo_.finnivel = true;
 }
 

@@ -481,7 +481,7 @@ void Nivel::finalizarnivel(const std::string& razon)
         arma_->on_touch(nullptr);
         capa_.rect->on_touch(nullptr);
         apuntando_ = false;
-        detenermovimiento();
+        detenermovimiento(Detencion::FinTiempo);
         bajararma([this] { cierre([this] { mostrarresultado(); }); });
         return;
     }
@@ -546,7 +546,7 @@ void Nivel::limpiarnivel()
     limpio_ = true;
     if (mundo_)
         mundo_->stop();
-    detenermovimiento();
+    detenermovimiento(Detencion::Limpieza);
     arma_->on_touch(nullptr);
     capa_.rect->on_touch(nullptr);
     app().audio().stop(0);
@@ -574,7 +574,7 @@ void Nivel::pausar()
     menu_->realzarpausa();
     detenerreloj();
     reloj_.pausa = reloj_.tiempotranscurrido;
-    detenermovimiento();
+    detenermovimiento(Detencion::Pausa);
 }
 
 void Nivel::reanudar()

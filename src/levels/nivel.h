@@ -77,6 +77,9 @@ struct ConfigNivel {
     bool textosdesvanecen = false; // floating texts fade while rising
 };
 
+// Why the field's motion stops: the pause panel went up, the clock ran out, or the level is cleaned up.
+enum class Detencion { Pausa, FinTiempo, Limpieza };
+
 // The capa de disparo's fields.
 struct CapaDisparo {
     std::shared_ptr<platform::Rect> rect;
@@ -180,8 +183,8 @@ protected:
     // Called at the end of every clock tick that leaves the clock running; `primero` on the tick that
     // started it. Volleys and launches ride on it: none before the first grab, none while paused.
     virtual void alfinaltick(bool primero) { (void)primero; }
-    // The field's motion stops (pause, "tiempo" end, clean-up) and starts again (resume).
-    virtual void detenermovimiento() {}
+    // The field's motion stops, for the reason given, and starts again (resume).
+    virtual void detenermovimiento(Detencion razon) { (void)razon; }
     virtual void reanudarmovimiento() {}
     // Offers a shot to the targets; by default every active one, in list order, right away.
     virtual void ofrecerdisparo(double x, double y);

@@ -411,10 +411,10 @@ void Pajaros::alfinaltick(bool primero)
     enelaire_ = 1;
 }
 
-void Pajaros::detenermovimiento()
+void Pajaros::detenermovimiento(Detencion razon)
 {
-    // Called by the pause (panel up) and by the clock's end. The bird in the air flies on under the panel.
-    if (pausa() && pausa()->activado()) {
+    // The bird in the air flies on under the panel; the clock's end and the clean-up end the launches.
+    if (razon == Detencion::Pausa) {
         if (canalnaturaleza_ > 0)
             app().audio().pause(canalnaturaleza_);
         return;

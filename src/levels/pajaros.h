@@ -101,7 +101,7 @@ protected:
     void construircampo() override;
     void iniciarseguidores() override;
     void alfinaltick(bool primero) override;
-    void detenermovimiento() override;
+    void detenermovimiento(Detencion razon) override;
     void reanudarmovimiento() override;
     void ofrecerdisparo(double x, double y) override;
     void limpiezanivel() override;

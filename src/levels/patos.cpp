@@ -388,10 +388,10 @@ void Patos::mover()
     }
 }
 
-void Patos::detenermovimiento()
+void Patos::detenermovimiento(Detencion razon)
 {
     // The ducks stand still only under the pause panel; at the clock's end they travel on until the clean-up.
-    if (pausa() && pausa()->activado())
+    if (razon == Detencion::Pausa)
         movimiento_.cancel();
 }
 

@@ -100,7 +100,7 @@ protected:
     ConfigNivel configuracion() override;
     void construircampo() override;
     void iniciarseguidores() override;
-    void detenermovimiento() override;
+    void detenermovimiento(Detencion razon) override;
     void reanudarmovimiento() override;
     void ofrecerdisparo(double x, double y) override;
     void disparofallado(double x, double y) override;

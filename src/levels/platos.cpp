@@ -354,10 +354,10 @@ void BolasCielo::alfinaltick(bool primero)
     platos_->volea(n);
 }
 
-void BolasCielo::detenermovimiento()
+void BolasCielo::detenermovimiento(Detencion razon)
 {
-    // Called by the pause (panel up) and by the clock's end: only the end makes the plates fade.
-    if (!pausa() || !pausa()->activado())
+    // The pause leaves the plates be; the clock's end and the clean-up make them fade.
+    if (razon != Detencion::Pausa)
         vuelo_.finnivel = true;
 }
 

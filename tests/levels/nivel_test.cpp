@@ -54,18 +54,29 @@ public:
         bool primero;
     };
     std::vector<Llamada> llamadas;
+    std::vector<levels::Detencion> detenciones;
 
 protected:
     void alfinaltick(bool primero) override { llamadas.push_back({scheduler().now_ms(), primero}); }
+    void detenermovimiento(levels::Detencion razon) override
+    {
+        detenciones.push_back(razon);
+        Bolas::detenermovimiento(razon);
+    }
 };
 
-TEST_F(Marco, EveryRunningTickEndsWithTheLevelsHookTheFirstMarked)
+void registraranotadas(testing_support::Harness& h)
 {
     auto& app = h.app();
     auto& estado = h.state();
     app.scenes().register_scene("bolas_anotadas", [&app, &estado]() -> std::unique_ptr<platform::Scene> {
         return std::make_unique<BolasAnotadas>(app, estado, levels::Variante::Fija);
     });
+}
+
+TEST_F(Marco, EveryRunningTickEndsWithTheLevelsHookTheFirstMarked)
+{
+    registraranotadas(h);
     entrar("bolas_anotadas");
     auto* anotadas = dynamic_cast<BolasAnotadas*>(nivel);
     ASSERT_NE(anotadas, nullptr);
@@ -103,6 +114,41 @@ TEST_F(Marco, EveryRunningTickEndsWithTheLevelsHookTheFirstMarked)
     h.frames(60);
     EXPECT_EQ(anotadas->llamadas.size(), alfinal);
     EXPECT_LT(anotadas->llamadas.back().ms, h.now_ms() - 1000);
+}
+
+TEST_F(Marco, TheFieldIsToldWhyItsMotionStops)
+{
+    using levels::Detencion;
+    struct Case {
+        const char* nombre;
+        bool pausa, salir; // the panel goes up; Exit is pressed on it
+        std::vector<Detencion> razones;
+    };
+    const Case cases[] = {
+        {"pause, resume, time out", true, false, {Detencion::Pausa, Detencion::FinTiempo, Detencion::Limpieza}},
+        {"pause, exit", true, true, {Detencion::Pausa, Detencion::Limpieza}},
+        {"time out", false, false, {Detencion::FinTiempo, Detencion::Limpieza}},
+    };
+    registraranotadas(h);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        entrar("bolas_anotadas");
+        auto* anotadas = dynamic_cast<BolasAnotadas*>(nivel);
+        ASSERT_NE(anotadas, nullptr);
+        hasta(6000);
+        agarrar();
+        if (c.pausa) {
+            pulsarpausa();
+            h.frames(5);
+            ASSERT_TRUE(pulsarboton(c.salir ? "Exit" : "Resume"));
+        }
+        if (c.salir)
+            h.run_ms(240); // the clean-up comes 200 ms after Exit, the way out just after
+        else
+            h.run_ms(60000 + 1000 + 20 * 1000 + 500);
+        EXPECT_EQ(anotadas->detenciones, c.razones);
+        h.frames(60);
+    }
 }
 
 TEST_F(Marco, PauseWaitsForItsTimeOrAGrab)
