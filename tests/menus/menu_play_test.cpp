@@ -1,4 +1,5 @@
 #include "support/harness.h"
+#include "support/sonido_carga.h"
 
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -170,19 +171,7 @@ TEST(PlayMenu, ComingFromTheMainMenuCompletesTheCockingSound)
     const Case cases[] = {{"menu", 1, 1}, {"menu", 0, 0}, {"menu_play_selectscreen", 1, 0}, {"scores", 1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desde + " sonido " + std::to_string(c.sonido));
-        Harness h;
-        h.state().iniciojuego = false; // no opening shots on the main menu
-        h.state().sonidocargar = nullptr;
-        h.state().sonidocargarretroceso =
-            h.app().audio().load_sound(*h.app().resource_path("cargarifle_retroceso.mp3"));
-        h.state().sonido = c.sonido;
-        h.go_to(c.desde);
-        h.frames(2);
-        h.go_to("menu_play");
-        int sonando = 0;
-        for (int canal = 1; canal <= platform::Audio::channel_count; ++canal)
-            sonando += h.app().audio().is_playing(canal);
-        EXPECT_EQ(sonando, c.canales);
+        EXPECT_EQ(testing_support::canalesalentrar(c.desde, "menu_play", c.sonido), c.canales);
     }
 }
 
