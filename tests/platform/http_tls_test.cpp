@@ -1,6 +1,7 @@
 #include "platform/http.h"
 
 #include "platform/scheduler.h"
+#include "support/loopback.h"
 
 #include <gtest/gtest.h>
 #include <openssl/ec.h>
@@ -8,10 +9,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -43,16 +40,9 @@ public:
         SSL_CTX_use_certificate(ctx_, cert_);
         SSL_CTX_use_PrivateKey(ctx_, key_);
 
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::listen(listener_, 4) == 0) {
-            socklen_t length = sizeof address;
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-            port_ = ntohs(address.sin_port);
-        }
+        const auto listener = testing_support::listen_on_loopback(4);
+        listener_ = listener.socket;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
     ~SelfSignedServer()
@@ -73,10 +63,7 @@ private:
     void serve()
     {
         while (!stop_) {
-            pollfd waiting{listener_, POLLIN, 0};
-            if (::poll(&waiting, 1, 20) <= 0)
-                continue;
-            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int connection = testing_support::accept_within(listener_, 20);
             if (connection < 0)
                 continue;
             SSL* ssl = SSL_new(ctx_);

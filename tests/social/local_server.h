@@ -3,8 +3,8 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for the tests: one thread, one request per connection, answers
 // made by a handler the test gives. Every request it read is kept for the test to look at.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "support/loopback.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,19 +53,9 @@ public:
 
     explicit LocalServer(Handler handler) : handler_(std::move(handler))
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0; // any free port
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::listen(listener_, 16) == 0) {
-            socklen_t length = sizeof address;
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-            port_ = ntohs(address.sin_port);
-        }
+        const auto listener = testing_support::listen_on_loopback(16);
+        listener_ = listener.socket;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
     ~LocalServer()
@@ -96,10 +86,7 @@ private:
     void serve()
     {
         while (!stop_) {
-            pollfd waiting{listener_, POLLIN, 0};
-            if (::poll(&waiting, 1, 20) <= 0)
-                continue;
-            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int connection = testing_support::accept_within(listener_, 20);
             if (connection < 0)
                 continue;
             answer(connection);
