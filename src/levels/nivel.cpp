@@ -4,6 +4,7 @@
 #include "platform/picture.h"
 #include "results/pantallapuntuacionsingle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -418,10 +419,10 @@ void Nivel::puntuacionfallo(double x, double y)
     textoflotante("-" + formatopuntos(castigo), rojo, "Helvetica", u(36), x, y);
 }
 
-void Nivel::puntuacionpositiva(double d, double R, double x, double y)
+void Nivel::puntuacionpositiva(double d, double R, double x, double y, std::optional<double> valor)
 {
-    const double B = config_.puntosbase;
-    const double p = puntospositivos(B, d, R);
+    const double B = valor.value_or(config_.puntosbase);
+    const double p = std::max(0.0, puntospositivos(B, d, R));
     sumarpuntos(p);
     textoflotante("+" + formatopuntos(p), verde, "System-Bold", p >= B ? u(40) : u(36), x, y);
 }

@@ -166,8 +166,9 @@ public:
     // A rising floating text at (x, y) in screen coordinates.
     void textoflotante(const std::string& texto, platform::Color color, const std::string& fuente, double tamano,
                        double x, double y);
-    // "+p" for a hit at distance d from the centre of a target of reference radius R, at (x, y).
-    void puntuacionpositiva(double d, double R, double x, double y);
+    // "+p" for a hit at distance d from the centre of a target of reference radius R, at (x, y), on a
+    // target worth `valor` (the level's B when not given). A hit never costs points: p is at least 0.
+    void puntuacionpositiva(double d, double R, double x, double y, std::optional<double> valor = std::nullopt);
     // "-B/4" at (x, y).
     void puntuacionnegativa(double x, double y);
     // Adds (or takes) points and refreshes the HUD.

@@ -45,7 +45,6 @@ constexpr std::array<Entrada, 7> entradas = {{
     {"I5", false, -13.5}, {"I6", false, -17.5}, {"I7", false, -21.5},
 }};
 
-const platform::Color verde{0, 1, 0, 1};
 
 std::size_t indice(double dificultad)
 {
@@ -228,11 +227,8 @@ void Pato::puntuacion(const std::string& tipo)
         nivel.puntuacionnegativa(x, y);
         return;
     }
-    const double P = valor();
-    // At the outer corners of the body the formula dips below zero: a body hit never costs points.
-    const double p = std::max(0.0, Nivel::puntospositivos(P, distanciaimpacto, radio));
-    nivel.sumarpuntos(p);
-    nivel.textoflotante("+" + Nivel::formatopuntos(p), verde, "System-Bold", p >= P ? nivel.u(40) : nivel.u(36), x, y);
+    // At the outer corners of the body the formula dips below zero: the level floors a hit's points at zero.
+    nivel.puntuacionpositiva(distanciaimpacto, radio, x, y, valor());
 }
 
 void Pato::restablecerbola()

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -114,6 +115,33 @@ TEST_F(Marco, EveryRunningTickEndsWithTheLevelsHookTheFirstMarked)
     h.frames(60);
     EXPECT_EQ(anotadas->llamadas.size(), alfinal);
     EXPECT_LT(anotadas->llamadas.back().ms, h.now_ms() - 1000);
+}
+
+TEST_F(Marco, AHitIsWorthTheTargetsValueAndNeverCostsPoints)
+{
+    struct Case {
+        double d, R;
+        std::optional<double> valor; // none: the level's B
+        double puntos;               // none given: multiplied by B
+        double tamano;               // u
+    };
+    const Case cases[] = {
+        {0, 25, std::nullopt, 1, 40},  {15, 25, std::nullopt, 0.6, 36}, {0, 25, 5000, 5000, 40},
+        {15, 25, 5000, 3000, 36},      {40, 25, 5000, 0, 36},           {40, 25, std::nullopt, 0, 36},
+    };
+    entrar("bolas");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.d);
+        const double esperados = c.valor ? c.puntos : c.puntos * B();
+        const double antes = nivel->puntosnivel;
+        nivel->puntuacionpositiva(c.d, c.R, W() / 2, H() / 2, c.valor);
+        EXPECT_EQ(nivel->puntosnivel - antes, esperados);
+        const auto* t = h.find_text("+" + Nivel::formatopuntos(esperados));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->tag, "textoflotante");
+        EXPECT_DOUBLE_EQ(t->size, u(c.tamano));
+        h.frames(70); // the text rises and fades away before the next case
+    }
 }
 
 TEST_F(Marco, TheFieldIsToldWhyItsMotionStops)
