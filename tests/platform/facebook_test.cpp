@@ -5,6 +5,7 @@
 #include "platform/scheduler.h"
 #include "platform/webview.h"
 #include "social/local_server.h"
+#include "support/frames.h"
 #include "support/temp.h"
 
 #include <gtest/gtest.h>
@@ -48,15 +49,7 @@ struct FacebookDesktop : ::testing::Test {
     // Frames until `count` events came, or five real seconds.
     bool until(std::size_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (events.size() < count) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            now += 1000.0 / 60;
-            frames.advance(now, 1000.0 / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return testing_support::scheduler_frames_until(frames, now, [&] { return events.size() >= count; });
     }
     void signin()
     {

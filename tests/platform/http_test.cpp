@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/scheduler.h"
 #include "social/local_server.h"
+#include "support/frames.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,7 @@ template <class Done>
 bool run_frames(Scheduler& frames, Done done)
 {
     static double now = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        now += 1000.0 / 60;
-        frames.advance(now, 1000.0 / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testing_support::scheduler_frames_until(frames, now, done);
 }
 
 ServedAnswer echo(const ServedRequest& r)

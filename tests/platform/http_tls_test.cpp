@@ -1,6 +1,7 @@
 #include "platform/http.h"
 
 #include "platform/scheduler.h"
+#include "support/frames.h"
 #include "support/loopback.h"
 
 #include <gtest/gtest.h>
@@ -100,12 +101,7 @@ TEST(HttpTls, AServerNobodyVouchesForIsRefusedBeforeAnythingIsSent)
     request.body = "oauth_consumer_key=secret-enough";
     http.request(request, [&](const platform::HttpResponse& r) { answer = r; });
     double now = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!answer && std::chrono::steady_clock::now() < deadline) {
-        now += 1000.0 / 60;
-        frames.advance(now, 1000.0 / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testing_support::scheduler_frames_until(frames, now, [&] { return answer.has_value(); });
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->is_error);
     EXPECT_NE(answer->error.find("certificate"), std::string::npos) << answer->error;

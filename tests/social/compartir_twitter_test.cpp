@@ -9,6 +9,7 @@
 #include "results/ventanas_support.h"
 #include "social/fake_twitter.h"
 #include "social/twitterfacade.h"
+#include "support/frames.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +41,7 @@ protected:
     template <class Hecho>
     bool hasta(Hecho hecho)
     {
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!hecho()) {
-            if (std::chrono::steady_clock::now() > limite)
-                return false;
-            h->frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return testing_support::frames_until([&] { h->frames(1); }, hecho);
     }
     std::vector<std::string> guardados() const
     {

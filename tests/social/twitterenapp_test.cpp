@@ -2,6 +2,7 @@
 
 #include "platform/app.h"
 #include "social/fake_twitter.h"
+#include "support/frames.h"
 #include "support/harness.h"
 
 #include <SDL.h>
@@ -35,14 +36,7 @@ TEST(TwitterEnApp, TheDesktopSignInPostsThroughTheGameLoop)
     args.onUserCancel = [&] { events.push_back("cancel"); };
     client.tweet(args);
 
-    const auto run_until = [&](auto done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            game.frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    };
+    const auto run_until = [&](auto done) { return testing_support::frames_until([&] { game.frames(1); }, done); };
     auto& services = game.app().services();
     ASSERT_TRUE(run_until([&] { return services.alert_open(); })) << client.getLastError();
     EXPECT_EQ(services.open_alert_title(), "Twitter");

@@ -8,6 +8,7 @@
 #include "platform/scheduler.h"
 #include "platform/webview.h"
 #include "social/fake_twitter.h"
+#include "support/frames.h"
 #include "support/temp.h"
 
 #include <gtest/gtest.h>
@@ -73,15 +74,7 @@ struct TwitterTest : ::testing::Test {
     template <class Done>
     bool run_until(Done done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            now += 1000.0 / 60;
-            frames.advance(now, 1000.0 / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return testing_support::scheduler_frames_until(frames, now, done);
     }
     // Frames for a while so that anything still coming has come.
     void settle(double ms = 300)
