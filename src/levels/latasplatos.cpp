@@ -129,7 +129,7 @@ void LatasPlatos::ofrecerdisparo(double x, double y)
         return;
     }
     // Plates (or no volley yet) judge the shot when it reaches them, and decide the miss themselves.
-    marcarimpacto();
+    aplazarfallo();
     platos_->disparar(x, y);
     // A plate's award text fades out as it rises: look for it when the shot reaches each plate. These
     // timers come after the plates' own, so on the same frame they see the text just made.

@@ -387,8 +387,9 @@ void Nivel::disparar()
     if (estado().vibracion == 1)
         app().services().vibrate();
     capa_.impacto = false;
+    falloaplazado_ = false;
     ofrecerdisparo(p.x, p.y);
-    if (!capa_.impacto) {
+    if (!capa_.impacto && !falloaplazado_) {
         puntuacionfallo(p.x, p.y);
         disparofallado(p.x, p.y);
     }

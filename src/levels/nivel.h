@@ -163,6 +163,11 @@ public:
 
     // Marks the firing layer hit by the current shot (targets call this from impacto).
     void marcarimpacto() { capa_.impacto = true; }
+    // Called while a shot is offered: its targets decide later whether it missed (shots with a travel
+    // time), so the firing layer charges nothing now; they call puntuacionfallo themselves.
+    void aplazarfallo() { falloaplazado_ = true; }
+    // The missed-shot penalty: "-B/4" in red at (x, y).
+    void puntuacionfallo(double x, double y);
     // A rising floating text at (x, y) in screen coordinates.
     void textoflotante(const std::string& texto, platform::Color color, const std::string& fuente, double tamano,
                        double x, double y);
@@ -207,7 +212,6 @@ private:
     bool tocararma(const platform::TouchEvent& e);
     bool tocarcapa(const platform::TouchEvent& e);
     void disparar();
-    void puntuacionfallo(double x, double y);
     void desplazarmarcador();
     void bajararma(std::function<void()> alterminar);
     void capturarresultado(long long puntos);
@@ -219,6 +223,7 @@ private:
     CapaDisparo capa_;
     std::shared_ptr<platform::Image> arma_;
     bool apuntando_ = false;
+    bool falloaplazado_ = false;
     platform::TaskHandle subidaarma_, agarrearma_;
     int dedoarma_ = -1;
     BarraTiempo reloj_;

@@ -431,7 +431,7 @@ void Pajaros::reanudarmovimiento()
 void Pajaros::ofrecerdisparo(double x, double y)
 {
     // The shot reaches the birds only after its travel time: they, not the frame of firing, decide the miss.
-    marcarimpacto();
+    aplazarfallo();
     auto disparo = std::make_shared<Disparo>(Disparo{x, y});
     for (const auto& p : pajaros_) {
         if (!p->activa)
@@ -459,15 +459,7 @@ void Pajaros::comprobar(const std::shared_ptr<Disparo>& disparo, const std::shar
         return;
     ++disparo->fallos;
     if (disparo->fallos == enelaire_ && !finnivel_)
-        fallo(disparo->x, disparo->y);
-}
-
-void Pajaros::fallo(double x, double y)
-{
-    // The missed-shot penalty, as the firing layer charges it.
-    const double castigo = config().puntosbase / 4;
-    sumarpuntos(-castigo);
-    textoflotante("-" + formatopuntos(castigo), {1, 0, 0, 1}, "Helvetica", u(36), x, y);
+        puntuacionfallo(disparo->x, disparo->y);
 }
 
 void Pajaros::limpiezanivel()

@@ -111,7 +111,6 @@ private:
     struct Disparo;
     void iniciarnaturaleza();
     void comprobar(const std::shared_ptr<Disparo>& disparo, const std::shared_ptr<Pajaro>& pajaro);
-    void fallo(double x, double y);
 
     Escenario escenario_;
     std::size_t dif_; // dificultad - 1; any value other than 1 or 2 plays as hard

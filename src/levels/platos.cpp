@@ -35,8 +35,6 @@ constexpr std::array<Paisaje, 3> paisajes = {{
     {"fondobolas_cielo3.jpg", 530.0 / 944.0, 300, 200.0 / 255.0},
 }};
 
-const platform::Color rojo{1, 0, 0, 1};
-
 std::size_t indice(double dificultad)
 {
     return dificultad == 1 ? 0 : dificultad == 2 ? 1 : 2;
@@ -290,9 +288,7 @@ void Platos::probar(const std::shared_ptr<Tiro>& tiro, Plato& plato)
     if (tiro->resuelto || vuelo_.finnivel || !fallado)
         return;
     tiro->resuelto = true;
-    const double castigo = tablas_.puntosbase / 4;
-    nivel_.sumarpuntos(-castigo);
-    nivel_.textoflotante("-" + Nivel::formatopuntos(castigo), rojo, "Helvetica", nivel_.u(36), tiro->x, tiro->y);
+    nivel_.puntuacionfallo(tiro->x, tiro->y);
 }
 
 void Platos::detener()
@@ -364,7 +360,7 @@ void BolasCielo::detenermovimiento(Detencion razon)
 void BolasCielo::ofrecerdisparo(double x, double y)
 {
     // The plates judge the shot when it reaches them, and decide the miss themselves.
-    marcarimpacto();
+    aplazarfallo();
     platos_->disparar(x, y);
 }
 

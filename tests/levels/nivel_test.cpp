@@ -56,8 +56,16 @@ public:
     };
     std::vector<Llamada> llamadas;
     std::vector<levels::Detencion> detenciones;
+    bool aplazar = false; // shots are judged later, as by targets the shot takes time to reach
 
 protected:
+    void ofrecerdisparo(double x, double y) override
+    {
+        if (aplazar)
+            aplazarfallo();
+        else
+            Bolas::ofrecerdisparo(x, y);
+    }
     void alfinaltick(bool primero) override { llamadas.push_back({scheduler().now_ms(), primero}); }
     void detenermovimiento(levels::Detencion razon) override
     {
@@ -141,6 +149,48 @@ TEST_F(Marco, AHitIsWorthTheTargetsValueAndNeverCostsPoints)
         EXPECT_EQ(t->tag, "textoflotante");
         EXPECT_DOUBLE_EQ(t->size, u(c.tamano));
         h.frames(70); // the text rises and fades away before the next case
+    }
+}
+
+TEST_F(Marco, AMissLeftToTheTargetsIsChargedOnlyWhenTheyDecide)
+{
+    struct Case {
+        bool aplazar;
+        int castigosalinstante; // quarters of B charged on the frame of the shot
+    };
+    const Case cases[] = {{false, 1}, {true, 0}};
+    registraranotadas(h);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.aplazar);
+        entrar("bolas_anotadas");
+        auto* anotadas = dynamic_cast<BolasAnotadas*>(nivel);
+        ASSERT_NE(anotadas, nullptr);
+        anotadas->aplazar = c.aplazar;
+        hasta(6000);
+        agarrar();
+        disparar(W() / 2, u(120)); // above every ball
+        EXPECT_EQ(nivel->puntosnivel, -c.castigosalinstante * B() / 4);
+        const std::string texto = "-" + Nivel::formatopuntos(B() / 4);
+        auto flotante = [&]() -> const platform::Text* {
+            const auto hallados = h.find([&](const platform::DisplayObject& o) {
+                const auto* t = dynamic_cast<const platform::Text*>(&o);
+                return t && t->tag == "textoflotante" && t->text() == texto;
+            });
+            return hallados.empty() ? nullptr : static_cast<const platform::Text*>(hallados.front());
+        };
+        EXPECT_EQ(flotante() != nullptr, c.castigosalinstante > 0);
+        h.frames(70);
+        // The penalty the targets charge when they find the shot missed: the firing layer's own.
+        const double antes = nivel->puntosnivel;
+        nivel->puntuacionfallo(u(300), u(200));
+        EXPECT_EQ(nivel->puntosnivel - antes, -B() / 4);
+        const auto* t = flotante();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->font, "Helvetica");
+        EXPECT_DOUBLE_EQ(t->size, u(36));
+        EXPECT_EQ(t->color.r, 1);
+        EXPECT_EQ(t->color.g, 0);
+        h.run_ms(61000 + 21000);
     }
 }
 
