@@ -10,6 +10,8 @@
 #include "platform/log.h"
 #include "platform/renderer.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -29,22 +31,12 @@ struct Juego {
 
     Juego(int ancho, int alto)
     {
-        std::string pattern = (fs::temp_directory_path() / "tarvexa-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        carpeta = pattern;
+        carpeta = bench_support::carpetanueva();
         fs::copy_file(fs::path(TARVEXA_RESOURCE_DIR) / "settings.xml", carpeta / "settings.xml");
-        platform::AppOptions o;
-        o.headless = true;
+        platform::AppOptions o = bench_support::opciones(carpeta);
         o.width = ancho;
         o.height = alto;
-        o.seed = 1;
-        o.seed_given = true;
-        o.data_dir = carpeta;
-        o.resources = TARVEXA_RESOURCE_DIR;
-        app = std::make_unique<platform::App>(o);
-        if (!app->init())
-            std::abort();
+        app = bench_support::iniciar(o);
         core::registrarescenas(*app, estado);
         core::arrancar(*app, estado);
         for (int i = 0; i < 60 * 3; ++i)
@@ -53,9 +45,7 @@ struct Juego {
 
     ~Juego()
     {
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(carpeta, ec);
+        bench_support::cerrar(app, carpeta);
     }
 
     void entrar(const std::string& escena)

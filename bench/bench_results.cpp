@@ -10,6 +10,8 @@
 #include "results/ficheropuntuaciones.h"
 #include "results/pantallapuntuacionsingle.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,19 +35,8 @@ struct Bench {
 
     Bench()
     {
-        std::string pattern = (fs::temp_directory_path() / "tarvexa-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        documentos = pattern;
-        platform::AppOptions o;
-        o.headless = true;
-        o.seed = 1;
-        o.seed_given = true;
-        o.data_dir = documentos;
-        o.resources = TARVEXA_RESOURCE_DIR;
-        app = std::make_unique<platform::App>(o);
-        if (!app->init())
-            std::abort();
+        documentos = bench_support::carpetanueva();
+        app = bench_support::iniciar(bench_support::opciones(documentos));
         app->scenes().register_scene("nivel_bench", [this] { return std::make_unique<NivelBench>(*app, estado); });
         core::arrancar(*app, estado, [this] { app->scenes().go_to("nivel_bench", {platform::Effect::None, 0}); });
         for (int i = 0; i < 10; ++i)
@@ -55,9 +46,7 @@ struct Bench {
     }
     ~Bench()
     {
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(documentos, ec);
+        bench_support::cerrar(app, documentos);
     }
 
     core::Escena& escena() { return dynamic_cast<core::Escena&>(*app->scenes().current()); }

@@ -10,6 +10,8 @@
 #include "results/ficheropuntuaciones.h"
 #include "results/scores.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,19 +35,8 @@ struct Bench {
 
     Bench()
     {
-        std::string pattern = (fs::temp_directory_path() / "tarvexa-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        documentos = pattern;
-        platform::AppOptions o;
-        o.headless = true;
-        o.seed = 1;
-        o.seed_given = true;
-        o.data_dir = documentos;
-        o.resources = TARVEXA_RESOURCE_DIR;
-        app = std::make_unique<platform::App>(o);
-        if (!app->init())
-            std::abort();
+        documentos = bench_support::carpetanueva();
+        app = bench_support::iniciar(bench_support::opciones(documentos));
         core::registrarescenas(*app, estado);
         app->scenes().register_scene("vacia", [this] { return std::make_unique<Vacia>(*app, estado); });
         core::arrancar(*app, estado, [this] { app->scenes().go_to("vacia", {platform::Effect::None, 0}); });
@@ -55,9 +46,7 @@ struct Bench {
     }
     ~Bench()
     {
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(documentos, ec);
+        bench_support::cerrar(app, documentos);
     }
 
     void guardartours()
