@@ -1,13 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process checks of the tarvexa executable: headless runs driven by a script, exit codes.
 # usage: cli_test.sh TARVEXA RESOURCES
-set -u
-game=$1
-resources=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # PNG width and height from the IHDR chunk (big-endian at bytes 16..23).
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
@@ -39,4 +33,4 @@ echo "$out" | grep -q 'usage:' || fail "no usage message for a bad option"
 
 run --frames 30 >/dev/null 2>&1 || fail "--frames run failed"
 
-if [ $failures -eq 0 ]; then echo "command line: all checks passed"; else exit 1; fi
+finish "command line"

@@ -2,13 +2,7 @@
 # Whole-process check of the first start: a fresh documents folder opens on the language screen; choosing a
 # language there and pressing back goes on to the info screen, and the choice survives into the next start.
 # usage: lists_test.sh TARVEXA RESOURCES
-set -u
-game=$1
-resources=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # Keep the developer's own configuration out of the run.
 export XDG_CONFIG_HOME="$work/config"
@@ -51,4 +45,4 @@ if [ -n "$spanish" ] && [ -n "$back" ]; then
   ! grep -q '"image":"english/' "$work/next.json" || fail "the main menu still shows english pictures"
 fi
 
-if [ $failures -eq 0 ]; then echo "first start: all checks passed"; else exit 1; fi
+finish "first start"

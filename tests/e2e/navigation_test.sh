@@ -3,14 +3,8 @@
 # the next one the main menu; Play leads to the play menu, whose Random and tour buttons enter a level
 # of the catalogue. Buttons are found in display-tree dumps, so the taps follow the layout.
 # usage: navigation_test.sh TARVEXA RESOURCES
-set -u
-game=$1
-resources=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 data="$work/data"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 run() { "$game" --headless --resources "$resources" --data-dir "$data" --seed 1 --script "$1"; }
 
@@ -90,4 +84,4 @@ echo "$out" | grep -q '^modalidad: Tour-Continuar$' || fail "Continue did not se
 echo "$out" | grep -q "^Pantalla: $first_name$" || fail "Continue did not play the stored next screen"
 cmp -s "$data/tourencurso.xml" "$work/tour-before.xml" || fail "Continue rewrote the tour file"
 
-if [ $failures -eq 0 ]; then echo "navigation: all checks passed"; else exit 1; fi
+finish "navigation"

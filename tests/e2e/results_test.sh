@@ -4,13 +4,8 @@
 # to the desktop boards once; a tour played screen by screen through the play menu stores one tour built
 # from the printed scores.
 # usage: results_test.sh TARVEXA RESOURCES
-set -u
-game=$1
-resources=$(cd "$2" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+resources=$(cd "$resources" && pwd)
 
 # Width x height of a JPEG from its first start-of-frame marker (FF C0..C2).
 jpeg_size() {
@@ -199,4 +194,4 @@ fi
 # Sanitizer builds report here without changing the exit code.
 grep -m3 -E 'runtime error:|AddressSanitizer|LeakSanitizer' "$work/all.log" && fail "sanitizer reports in the runs"
 
-if [ $failures -eq 0 ]; then echo "result windows: all checks passed"; else exit 1; fi
+finish "result windows"
