@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "platform/log.h"
+#include "support/xml_nodes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using core::XmlNode;
 using platform::Folder;
-
-XmlNode leaf(std::string name, std::string value)
-{
-    XmlNode node;
-    node.name = std::move(name);
-    node.value = std::move(value);
-    return node;
-}
-
-XmlNode branch(std::string name, std::vector<XmlNode> children)
-{
-    XmlNode node;
-    node.name = std::move(name);
-    node.child = std::move(children);
-    return node;
-}
+using testing_support::branch;
+using testing_support::leaf;
 
 // One entry: header image, options (value, button, mark), current value.
 XmlNode entrada(const std::string& name, const std::vector<std::string>& values, const std::string& actual)

@@ -1,6 +1,7 @@
 #include "core/xml.h"
 
 #include "platform/log.h"
+#include "support/xml_nodes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ namespace fs = std::filesystem;
 using core::XmlNode;
 using core::XmlParser;
 using platform::Folder;
+using testing_support::branch;
+using testing_support::leaf;
 
 // A compact picture of a tree: name="value"{attr:value,...}(children,...).
 std::string dump(const XmlNode& node)
@@ -33,22 +36,6 @@ std::string dump(const XmlNode& node)
         out += ")";
     }
     return out;
-}
-
-XmlNode leaf(std::string name, std::optional<std::string> value)
-{
-    XmlNode node;
-    node.name = std::move(name);
-    node.value = std::move(value);
-    return node;
-}
-
-XmlNode branch(std::string name, std::vector<XmlNode> children)
-{
-    XmlNode node;
-    node.name = std::move(name);
-    node.child = std::move(children);
-    return node;
 }
 
 TEST(XmlParser, ParsesTheToleratedShapes)
