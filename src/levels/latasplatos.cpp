@@ -3,7 +3,6 @@
 #include "platform/audio.h"
 #include "platform/log.h"
 
-#include <algorithm>
 
 namespace levels {
 
@@ -15,11 +14,7 @@ constexpr std::array<const char*, 6> nombresplatos = {"I1", "I2", "I3", "D1", "D
 constexpr double horizonte = 530.0 / 944.0; // H: where the backdrop's plates drop out of sight
 constexpr double desvanecer = 300;          // ms: their fade there
 constexpr double textoplato = 36;           // u: a plate's award text, full points too
-constexpr double subidatexto = 700;         // ms: the rise of a floating text, over which a plate's award fades
 const platform::Color verde{0, 180.0 / 255.0, 0, 1};
-
-// The font Plato::puntuacion gives its "+" texts; the cans' ones are "Helvetica".
-constexpr const char* fuentepremioplato = "System-Bold";
 
 TipoVolea otro(TipoVolea t)
 {
@@ -53,6 +48,7 @@ ConfigNivel LatasPlatos::configuracion()
     t.desvanecer = desvanecer;
     t.verde = verde;
     t.textopleno = textoplato;
+    t.premiodesvanece = true; // a plate's award fades out as it rises
     platos_ = std::make_unique<Platos>(*this, vuelo_, t);
 
     ConfigNivel c;
@@ -131,32 +127,6 @@ void LatasPlatos::ofrecerdisparo(double x, double y)
     // Plates (or no volley yet) judge the shot when it reaches them, and decide the miss themselves.
     aplazarfallo();
     platos_->disparar(x, y);
-    // A plate's award text fades out as it rises: look for it when the shot reaches each plate. These
-    // timers come after the plates' own, so on the same frame they see the text just made.
-    std::erase_if(llegadas_, [](const platform::TaskHandle& h) { return !h.active(); });
-    for (const auto& p : platos_->lista())
-        if (p->activa)
-            llegadas_.push_back(scheduler().timer(platos_->retraso(p->tiempotranscurrido),
-                                                  [this](const platform::TimerEvent&) { desvanecerpremiosplato(); }));
-}
-
-void LatasPlatos::desvanecerpremiosplato()
-{
-    std::erase_if(premios_, [](const std::weak_ptr<platform::DisplayObject>& w) {
-        auto o = w.lock();
-        return !o || o->removed();
-    });
-    for (const auto& hijo : view().children()) {
-        auto* t = dynamic_cast<platform::Text*>(hijo.get());
-        if (!t || t->tag != "textoflotante" || t->font != fuentepremioplato || t->text().rfind('+', 0) != 0)
-            continue;
-        const bool visto = std::any_of(premios_.begin(), premios_.end(),
-                                       [&](const std::weak_ptr<platform::DisplayObject>& w) { return w.lock() == hijo; });
-        if (visto)
-            continue;
-        premios_.push_back(hijo);
-        scheduler().tween(hijo, Animacion(subidatexto).alpha(0));
-    }
 }
 
 void LatasPlatos::detenermovimiento(Detencion razon)
@@ -168,9 +138,6 @@ void LatasPlatos::detenermovimiento(Detencion razon)
 
 void LatasPlatos::limpiezanivel()
 {
-    for (auto& h : llegadas_)
-        h.cancel();
-    llegadas_.clear();
     platos_->detener();
     latas_->detener();
     sonidolanzar_.reset();

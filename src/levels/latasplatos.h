@@ -4,7 +4,6 @@
 #include "levels/platos.h"
 
 #include <memory>
-#include <vector>
 
 namespace levels {
 
@@ -49,7 +48,6 @@ protected:
 private:
     void voleadelatas();
     void voleadeplatos();
-    void desvanecerpremiosplato();
 
     Vuelo vuelo_; // one count in flight for both kinds
     std::unique_ptr<Latas> latas_;
@@ -57,8 +55,6 @@ private:
     Alternancia alternancia_;
     TipoVolea tipo_ = TipoVolea::Ninguna;
     platform::SoundPtr sonidolanzar_, sonidomaquina_;
-    std::vector<platform::TaskHandle> llegadas_;         // a plate shot reaching its plates
-    std::vector<std::weak_ptr<platform::DisplayObject>> premios_; // plate award texts already fading
 };
 
 // Registers `latas_platos` with the scene manager.

@@ -435,8 +435,9 @@ void Nivel::puntuacionnegativa(double x, double y)
     textoflotante("-" + formatopuntos(castigo), rojo, "System-Bold", u(36), x, y);
 }
 
-void Nivel::textoflotante(const std::string& texto, platform::Color color, const std::string& fuente, double tamano,
-                          double x, double y)
+std::shared_ptr<platform::Text> Nivel::textoflotante(const std::string& texto, platform::Color color,
+                                                     const std::string& fuente, double tamano, double x, double y,
+                                                     std::optional<bool> desvanece)
 {
     auto t = platform::Text::create(&view(), texto, fuente, tamano);
     t->color = color;
@@ -446,12 +447,13 @@ void Nivel::textoflotante(const std::string& texto, platform::Color color, const
     menu_->grupo()->to_front();
     t->y -= t->height();
     Animacion subida = Animacion(700).relativa().y(-u(50));
-    if (config_.textosdesvanecen)
+    if (desvanece.value_or(config_.textosdesvanecen))
         subida.alpha(-1);
     subida.alterminar([this, t] {
         scheduler().tween(t, Animacion(300).alpha(0).alterminar([t] { t->remove_self(); }));
     });
     scheduler().tween(t, subida);
+    return t;
 }
 
 void Nivel::desplazarmarcador()

@@ -168,9 +168,11 @@ public:
     void aplazarfallo() { falloaplazado_ = true; }
     // The missed-shot penalty: "-B/4" in red at (x, y).
     void puntuacionfallo(double x, double y);
-    // A rising floating text at (x, y) in screen coordinates.
-    void textoflotante(const std::string& texto, platform::Color color, const std::string& fuente, double tamano,
-                       double x, double y);
+    // A rising floating text at (x, y) in screen coordinates; it fades while rising when `desvanece` says
+    // so (the level's textosdesvanecen when not given).
+    std::shared_ptr<platform::Text> textoflotante(const std::string& texto, platform::Color color,
+                                                  const std::string& fuente, double tamano, double x, double y,
+                                                  std::optional<bool> desvanece = std::nullopt);
     // "+p" for a hit at distance d from the centre of a target of reference radius R, at (x, y), on a
     // target worth `valor` (the level's B when not given). A hit never costs points: p is at least 0.
     void puntuacionpositiva(double d, double R, double x, double y, std::optional<double> valor = std::nullopt);

@@ -202,7 +202,7 @@ void Plato::puntuacion(const std::string& tipo)
     const double p = Nivel::puntospositivos(B, distanciaimpacto, platos.radio());
     n.sumarpuntos(p);
     n.textoflotante("+" + Nivel::formatopuntos(p), t.verde, "System-Bold", p >= B ? n.u(t.textopleno) : n.u(36),
-                    plato->x, plato->y);
+                    plato->x, plato->y, t.premiodesvanece);
 }
 
 void Plato::restablecerbola()

@@ -24,6 +24,7 @@ struct TablasPlato {
     double desvanecer = 300;    // ms: the fade behind the horizon
     platform::Color verde{0, 200.0 / 255.0, 0, 1}; // colour of the "+" texts
     double textopleno = 40;     // u: size of a full-points text
+    bool premiodesvanece = false; // the "+" texts fade out while they rise
 };
 
 // The plate tables of the sky-plates screen for a difficulty (1 to 3; other values play as hard) and a

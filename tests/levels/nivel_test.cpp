@@ -194,6 +194,30 @@ TEST_F(Marco, AMissLeftToTheTargetsIsChargedOnlyWhenTheyDecide)
     }
 }
 
+TEST_F(Marco, AFloatingTextIsHandedBackAndFadesWhileRisingWhenAsked)
+{
+    struct Case {
+        std::optional<bool> desvanece; // none: the level's own rule
+        double alphaamitad;            // halfway through the 700 ms rise
+    };
+    entrar("bolas");
+    const double propia = nivel->config().textosdesvanecen ? 0.5 : 1;
+    const Case cases[] = {{std::nullopt, propia}, {true, 0.5}, {false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alphaamitad);
+        const auto t = nivel->textoflotante("+7", {0, 1, 0, 1}, "System-Bold", u(36), W() / 2, H() / 2, c.desvanece);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(h.find_text("+7"), t.get());
+        EXPECT_EQ(t->tag, "textoflotante");
+        const double y0 = t->y;
+        h.run_ms(350);
+        EXPECT_NEAR(t->alpha, c.alphaamitad, 0.05);
+        EXPECT_NEAR(t->y, y0 - u(25), u(3));
+        h.run_ms(1000);
+        EXPECT_TRUE(t->removed());
+    }
+}
+
 TEST_F(Marco, TheFieldIsToldWhyItsMotionStops)
 {
     using levels::Detencion;
