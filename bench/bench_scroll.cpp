@@ -6,6 +6,8 @@
 #include "platform/renderer.h"
 #include "widgets/libscrollView.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -29,18 +31,7 @@ struct Bench {
 
     explicit Bench(int rows = 200)
     {
-        std::string pattern = (fs::temp_directory_path() / "tarvexa-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        platform::AppOptions o;
-        o.headless = true;
-        o.seed = 1;
-        o.seed_given = true;
-        o.data_dir = pattern;
-        o.resources = TARVEXA_RESOURCE_DIR;
-        app = std::make_unique<platform::App>(o);
-        if (!app->init())
-            std::abort();
+        app = bench_support::iniciar(bench_support::opciones(bench_support::carpetanueva()));
         widgets::DefinicionScroll def;
         def.origenx = 96;
         def.origeny = 80;
@@ -64,9 +55,7 @@ struct Bench {
     {
         const fs::path docs = app->folders().root(platform::Folder::Documents);
         view.reset();
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(docs, ec);
+        bench_support::cerrar(app, docs);
     }
 
     // One frame: a new five-move flick whenever the content has come to rest, the other way each time.

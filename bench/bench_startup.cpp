@@ -7,6 +7,8 @@
 #include "platform/app.h"
 #include "platform/log.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,23 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fresh_folder()
-{
-    std::string pattern = (fs::temp_directory_path() / "tarvexa-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
-
 void start_once(const fs::path& documents)
 {
-    platform::AppOptions o;
-    o.headless = true;
-    o.seed = 1;
-    o.seed_given = true;
-    o.data_dir = documents;
-    o.resources = TARVEXA_RESOURCE_DIR;
-    platform::App app(o);
+    platform::App app(bench_support::opciones(documents));
     if (!app.init())
         std::abort();
     core::GameState estado;
@@ -45,7 +33,7 @@ void start_once(const fs::path& documents)
 void StartupFirstInstall(benchmark::State& state)
 {
     platform::LogCapture quiet;
-    const fs::path root = fresh_folder();
+    const fs::path root = bench_support::carpetanueva();
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -59,7 +47,7 @@ void StartupFirstInstall(benchmark::State& state)
 void StartupInstalled(benchmark::State& state)
 {
     platform::LogCapture quiet;
-    const fs::path docs = fresh_folder();
+    const fs::path docs = bench_support::carpetanueva();
     start_once(docs); // seeds settings.xml
     for (auto _ : state)
         start_once(docs);
