@@ -9,6 +9,17 @@
 namespace platform {
 
 namespace {
+// Whether screen point `p` falls outside the clip rectangle of `group` (edges inside); a group without a clip
+// holds every point.
+bool outside_clip(const Group& group, Point p)
+{
+    if (!group.clip())
+        return false;
+    const Point local = group.screen_to_local(p);
+    const auto& c = *group.clip();
+    return local.x < c.x || local.x > c.x + c.width || local.y < c.y || local.y > c.y + c.height;
+}
+
 // Everything that can take a touch under the point, front to back.
 void collect_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& out)
 {
@@ -17,12 +28,8 @@ void collect_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& ou
     if (object->alpha <= 0 && !object->hit_when_hidden)
         return;
     if (auto* group = dynamic_cast<Group*>(object.get())) {
-        if (group->clip()) {
-            const Point local = group->screen_to_local(p);
-            const auto& c = *group->clip();
-            if (local.x < c.x || local.x > c.x + c.width || local.y < c.y || local.y > c.y + c.height)
-                return;
-        }
+        if (outside_clip(*group, p))
+            return;
         const auto children = group->children(); // a copy: listeners may change the tree later
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             collect_hits(*it, p, out);
@@ -228,12 +235,8 @@ void collect_scroll_hits(const DisplayPtr& object, Point p, std::vector<DisplayP
     if (!object->visible || object->alpha <= 0)
         return;
     if (auto* group = dynamic_cast<Group*>(object.get())) {
-        if (group->clip()) {
-            const Point local = group->screen_to_local(p);
-            const auto& c = *group->clip();
-            if (local.x < c.x || local.x > c.x + c.width || local.y < c.y || local.y > c.y + c.height)
-                return;
-        }
+        if (outside_clip(*group, p))
+            return;
         const auto children = group->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             collect_scroll_hits(*it, p, out);
