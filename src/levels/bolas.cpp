@@ -356,21 +356,7 @@ void Bolas::ofrecerdisparo(double x, double y)
 
 void Bolas::disparofallado(double x, double y)
 {
-    const double r = u(8);
-    auto marca = platform::Image::create(capafondo_.get(), "polvo.png", r, r);
-    marca->set_position(x, y);
-    auto polvo = platform::Image::create(capafondo_.get(), "polvo.png", r, r);
-    polvo->set_position(x, y);
-    platform::BodyDef def;
-    def.radius = r;
-    def.density = 500;
-    def.sensor = true;
-    auto& azar = app().random();
-    const double a = static_cast<double>(azar.between(-100, 100));
-    const double b = clasepantalla() == 0 ? static_cast<double>(azar.between(-300, -125))
-                                          : static_cast<double>(azar.between(-2500, -500));
-    mundo().add_body(polvo, def)->apply_impulse({a, b}, {x, y});
-    temporizadores.push_back(scheduler().timer(3000, [polvo](const platform::TimerEvent&) { polvo->remove_self(); }));
+    marcafallo(x, y);
     reproducir(sonidochapa_);
 }
 

@@ -407,6 +407,27 @@ void Nivel::ofrecerdisparo(double x, double y)
             o->impacto(x, y);
 }
 
+void Nivel::marcafallo(double x, double y)
+{
+    const double r = u(8);
+    auto marca = platform::Image::create(capafondo_.get(), "polvo.png", r, r);
+    marca->set_position(x, y);
+    marca->tag = "marca";
+    auto polvo = platform::Image::create(capafondo_.get(), "polvo.png", r, r);
+    polvo->set_position(x, y);
+    polvo->tag = "polvo";
+    platform::BodyDef def;
+    def.radius = r;
+    def.density = 500;
+    def.sensor = true;
+    auto& azar = app().random();
+    const double a = static_cast<double>(azar.between(-100, 100));
+    const double b = clasepantalla() == 0 ? static_cast<double>(azar.between(-300, -125))
+                                          : static_cast<double>(azar.between(-2500, -500));
+    mundo().add_body(polvo, def)->apply_impulse({a, b}, {x, y});
+    temporizadores.push_back(scheduler().timer(3000, [polvo](const platform::TimerEvent&) { polvo->remove_self(); }));
+}
+
 void Nivel::sumarpuntos(double p)
 {
     puntosnivel += p;

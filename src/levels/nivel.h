@@ -198,6 +198,8 @@ protected:
     virtual void ofrecerdisparo(double x, double y);
     // A missed shot's extras after the penalty (marks, dust, sound).
     virtual void disparofallado(double x, double y) { (void)x; (void)y; }
+    // A missed shot's mark on the background at (x, y), and a puff of dust thrown up from it for 3 s.
+    void marcafallo(double x, double y);
     // The "tiempo" end's wrap-up; calls `hecho` when finished.
     virtual void cierre(std::function<void()> hecho) { hecho(); }
     // Level additions to the clean-up.
