@@ -300,6 +300,16 @@ void Latas::restablecida()
         estantes_->bajar();
 }
 
+void Latas::lanzar(const platform::SoundPtr& sonido)
+{
+    platform::PlayOptions o;
+    o.duration_ms = 2000;
+    nivel_.reproducir(sonido, o);
+    const int n = tamanovolea(nivel_.estado().dificultad, nivel_.app().random());
+    platform::log_line("bolassimultaneas: " + std::to_string(n));
+    volea(n);
+}
+
 void Latas::detener()
 {
     for (const auto& l : latas_) {
@@ -309,7 +319,7 @@ void Latas::detener()
     }
 }
 
-BolasFlotantes::BolasFlotantes(platform::App& app, core::GameState& estado) : Nivel(app, estado) {}
+BolasFlotantes::BolasFlotantes(platform::App& app, core::GameState& estado) : NivelVuelo(app, estado) {}
 
 BolasFlotantes::~BolasFlotantes() = default;
 
@@ -317,15 +327,7 @@ ConfigNivel BolasFlotantes::configuracion()
 {
     const TablasLata t = tablaslata(estado().dificultad, clasepantalla(), u(1));
     latas_ = std::make_unique<Latas>(*this, vuelo_, t);
-    ConfigNivel c;
-    c.tiempolimite = 60;
-    c.puntosbase = t.puntosbase;
-    c.arma = &armasuperpuesta;
-    c.topemarcador = 10;
-    c.fuentepuntos = "Helvetica-Bold";
-    c.gravedad = t.gravedad;
-    c.fondo = "fondo_latas.jpg";
-    c.textosdesvanecen = false;
+    const ConfigNivel c = configuracionvuelo(t.puntosbase, t.gravedad, "fondo_latas.jpg");
     sonidolanzar_ = cargarsonido("lanzarlata.mp3");
     return c;
 }
@@ -345,19 +347,7 @@ void BolasFlotantes::alfinaltick(bool primero)
     // The first volley leaves on the frame after the clock's first tick.
     if (primero || vuelo_.finnivel || vuelo_.envuelo > 0)
         return;
-    platform::PlayOptions o;
-    o.duration_ms = 2000;
-    reproducir(sonidolanzar_, o);
-    const int n = tamanovolea(estado().dificultad, app().random());
-    platform::log_line("bolassimultaneas: " + std::to_string(n));
-    latas_->volea(n);
-}
-
-void BolasFlotantes::detenermovimiento(Detencion razon)
-{
-    // The pause leaves the cans be; the clock's end and the clean-up make them fade.
-    if (razon != Detencion::Pausa)
-        vuelo_.finnivel = true;
+    latas_->lanzar(sonidolanzar_);
 }
 
 void BolasFlotantes::ofrecerdisparo(double x, double y)

@@ -93,6 +93,8 @@ public:
     void volea(int n);
     // Offers a shot at once to every can in flight that has not touched a shelf.
     void disparar(double x, double y);
+    // A volley of as many cans as the difficulty draws, with their launch sound.
+    void lanzar(const platform::SoundPtr& sonido);
     // Stops every can and removes their collision handlers.
     void detener();
 
@@ -116,24 +118,21 @@ private:
 
 // The flying-cans screen: cans thrown in volleys over a backdrop, shot with the over-under shotgun
 // for a fixed minute.
-class BolasFlotantes : public Nivel {
+class BolasFlotantes : public NivelVuelo {
 public:
     BolasFlotantes(platform::App& app, core::GameState& estado);
     ~BolasFlotantes() override;
 
     Latas& latas() { return *latas_; }
-    const Vuelo& vuelo() const { return vuelo_; }
 
 protected:
     ConfigNivel configuracion() override;
     void construircampo() override;
     void alfinaltick(bool primero) override;
-    void detenermovimiento(Detencion razon) override;
     void ofrecerdisparo(double x, double y) override;
     void limpiezanivel() override;
 
 private:
-    Vuelo vuelo_;
     std::unique_ptr<Latas> latas_;
     platform::SoundPtr sonidolanzar_;
 };

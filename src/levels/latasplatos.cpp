@@ -35,7 +35,7 @@ TipoVolea Alternancia::siguiente(TipoVolea sorteado)
     return tipo;
 }
 
-LatasPlatos::LatasPlatos(platform::App& app, core::GameState& estado) : Nivel(app, estado) {}
+LatasPlatos::LatasPlatos(platform::App& app, core::GameState& estado) : NivelVuelo(app, estado) {}
 
 LatasPlatos::~LatasPlatos() = default;
 
@@ -51,15 +51,8 @@ ConfigNivel LatasPlatos::configuracion()
     t.premiodesvanece = true; // a plate's award fades out as it rises
     platos_ = std::make_unique<Platos>(*this, vuelo_, t);
 
-    ConfigNivel c;
-    c.tiempolimite = 60;
-    c.puntosbase = t.puntosbase; // the same for cans and plates
-    c.arma = &armasuperpuesta;
-    c.topemarcador = 10;
-    c.fuentepuntos = "Helvetica-Bold";
-    c.gravedad = 0; // every volley sets its own kind's gravity before anything flies
-    c.fondo = "fondo_latas.jpg";
-    c.textosdesvanecen = false;
+    // B is the same for cans and plates; every volley sets its own kind's gravity before anything flies.
+    const ConfigNivel c = configuracionvuelo(t.puntosbase, 0, "fondo_latas.jpg");
     sonidolanzar_ = cargarsonido("lanzarlata.mp3");
     sonidomaquina_ = cargarsonido("maquinaestereo.mp3");
     app().audio().reserve_channels(canalmaquina);
@@ -95,26 +88,14 @@ void LatasPlatos::alfinaltick(bool)
 void LatasPlatos::voleadelatas()
 {
     mundo().set_gravity({0, latas_->tablas().gravedad});
-    platform::PlayOptions o;
-    o.duration_ms = 2000;
-    reproducir(sonidolanzar_, o);
-    const int n = tamanovolea(estado().dificultad, app().random());
-    platform::log_line("bolassimultaneas: " + std::to_string(n));
-    latas_->volea(n);
+    latas_->lanzar(sonidolanzar_);
 }
 
 void LatasPlatos::voleadeplatos()
 {
     mundo().set_gravity({0, platos_->tablas().gravedad});
-    if (estado().sonido == 1 && !app().audio().is_playing(canalmaquina)) {
-        platform::PlayOptions o;
-        o.channel = canalmaquina;
-        reproducir(sonidomaquina_, o);
-    }
     // One or two plates on every difficulty.
-    const int n = static_cast<int>(app().random().between(1, 2));
-    platform::log_line("Bolas simultaneas: " + std::to_string(n));
-    platos_->volea(n);
+    platos_->lanzar(sonidomaquina_, static_cast<int>(app().random().between(1, 2)));
 }
 
 void LatasPlatos::ofrecerdisparo(double x, double y)
@@ -127,13 +108,6 @@ void LatasPlatos::ofrecerdisparo(double x, double y)
     // Plates (or no volley yet) judge the shot when it reaches them, and decide the miss themselves.
     aplazarfallo();
     platos_->disparar(x, y);
-}
-
-void LatasPlatos::detenermovimiento(Detencion razon)
-{
-    // The pause leaves the targets be; the clock's end and the clean-up make them fade.
-    if (razon != Detencion::Pausa)
-        vuelo_.finnivel = true;
 }
 
 void LatasPlatos::limpiezanivel()

@@ -25,14 +25,13 @@ private:
 
 // The cans-and-clay screen: volleys of tin cans and volleys of clay plates, one kind per volley, over
 // the cans' backdrop, shot with the over-under shotgun for a fixed minute.
-class LatasPlatos : public Nivel {
+class LatasPlatos : public NivelVuelo {
 public:
     LatasPlatos(platform::App& app, core::GameState& estado);
     ~LatasPlatos() override;
 
     Latas& latas() { return *latas_; }
     Platos& platos() { return *platos_; }
-    const Vuelo& vuelo() const { return vuelo_; }
     // The kind of the latest volley; Ninguna before the first.
     TipoVolea tipovolea() const { return tipo_; }
     const Alternancia& alternancia() const { return alternancia_; }
@@ -41,7 +40,6 @@ protected:
     ConfigNivel configuracion() override;
     void construircampo() override;
     void alfinaltick(bool primero) override;
-    void detenermovimiento(Detencion razon) override;
     void ofrecerdisparo(double x, double y) override;
     void limpiezanivel() override;
 
@@ -49,7 +47,6 @@ private:
     void voleadelatas();
     void voleadeplatos();
 
-    Vuelo vuelo_; // one count in flight for both kinds
     std::unique_ptr<Latas> latas_;
     std::unique_ptr<Platos> platos_;
     Alternancia alternancia_;

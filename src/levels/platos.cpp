@@ -254,6 +254,17 @@ void Platos::volea(int n)
     }
 }
 
+void Platos::lanzar(const platform::SoundPtr& maquina, int n)
+{
+    if (nivel_.estado().sonido == 1 && !nivel_.app().audio().is_playing(canalmaquina)) {
+        platform::PlayOptions o;
+        o.channel = canalmaquina;
+        nivel_.reproducir(maquina, o);
+    }
+    platform::log_line("Bolas simultaneas: " + std::to_string(n));
+    volea(n);
+}
+
 double Platos::retraso(double t) const
 {
     const double vz = tablas_.velocidadz;
@@ -300,7 +311,7 @@ void Platos::detener()
         p->detenercomprobacion();
 }
 
-BolasCielo::BolasCielo(platform::App& app, core::GameState& estado) : Nivel(app, estado) {}
+BolasCielo::BolasCielo(platform::App& app, core::GameState& estado) : NivelVuelo(app, estado) {}
 
 BolasCielo::~BolasCielo() = default;
 
@@ -314,15 +325,7 @@ ConfigNivel BolasCielo::configuracion()
     t.verde = {0, p.verde, 0, 1};
     platos_ = std::make_unique<Platos>(*this, vuelo_, t);
 
-    ConfigNivel c;
-    c.tiempolimite = 60;
-    c.puntosbase = t.puntosbase;
-    c.arma = &armasuperpuesta;
-    c.topemarcador = 10;
-    c.fuentepuntos = "Helvetica-Bold";
-    c.gravedad = t.gravedad;
-    c.fondo = p.fondo;
-    c.textosdesvanecen = false;
+    const ConfigNivel c = configuracionvuelo(t.puntosbase, t.gravedad, p.fondo);
     sonidomaquina_ = cargarsonido("maquinaestereo.mp3");
     app().audio().reserve_channels(canalmaquina);
     return c;
@@ -340,21 +343,7 @@ void BolasCielo::alfinaltick(bool primero)
     // The first volley leaves on the frame after the clock's first tick.
     if (primero || vuelo_.finnivel || vuelo_.envuelo > 0)
         return;
-    if (estado().sonido == 1 && !app().audio().is_playing(canalmaquina)) {
-        platform::PlayOptions o;
-        o.channel = canalmaquina;
-        reproducir(sonidomaquina_, o);
-    }
-    const int n = tamanovolea(estado().dificultad, app().random());
-    platform::log_line("Bolas simultaneas: " + std::to_string(n));
-    platos_->volea(n);
-}
-
-void BolasCielo::detenermovimiento(Detencion razon)
-{
-    // The pause leaves the plates be; the clock's end and the clean-up make them fade.
-    if (razon != Detencion::Pausa)
-        vuelo_.finnivel = true;
+    platos_->lanzar(sonidomaquina_, tamanovolea(estado().dificultad, app().random()));
 }
 
 void BolasCielo::ofrecerdisparo(double x, double y)

@@ -76,6 +76,8 @@ public:
     // A shot fired at (x, y): each plate in flight is judged when the shot reaches it, and a shot that
     // touched none pays the missed-shot penalty at (x, y). No plate in flight, no cost.
     void disparar(double x, double y);
+    // A volley of n plates, the launching machine started on its own channel when the sound is on.
+    void lanzar(const platform::SoundPtr& maquina, int n);
     // Stops every plate and drops the shots still travelling.
     void detener();
 
@@ -107,26 +109,23 @@ private:
 
 // The sky-plates screen: plates thrown in volleys over one of three landscapes, shot with the
 // over-under shotgun for a fixed minute.
-class BolasCielo : public Nivel {
+class BolasCielo : public NivelVuelo {
 public:
     BolasCielo(platform::App& app, core::GameState& estado);
     ~BolasCielo() override;
 
     int paisaje() const { return paisaje_; }
     Platos& platos() { return *platos_; }
-    const Vuelo& vuelo() const { return vuelo_; }
 
 protected:
     ConfigNivel configuracion() override;
     void construircampo() override;
     void alfinaltick(bool primero) override;
-    void detenermovimiento(Detencion razon) override;
     void ofrecerdisparo(double x, double y) override;
     void limpiezanivel() override;
 
 private:
     int paisaje_ = 1;
-    Vuelo vuelo_;
     std::unique_ptr<Platos> platos_;
     platform::SoundPtr sonidomaquina_;
 };

@@ -4,6 +4,26 @@
 
 namespace levels {
 
+ConfigNivel NivelVuelo::configuracionvuelo(double puntosbase, double gravedad, const std::string& fondo)
+{
+    ConfigNivel c;
+    c.tiempolimite = 60;
+    c.puntosbase = puntosbase;
+    c.arma = &armasuperpuesta;
+    c.topemarcador = 10;
+    c.fuentepuntos = "Helvetica-Bold";
+    c.gravedad = gravedad;
+    c.fondo = fondo;
+    c.textosdesvanecen = false;
+    return c;
+}
+
+void NivelVuelo::detenermovimiento(Detencion razon)
+{
+    if (razon != Detencion::Pausa)
+        vuelo_.finnivel = true;
+}
+
 int tamanovolea(double dificultad, platform::Random& azar)
 {
     if (dificultad == 1)

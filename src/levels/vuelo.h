@@ -1,8 +1,10 @@
 #pragma once
 
+#include "levels/nivel.h"
 #include "platform/random.h"
 
 #include <array>
+#include <string>
 
 namespace levels {
 
@@ -23,5 +25,20 @@ std::array<double, 6> xlanzamiento(double W, double ratio);
 
 // A launch point after `desde` (1 to 6), `pasos` further on, wrapping from "D3" to "I1".
 int siguientepunto(int desde, int pasos);
+
+// A screen of flying targets thrown in volleys, shot with the over-under shotgun for a fixed minute.
+class NivelVuelo : public Nivel {
+public:
+    using Nivel::Nivel;
+    const Vuelo& vuelo() const { return vuelo_; }
+
+protected:
+    // The level settings such a screen plays by, for its B, gravity and background.
+    static ConfigNivel configuracionvuelo(double puntosbase, double gravedad, const std::string& fondo);
+    // The pause leaves the targets be; the clock's end and the clean-up make them fade.
+    void detenermovimiento(Detencion razon) override;
+
+    Vuelo vuelo_; // one count in flight for every kind of target
+};
 
 } // namespace levels
