@@ -115,6 +115,37 @@ TEST_F(StageTest, ClipCutsTouchesAndHiddenObjectsTakeNone)
     EXPECT_EQ(hits, 2);
 }
 
+TEST_F(StageTest, TouchesAndWheelTurnsReachAClippedRowOnlyInsideTheClipEdgesIncluded)
+{
+    auto view = platform::Group::create(&layer());
+    view->set_position(100, 100);
+    view->set_clip(platform::ClipRect{0, 0, 200, 100}); // screen 100..300 across, 100..200 down
+    auto row = platform::Rect::create(view.get(), 400, 400); // reaches past the clip on every side
+    row->set_anchor(0, 0);
+    row->set_position(-100, -50);
+    int touches = 0, turns = 0;
+    row->on_touch([&](const TouchEvent&) { ++touches; return true; });
+    row->on_scroll([&](const platform::ScrollInput&) { ++turns; return true; });
+    struct Case {
+        double x, y;
+        bool inside;
+    };
+    const Case cases[] = {
+        {150, 150, true},  {100, 150, true},  {300, 150, true},  {150, 100, true}, {150, 200, true},
+        {99, 150, false},  {301, 150, false}, {150, 99, false},  {150, 201, false},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        const int touched = touches, turned = turns;
+        stage.dispatch_touch(touch(TouchPhase::Began, ++id, c.x, c.y));
+        stage.dispatch_touch(touch(TouchPhase::Ended, id, c.x, c.y));
+        EXPECT_EQ(stage.dispatch_scroll({c.x, c.y}, {1, 0}), c.inside);
+        EXPECT_EQ(touches - touched, c.inside ? 2 : 0);
+        EXPECT_EQ(turns - turned, c.inside ? 1 : 0);
+    }
+}
+
 TEST_F(StageTest, RemovingObjectsFromTheirOwnListenerIsSafe)
 {
     auto group = platform::Group::create(&layer());
