@@ -7,19 +7,7 @@ set -u
 game=$1
 resources=$2
 mode=${3:-positive}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-play() { # screen difficulty run
-  local data="$work/${1// /_}-$2-$3"
-  mkdir -p "$data"
-  # The difficulty is the first <actual> of settings.xml.
-  sed "0,/<actual>2<\/actual>/s//<actual>$2<\/actual>/" "$resources/settings.xml" > "$data/settings.xml"
-  TMPDIR="$data" "$game" --headless --resources "$resources" --data-dir "$data" --seed 1 \
-    --play "$1" --autoplay --quit-after-result 2>&1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_support.sh"
 
 # screen name|scene|the volley's log line
 for entry in "Clay Shooting|bolas_cielo|Bolas simultaneas: " "Flying Cans|bolas_flotantes|bolassimultaneas: "; do
@@ -30,13 +18,9 @@ for entry in "Clay Shooting|bolas_cielo|Bolas simultaneas: " "Flying Cans|bolas_
     echo "$first" | grep -q "^PANTALLA EN JUEGO: $screen$" || fail "$scene $difficulty: not $screen"
     volleys=$(echo "$first" | grep -c "^$volley")
     [ "$volleys" -ge 5 ] || fail "$scene $difficulty: only $volleys volleys in a minute"
-    score=$(echo "$first" | sed -n 's/^score: \(-\?[0-9]*\)$/\1/p')
-    [ "$(echo "$score" | wc -l)" -eq 1 ] && [ -n "$score" ] || { fail "$scene $difficulty: no single score line"; continue; }
+    scoreof "$first" "$scene $difficulty" || continue
     [ "$mode" != positive ] || [ "$score" -gt 0 ] || fail "$scene $difficulty: score $score is not positive"
-    ls "$work/$scene-$difficulty-a"/tarvexa-*/pantallapuntos.jpg >/dev/null 2>&1 ||
-      fail "$scene $difficulty: no result picture"
-    again=$(play "$scene" "$difficulty" b | sed -n 's/^score: //p')
-    [ "$again" = "$score" ] || fail "$scene $difficulty: $score then $again with the same seed"
+    repeats "$scene $difficulty" "$scene" "$difficulty"
     echo "$scene difficulty $difficulty: $volleys volleys, score $score"
   done
 done
