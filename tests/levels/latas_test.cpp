@@ -25,17 +25,7 @@ protected:
     {
         agarrar();
         h->run_ms(250);
-        Lata* elegida = nullptr;
-        for (const auto& l : latas()) {
-            if (!l->activa)
-                continue;
-            if (!elegida)
-                elegida = l.get();
-            else
-                l->restablecerbola();
-        }
-        EXPECT_NE(elegida, nullptr);
-        nivel->mundo().set_gravity({0, 0});
+        Lata* elegida = unoenvuelo(latas());
         sujetar(*elegida, x, y);
         return *elegida;
     }

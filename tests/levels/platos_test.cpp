@@ -23,17 +23,7 @@ protected:
     {
         agarrar();
         h->frames(2);
-        Plato* elegido = nullptr;
-        for (const auto& p : platos()) {
-            if (!p->activa)
-                continue;
-            if (!elegido)
-                elegido = p.get();
-            else
-                p->restablecerbola();
-        }
-        EXPECT_NE(elegido, nullptr);
-        nivel->mundo().set_gravity({0, 0});
+        Plato* elegido = unoenvuelo(platos());
         sujetar(*elegido, x, y);
         return *elegido;
     }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace levels_testing {
 
@@ -103,6 +104,25 @@ protected:
         for (const auto& o : nivel->bolas)
             n += o->activa;
         return n;
+    }
+
+    // Keeps the first target of `lista` in flight, resets the others to their launch points and turns
+    // gravity off, so the one left can be held still.
+    template <class Objetivo>
+    Objetivo* unoenvuelo(const std::vector<std::shared_ptr<Objetivo>>& lista)
+    {
+        Objetivo* elegido = nullptr;
+        for (const auto& o : lista) {
+            if (!o->activa)
+                continue;
+            if (!elegido)
+                elegido = o.get();
+            else
+                o->restablecerbola();
+        }
+        EXPECT_NE(elegido, nullptr);
+        nivel->mundo().set_gravity({0, 0});
+        return elegido;
     }
 
     const platform::Text* ultimotexto() const
