@@ -2,7 +2,7 @@
 // one bird in the air, the shot's travel time and the hit judged where the bird is when the shot arrives,
 // the awards and misses, the fall behind the land, the eagle's growth and cry, the nature loop and the end.
 
-#include "support/harness.h"
+#include "levels/vuelo_support.h"
 
 #include "levels/pajaros.h"
 #include "platform/audio.h"
@@ -22,54 +22,20 @@ using levels::Pajaros;
 
 constexpr int dedoarma = 1, dedodisparo = 2, dedopausa = 3;
 
-class PajarosTest : public ::testing::Test {
+class PajarosTest : public levels_testing::NivelTest<Pajaros> {
 protected:
     void entrar(const std::string& escena, int dificultad, int sonido = 1, std::uint64_t semilla = 1, int ancho = 960,
                 int alto = 640)
     {
-        nivel = nullptr;
-        entrega.reset();
         testing_support::HarnessOptions o;
         o.seed = semilla;
         o.width = ancho;
         o.height = alto;
-        h = std::make_unique<testing_support::Harness>(o);
-        auto& e = h->state();
-        e.dificultad = dificultad;
-        e.sonido = sonido;
-        e.modalidad = "Single-Seleccionar";
-        e.actualizar_ficheropuntuacion("puntuacion_prueba.xml", escena == "pajaros_cielo" ? "Flying Birds"
-                                                                                          : "Eagles in the Forest",
-                                       escena, 10.0);
-        h->go_to(escena);
-        inicio = h->now_ms();
-        h->frames(1);
-        nivel = dynamic_cast<Pajaros*>(h->app().scenes().current());
-        ASSERT_NE(nivel, nullptr);
-        nivel->usarventana([this](core::Escena&, const std::string&, long long puntos, const std::string&) {
-            entrega = puntos;
-            entregams = h->now_ms();
-            return platform::Group::create();
+        arrancar(escena, dificultad, sonido, o, [&](core::GameState& e) {
+            e.actualizar_ficheropuntuacion("puntuacion_prueba.xml",
+                                           escena == "pajaros_cielo" ? "Flying Birds" : "Eagles in the Forest", escena,
+                                           10.0);
         });
-    }
-
-    void hasta(double ms)
-    {
-        if (inicio + ms > h->now_ms())
-            h->run_ms(inicio + ms - h->now_ms());
-    }
-
-    double u(double n) const { return n * h->state().ratiopantalla; }
-    double W() const { return h->state().anchopantalla; }
-    double H() const { return h->state().altopantalla; }
-    double B() const { return nivel->config().puntosbase; }
-
-    // Takes the risen gun at its bottom edge; the clock starts and its first tick launches a bird.
-    void agarrar()
-    {
-        hasta(6100);
-        h->down(W() / 2, H() - 4, dedoarma);
-        h->frames(20);
     }
 
     // The bird in the air (the launch is random between the two).
@@ -92,17 +58,6 @@ protected:
         return *p;
     }
 
-    // Puts the gun's shot point on (x, y) and taps the firing layer above the HUD, without running a frame.
-    void disparar(double x, double y)
-    {
-        const levels::Arma& a = levels::armaplana;
-        h->move(x - u(a.disparox) - u(a.desplazamientox), y - u(a.disparoy) - u(a.alto) / a.divisoragarre, dedoarma);
-        ASSERT_NEAR(nivel->puntodisparo().x, x, 1e-9);
-        ASSERT_NEAR(nivel->puntodisparo().y, y, 1e-9);
-        h->down(W() - 5, 2, dedodisparo);
-        h->up(W() - 5, 2, dedodisparo);
-    }
-
     void pulsarboton(const std::string& id)
     {
         const auto* boton = h->find_button(id);
@@ -114,17 +69,6 @@ protected:
         h->frames(1);
     }
 
-    const platform::Text* ultimotexto() const
-    {
-        auto t = h->find([](const platform::DisplayObject& o) { return o.tag == "textoflotante"; });
-        return t.empty() ? nullptr : static_cast<const platform::Text*>(t.back());
-    }
-
-    std::unique_ptr<testing_support::Harness> h;
-    Pajaros* nivel = nullptr;
-    double inicio = 0;
-    std::optional<long long> entrega;
-    double entregams = 0;
 };
 
 // ---- The tables

@@ -1,7 +1,7 @@
 // The duck gallery booted through the harness: the lane and its loop, the crazy duck, the hit profile
 // judged through real shots of the held gun, the awards and sounds, the pause and the end by the clock.
 
-#include "support/harness.h"
+#include "levels/vuelo_support.h"
 
 #include "levels/patos.h"
 #include "platform/audio.h"
@@ -23,64 +23,20 @@ using levels::Patos;
 
 constexpr int dedoarma = 1, dedodisparo = 2;
 
-class PatosTest : public ::testing::Test {
+class PatosTest : public levels_testing::NivelTest<Patos> {
 protected:
     // Enters the scene as the screen selection would, on a fresh harness.
     void entrar(const std::string& pantalla, int dificultad, int ancho = 960, int alto = 640, int sonido = 1)
     {
-        nivel = nullptr;
-        entrega.reset();
         testing_support::HarnessOptions o;
         o.width = ancho;
         o.height = alto;
-        h = std::make_unique<testing_support::Harness>(o);
-        auto& e = h->state();
-        e.dificultad = dificultad;
-        e.sonido = sonido;
-        e.modalidad = "Single-Seleccionar";
-        e.actualizar_ficheropuntuacion("puntuacion_prueba.xml", pantalla, "patos", 2.0);
-        h->go_to("patos");
-        inicio = h->now_ms();
-        h->frames(1);
-        nivel = dynamic_cast<Patos*>(h->app().scenes().current());
-        ASSERT_NE(nivel, nullptr);
-        nivel->usarventana([this](core::Escena&, const std::string&, long long puntos, const std::string&) {
-            entrega = puntos;
-            return platform::Group::create();
+        arrancar("patos", dificultad, sonido, o, [&](core::GameState& e) {
+            e.actualizar_ficheropuntuacion("puntuacion_prueba.xml", pantalla, "patos", 2.0);
         });
     }
 
-    void hasta(double ms)
-    {
-        if (inicio + ms > h->now_ms())
-            h->run_ms(inicio + ms - h->now_ms());
-    }
-
-    double u(double n) const { return n * h->state().ratiopantalla; }
-    double W() const { return h->state().anchopantalla; }
-    double H() const { return h->state().altopantalla; }
-    double B() const { return nivel->config().puntosbase; }
     Pato& pato(std::size_t i) const { return *nivel->patos().at(i); }
-
-    // Takes the risen gun at its bottom edge and lets it glide to the finger.
-    void agarrar()
-    {
-        hasta(6100);
-        agarre = h->now_ms();
-        h->down(W() / 2, H() - 4, dedoarma);
-        h->frames(20);
-    }
-
-    // Puts the gun's shot point on (x, y) and taps the firing layer above the HUD, on this frame.
-    void disparar(double x, double y)
-    {
-        const levels::Arma& a = levels::armaperdigones;
-        h->move(x - u(a.disparox) - u(a.desplazamientox), y - u(a.disparoy) - u(a.alto) / a.divisoragarre, dedoarma);
-        ASSERT_NEAR(nivel->puntodisparo().x, x, 1e-9);
-        ASSERT_NEAR(nivel->puntodisparo().y, y, 1e-9);
-        h->down(W() - 5, 2, dedodisparo);
-        h->up(W() - 5, 2, dedodisparo);
-    }
 
     // A press of the pause button on its top edge, which the panel's backdrop does not reach; Resume on the panel.
     void pulsarpausa()
@@ -129,17 +85,6 @@ protected:
         return n;
     }
 
-    const platform::Text* ultimotexto() const
-    {
-        auto t = h->find([](const platform::DisplayObject& o) { return o.tag == "textoflotante"; });
-        return t.empty() ? nullptr : static_cast<const platform::Text*>(t.back());
-    }
-
-    std::unique_ptr<testing_support::Harness> h;
-    Patos* nivel = nullptr;
-    double inicio = 0;
-    double agarre = 0; // when the gun was taken, which starts the clock
-    std::optional<long long> entrega;
 };
 
 TEST(PerfilPato, ColumnsAreTenUnitsWideAndHalvesGoUp)

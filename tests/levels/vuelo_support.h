@@ -1,7 +1,7 @@
 #pragma once
 
-// A flying-target level (plates or cans) booted through the harness with a stand-in result window, and
-// the moves of a player with the over-under shotgun: grab it, put its shot point somewhere, tap.
+// A level booted on a fresh harness with a stand-in result window, and the moves of a player: grab the
+// gun, put its shot point somewhere, tap. VueloTest adds what the flying-target levels (plates, cans) share.
 
 #include "support/harness.h"
 
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,21 +19,20 @@
 namespace levels_testing {
 
 template <class Escena>
-class VueloTest : public ::testing::Test {
+class NivelTest : public ::testing::Test {
 protected:
-    void entrar(const std::string& escena, int dificultad, int ancho = 960, int alto = 640, int sonido = 1)
+    // Enters `escena` on a fresh harness, with the game state as `preparar` leaves it.
+    void arrancar(const std::string& escena, int dificultad, int sonido, testing_support::HarnessOptions o,
+                  const std::function<void(core::GameState&)>& preparar)
     {
         nivel = nullptr;
         entrega.reset();
-        testing_support::HarnessOptions o;
-        o.width = ancho;
-        o.height = alto;
         h = std::make_unique<testing_support::Harness>(o);
         auto& e = h->state();
         e.dificultad = dificultad;
         e.sonido = sonido;
         e.modalidad = "Single-Seleccionar";
-        e.ficheropuntos = "puntuacion_prueba.xml";
+        preparar(e);
         h->go_to(escena);
         inicio = h->now_ms();
         h->frames(1);
@@ -65,15 +65,48 @@ protected:
         h->frames(20);
     }
 
-    // Puts the gun's shot point on (x, y) and taps the firing layer above the HUD; the shot is judged at once.
+    // Puts the level's gun's shot point on (x, y) and taps the firing layer above the HUD, without running a
+    // frame.
     void disparar(double x, double y)
     {
-        const levels::Arma& a = levels::armasuperpuesta;
+        const levels::Arma& a = *nivel->config().arma;
         h->move(x - u(a.disparox) - u(a.desplazamientox), y - u(a.disparoy) - u(a.alto) / a.divisoragarre, dedoarma);
         ASSERT_NEAR(nivel->puntodisparo().x, x, 1e-9);
         ASSERT_NEAR(nivel->puntodisparo().y, y, 1e-9);
         h->down(W() - 5, 2, dedodisparo);
         h->up(W() - 5, 2, dedodisparo);
+    }
+
+    const platform::Text* ultimotexto() const
+    {
+        auto t = h->find([](const platform::DisplayObject& o) { return o.tag == "textoflotante"; });
+        return t.empty() ? nullptr : static_cast<const platform::Text*>(t.back());
+    }
+
+    static constexpr int dedoarma = 1, dedodisparo = 2, dedopausa = 3;
+    std::unique_ptr<testing_support::Harness> h;
+    Escena* nivel = nullptr;
+    double inicio = 0;
+    double agarre = 0; // when the gun was taken, which starts the clock
+    std::optional<long long> entrega;
+    double entregams = 0;
+};
+
+// A flying-target level (plates or cans), shot with the over-under shotgun.
+template <class Escena>
+class VueloTest : public NivelTest<Escena> {
+protected:
+    using NivelTest<Escena>::h;
+    using NivelTest<Escena>::nivel;
+    using NivelTest<Escena>::dedopausa;
+
+    void entrar(const std::string& escena, int dificultad, int ancho = 960, int alto = 640, int sonido = 1)
+    {
+        testing_support::HarnessOptions o;
+        o.width = ancho;
+        o.height = alto;
+        this->arrancar(escena, dificultad, sonido, o,
+                       [](core::GameState& e) { e.ficheropuntos = "puntuacion_prueba.xml"; });
     }
 
     // Waits out the gun's 200 ms cooldown.
@@ -124,20 +157,6 @@ protected:
         nivel->mundo().set_gravity({0, 0});
         return elegido;
     }
-
-    const platform::Text* ultimotexto() const
-    {
-        auto t = h->find([](const platform::DisplayObject& o) { return o.tag == "textoflotante"; });
-        return t.empty() ? nullptr : static_cast<const platform::Text*>(t.back());
-    }
-
-    static constexpr int dedoarma = 1, dedodisparo = 2, dedopausa = 3;
-    std::unique_ptr<testing_support::Harness> h;
-    Escena* nivel = nullptr;
-    double inicio = 0;
-    double agarre = 0; // when the gun was taken, which starts the clock
-    std::optional<long long> entrega;
-    double entregams = 0;
 };
 
 } // namespace levels_testing
