@@ -33,3 +33,21 @@ repeats() { # label scene difficulty
   again=$(play "$2" "$3" b | sed -n 's/^score: //p')
   [ "$again" = "$score" ] || fail "$1: $score then $again with the same seed"
 }
+
+# Each named screen on every difficulty: it starts the screen asked for, scores at least $1, leaves its
+# result picture and repeats its score with the same seed.
+screenruns() { # minimum screen...
+  local minimum=$1 screen difficulty first rc
+  shift
+  for screen in "$@"; do
+    for difficulty in 1 2 3; do
+      first=$(play "$screen" "$difficulty" a); rc=$?
+      [ $rc -eq 0 ] || { fail "$screen $difficulty exited $rc"; continue; }
+      echo "$first" | grep -q "^PANTALLA EN JUEGO: $screen$" || fail "$screen $difficulty: not the screen asked for"
+      scoreof "$first" "$screen $difficulty" || continue
+      [ "$score" -ge "$minimum" ] || fail "$screen $difficulty: score $score is below $minimum"
+      repeats "$screen $difficulty" "$screen" "$difficulty"
+      echo "$screen difficulty $difficulty: score $score"
+    done
+  done
+}

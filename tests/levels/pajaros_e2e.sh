@@ -9,17 +9,7 @@ resources=$2
 minimum=${3:-1}
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_support.sh"
 
-for screen in "Flying Birds" "Eagles in the Forest"; do
-  for difficulty in 1 2 3; do
-    first=$(play "$screen" "$difficulty" a); rc=$?
-    [ $rc -eq 0 ] || { fail "$screen $difficulty exited $rc"; continue; }
-    echo "$first" | grep -q "^PANTALLA EN JUEGO: $screen$" || fail "$screen $difficulty: not the screen asked for"
-    scoreof "$first" "$screen $difficulty" || continue
-    [ "$score" -ge "$minimum" ] || fail "$screen $difficulty: score $score is below $minimum"
-    repeats "$screen $difficulty" "$screen" "$difficulty"
-    echo "$screen difficulty $difficulty: score $score"
-  done
-done
+screenruns "$minimum" "Flying Birds" "Eagles in the Forest"
 
 play pajaros_cielo 2 c | grep -q '^PANTALLA EN JUEGO: Flying Birds$' || fail "--play pajaros_cielo did not start Flying Birds"
 play pajaros_bosque 2 c | grep -q '^PANTALLA EN JUEGO: Eagles in the Forest$' ||

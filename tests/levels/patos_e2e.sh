@@ -10,17 +10,7 @@ resources=$2
 minimum=${3:-1}
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_support.sh"
 
-for screen in "Classic Ducks" "Crazy Ducks"; do
-  for difficulty in 1 2 3; do
-    first=$(play "$screen" "$difficulty" a); rc=$?
-    [ $rc -eq 0 ] || { fail "$screen $difficulty exited $rc"; continue; }
-    echo "$first" | grep -q "^PANTALLA EN JUEGO: $screen$" || fail "$screen $difficulty: not the screen asked for"
-    scoreof "$first" "$screen $difficulty" || continue
-    [ "$score" -ge "$minimum" ] || fail "$screen $difficulty: score $score is below $minimum"
-    repeats "$screen $difficulty" "$screen" "$difficulty"
-    echo "$screen difficulty $difficulty: score $score"
-  done
-done
+screenruns "$minimum" "Classic Ducks" "Crazy Ducks"
 
 play patos 2 c | grep -q '^PANTALLA EN JUEGO: Classic Ducks$' || fail "--play patos did not start Classic Ducks"
 
