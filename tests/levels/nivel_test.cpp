@@ -74,20 +74,30 @@ protected:
     }
 };
 
-void registraranotadas(testing_support::Harness& h)
-{
-    auto& app = h.app();
-    auto& estado = h.state();
-    app.scenes().register_scene("bolas_anotadas", [&app, &estado]() -> std::unique_ptr<platform::Scene> {
-        return std::make_unique<BolasAnotadas>(app, estado, levels::Variante::Fija);
-    });
-}
+class Anotadas : public NivelBolas {
+protected:
+    // Enters the recording ball level, registered on first use, and hands it back.
+    BolasAnotadas* entraranotadas()
+    {
+        if (!registrada_) {
+            auto& app = h.app();
+            auto& estado = h.state();
+            app.scenes().register_scene("bolas_anotadas", [&app, &estado]() -> std::unique_ptr<platform::Scene> {
+                return std::make_unique<BolasAnotadas>(app, estado, levels::Variante::Fija);
+            });
+            registrada_ = true;
+        }
+        entrar("bolas_anotadas");
+        return dynamic_cast<BolasAnotadas*>(nivel);
+    }
 
-TEST_F(Marco, EveryRunningTickEndsWithTheLevelsHookTheFirstMarked)
+private:
+    bool registrada_ = false;
+};
+
+TEST_F(Anotadas, EveryRunningTickEndsWithTheLevelsHookTheFirstMarked)
 {
-    registraranotadas(h);
-    entrar("bolas_anotadas");
-    auto* anotadas = dynamic_cast<BolasAnotadas*>(nivel);
+    auto* anotadas = entraranotadas();
     ASSERT_NE(anotadas, nullptr);
     hasta(6000);
     EXPECT_TRUE(anotadas->llamadas.empty()) << "no clock before the grab";
@@ -152,18 +162,16 @@ TEST_F(Marco, AHitIsWorthTheTargetsValueAndNeverCostsPoints)
     }
 }
 
-TEST_F(Marco, AMissLeftToTheTargetsIsChargedOnlyWhenTheyDecide)
+TEST_F(Anotadas, AMissLeftToTheTargetsIsChargedOnlyWhenTheyDecide)
 {
     struct Case {
         bool aplazar;
         int castigosalinstante; // quarters of B charged on the frame of the shot
     };
     const Case cases[] = {{false, 1}, {true, 0}};
-    registraranotadas(h);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.aplazar);
-        entrar("bolas_anotadas");
-        auto* anotadas = dynamic_cast<BolasAnotadas*>(nivel);
+        auto* anotadas = entraranotadas();
         ASSERT_NE(anotadas, nullptr);
         anotadas->aplazar = c.aplazar;
         hasta(6000);
@@ -218,7 +226,7 @@ TEST_F(Marco, AFloatingTextIsHandedBackAndFadesWhileRisingWhenAsked)
     }
 }
 
-TEST_F(Marco, TheFieldIsToldWhyItsMotionStops)
+TEST_F(Anotadas, TheFieldIsToldWhyItsMotionStops)
 {
     using levels::Detencion;
     struct Case {
@@ -231,11 +239,9 @@ TEST_F(Marco, TheFieldIsToldWhyItsMotionStops)
         {"pause, exit", true, true, {Detencion::Pausa, Detencion::Limpieza}},
         {"time out", false, false, {Detencion::FinTiempo, Detencion::Limpieza}},
     };
-    registraranotadas(h);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nombre);
-        entrar("bolas_anotadas");
-        auto* anotadas = dynamic_cast<BolasAnotadas*>(nivel);
+        auto* anotadas = entraranotadas();
         ASSERT_NE(anotadas, nullptr);
         hasta(6000);
         agarrar();
