@@ -606,8 +606,9 @@ void Nivel::reanudar()
 {
     reproducir(sonidogatillo_);
     menu_->ocultarpausa();
-    // Once the level is ending the clock belongs to the end sequence.
-    if (reloj_.inicio && !fintiempo_ && !finbolas_)
+    // Once the level is ending the clock belongs to the end sequence. A clock started by the first grab runs
+    // again even when the pause came before its first tick: no later grab would start it.
+    if ((reloj_.inicio || reloj_.iniciado) && !fintiempo_ && !finbolas_)
         iniciarreloj();
     // A panel left up through a "bolas" end can be resumed over the result: the stopped field stays put.
     if (!fintiempo_ && !limpio_)

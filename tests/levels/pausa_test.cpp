@@ -69,6 +69,24 @@ TEST_F(Pausa, ResumeBeforeAnyGrabLeavesTheClockForTheGrab)
     EXPECT_TRUE(nivel->barratiempo().inicio.has_value());
 }
 
+// The grab starts the clock, but its first tick only comes on the next frame: a pause in between must not
+// leave the round without a clock, since no later grab starts it again.
+TEST_F(Pausa, APauseInTheFrameOfTheFirstGrabStillLetsResumeStartTheClock)
+{
+    entrar("bolas");
+    hasta(5000);
+    h.down(W() / 2, H() - 4, dedoarma);
+    pulsarpausa();
+    ASSERT_TRUE(nivel->pausa()->activado());
+    EXPECT_TRUE(nivel->barratiempo().iniciado);
+    EXPECT_FALSE(nivel->barratiempo().inicio.has_value());
+    h.run_ms(1000);
+    ASSERT_TRUE(pulsarboton("Resume"));
+    h.run_ms(2000);
+    ASSERT_TRUE(nivel->barratiempo().inicio.has_value());
+    EXPECT_NEAR(nivel->barratiempo().tiempotranscurrido, 2000, 50);
+}
+
 TEST_F(Pausa, ExitCleansUpThenLeavesWithoutAResult)
 {
     entrar("bolas");
