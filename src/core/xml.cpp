@@ -174,24 +174,26 @@ std::optional<std::string> read_logged(const platform::Folders& folders, Folder 
     return bytes;
 }
 
-// Moves a damaged documents file aside so that the next read finds it missing.
-void keep_damaged(const platform::Folders& folders, std::string_view name, std::string_view reason)
+} // namespace
+
+void apartardanado(const platform::Folders& folders, std::string_view name, std::string_view reason)
 {
     const auto path = documents_path(folders, name);
     if (!path)
         return;
     std::filesystem::path damaged = *path;
     damaged += ".damaged";
-    if (std::rename(path->c_str(), damaged.c_str()) == 0) {
-        platform::log_line(std::string(name) + " is damaged (" + std::string(reason) + "); kept as " +
-                           damaged.filename().string() + " and read as missing");
-    } else {
-        platform::log_line(std::string(name) + " is damaged (" + std::string(reason) + ") and cannot be moved to " +
-                           damaged.filename().string() + "; read as missing");
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(damaged, error) && n <= 1000; ++n) {
+        damaged = *path;
+        damaged += ".damaged." + std::to_string(n);
     }
+    const std::string head = std::string(name) + " is damaged (" + std::string(reason) + ")";
+    if (!std::filesystem::exists(damaged, error) && !error && std::rename(path->c_str(), damaged.c_str()) == 0)
+        platform::log_line(head + "; kept as " + damaged.filename().string() + " and read as missing");
+    else
+        platform::log_line(head + " and cannot be moved to " + damaged.filename().string() + "; read as missing");
 }
-
-} // namespace
 
 const XmlNode* XmlNode::child_at(std::size_t position) const
 {
@@ -429,9 +431,9 @@ std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::st
             return root;
         // Bytes without any element (zeros left by a power cut, say) are as unusable as bad nesting.
         if (!bytes->empty())
-            keep_damaged(folders, name, "no element");
+            apartardanado(folders, name, "no element");
     } catch (const XmlParseError& e) {
-        keep_damaged(folders, name, e.what());
+        apartardanado(folders, name, e.what());
     }
     return std::nullopt;
 }

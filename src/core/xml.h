@@ -84,8 +84,14 @@ bool reemplazarfichero(const platform::Folders& folders, std::string_view name, 
                        std::string_view document);
 bool reemplazarfichero(const platform::Folders& folders, std::string_view name, std::string_view document);
 
-// Parses a documents-folder file. One that exists but cannot be parsed is kept as NAME + ".damaged",
-// logged, and reported missing, so the caller proceeds as for a missing file.
+// Moves the documents-folder file `name`, found damaged for `reason`, aside with one log line, so that the
+// next read finds it missing. It is kept as NAME + ".damaged", or, when an earlier damaged copy is already
+// there, as NAME + ".damaged.2", ".damaged.3" and so on: a damaged copy is the player's only trace of what
+// the file held and is never overwritten.
+void apartardanado(const platform::Folders& folders, std::string_view name, std::string_view reason);
+
+// Parses a documents-folder file. One that exists but cannot be parsed is set aside by apartardanado,
+// and reported missing, so the caller proceeds as for a missing file.
 std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::string_view name);
 
 struct DocumentoSembrado {

@@ -55,15 +55,7 @@ const std::string* atributo(const XmlNode& nodo, const std::string& nombre)
 // Moves a readable file that breaks its layout out of the way, so that the seed takes its place.
 void apartar(const platform::Folders& folders, std::string_view nombre)
 {
-    const auto ruta = folders.resolve(Folder::Documents, nombre);
-    if (!ruta)
-        return;
-    std::filesystem::path danado = *ruta;
-    danado += ".damaged";
-    const bool movido = std::rename(ruta->c_str(), danado.c_str()) == 0;
-    platform::log_line(std::string(nombre) + " is damaged (not laid out as expected); " +
-                       (movido ? "kept as " : "cannot be moved to ") + danado.filename().string() +
-                       " and read as missing");
+    core::apartardanado(folders, nombre, "not laid out as expected");
 }
 
 // The seeding idiom plus the layout check: a readable file that does not convert is moved aside once

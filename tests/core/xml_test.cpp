@@ -385,6 +385,20 @@ TEST_F(XmlFilesTest, DamagedDocumentIsKeptAsideAndReadAsMissing)
     EXPECT_FALSE(fs::exists(path(Folder::Documents, "empty.xml.damaged")));
 }
 
+// Each damage keeps its own copy: the bytes of an earlier damaged file are never written over.
+TEST_F(XmlFilesTest, EveryDamagedCopyIsKeptBesideTheEarlierOnes)
+{
+    const std::string contents[] = {"<a><b></a>", "</a>", "<a>"};
+    for (const auto& content : contents) {
+        put(Folder::Documents, "puntuacion_bolas.xml", content);
+        EXPECT_FALSE(core::cargardocumento(folders_, "puntuacion_bolas.xml"));
+    }
+    EXPECT_EQ(bytes(Folder::Documents, "puntuacion_bolas.xml.damaged"), contents[0]);
+    EXPECT_EQ(bytes(Folder::Documents, "puntuacion_bolas.xml.damaged.2"), contents[1]);
+    EXPECT_EQ(bytes(Folder::Documents, "puntuacion_bolas.xml.damaged.3"), contents[2]);
+    EXPECT_FALSE(fs::exists(path(Folder::Documents, "puntuacion_bolas.xml")));
+}
+
 TEST_F(XmlFilesTest, SembrardocumentoSeedsMissingEmptyAndDamagedCopies)
 {
     struct Case {

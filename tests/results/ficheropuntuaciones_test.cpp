@@ -41,6 +41,7 @@ protected:
         platform::write_file(raiz_ / "documents" / name, bytes);
     }
     bool existe(const std::string& name) const { return fs::exists(raiz_ / "documents" / name); }
+    void borrar(const std::string& name) const { fs::remove(raiz_ / "documents" / name); }
 
 private:
     fs::path raiz_;
@@ -214,6 +215,7 @@ TEST_F(Documentos, DamagedFilesAreKeptAsideAndTheSeedIsRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nombre);
+        borrar(c.fichero + ".damaged"); // each case sets its own copy aside
         escribir(c.fichero, c.bytes);
         platform::LogCapture log;
         if (c.fichero == kPantalla) {
