@@ -63,6 +63,9 @@ TwitterFacade::TwitterFacade(TwitterServices services) : services_(std::move(ser
     // Opened with the client; a missing documents folder leaves the client without accounts.
     if (auto file = services_.folders.resolve(platform::Folder::Documents, kDatabase))
         db = platform::Database::open(*file);
+    // The accounts table is there from the start, so that a client that is never configured (no consumer key)
+    // still answers "no account" instead of logging a failed query on every result window.
+    createTablesIfNotExist();
 }
 
 TwitterFacade::~TwitterFacade()

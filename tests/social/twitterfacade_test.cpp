@@ -187,6 +187,28 @@ TEST_F(TwitterTest, AnUnconfiguredClientFailsEveryOperationAndSendsNothing)
     EXPECT_TRUE(view.opened().empty());
 }
 
+// The game builds its client without calling init when no consumer key is installed; the share flow still
+// asks it for the stored account on every result window.
+TEST_F(TwitterTest, AClientThatWasNeverInitialisedHasNoAccountsAndLogsNoDatabaseFailure)
+{
+    // A documents folder that no configured client has opened yet.
+    std::filesystem::create_directories(root / "fresh");
+    platform::Folders fresh{root / "res", root / "fresh", root / "tmp"};
+    platform::LogCapture log;
+    client = std::make_unique<TwitterFacade>(social::TwitterServices{
+        http, view, frames, fresh, random, twitter.base(), [] { return std::int64_t{1700000000}; }});
+    EXPECT_FALSE(client->configured());
+    EXPECT_FALSE(client->isAuthorized());
+    EXPECT_FALSE(client->isAuthorized("defaultUser"));
+    EXPECT_TRUE(client->returnAllStoredAccounts().empty());
+    client->tweet(with_callbacks());
+    ASSERT_TRUE(got_events(1));
+    EXPECT_EQ(events, std::vector<std::string>{"fail"});
+    EXPECT_FALSE(log.contains("cannot prepare")) << log.text();
+    EXPECT_FALSE(log.contains("no such table")) << log.text();
+    EXPECT_TRUE(twitter.server.requests().empty());
+}
+
 TEST_F(TwitterTest, ASignInThatDoesNotCompleteEndsInFailureOrCancel)
 {
     struct Case {
