@@ -23,32 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class NivelBench : public core::Escena {
-public:
-    using core::Escena::Escena;
-};
-
-struct Bench {
-    std::unique_ptr<platform::App> app;
-    core::GameState estado;
-    fs::path documentos;
-
-    Bench()
-    {
-        documentos = bench_support::carpetanueva();
-        app = bench_support::iniciar(bench_support::opciones(documentos));
-        app->scenes().register_scene("nivel_bench", [this] { return std::make_unique<NivelBench>(*app, estado); });
-        core::arrancar(*app, estado, [this] { app->scenes().go_to("nivel_bench", {platform::Effect::None, 0}); });
-        for (int i = 0; i < 10; ++i)
-            app->step();
-        if (app->scenes().current_name() != "nivel_bench")
-            std::abort();
-    }
-    ~Bench()
-    {
-        bench_support::cerrar(app, documentos);
-    }
-
+struct Bench : bench_support::JuegoEnVacio {
     core::Escena& escena() { return dynamic_cast<core::Escena&>(*app->scenes().current()); }
     void escribir(const std::string& fichero, const std::string& texto)
     {
@@ -98,17 +73,7 @@ void VentanaTourLastScreen(benchmark::State& state)
     }
     tour.siguiente_nombre = tour.pantallas.back().nombre;
     tour.siguiente_fic_lua = tour.pantallas.back().fic_lua;
-    results::RankingTour ranking = results::leerrankingtour(b.app->folders());
-    for (int t = 0; t < results::kMaximoRanking; ++t) {
-        results::TourEnCurso guardado = results::tournuevo(std::to_string(t + 1), b.estado.infopantallas);
-        long long acumulado = 0;
-        for (auto& p : guardado.pantallas) {
-            acumulado += 40000 + 1000 * t;
-            p.score = std::to_string(40000 + 1000 * t);
-            p.scoreacump = std::to_string(acumulado);
-        }
-        ranking = results::contour(ranking, results::tourcompletado(guardado, {1, 1, 2020}));
-    }
+    const results::RankingTour ranking = bench_support::rankingtourlleno(b.app->folders(), b.estado.infopantallas);
     const std::string textoranking = results::textorankingtour(ranking);
     const std::string textotour = results::textotourencurso(tour);
     b.estado.actualizar_modalidad("Tour-Continuar");

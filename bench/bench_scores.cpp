@@ -23,46 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Vacia : public core::Escena {
-public:
-    using core::Escena::Escena;
-};
-
-struct Bench {
-    std::unique_ptr<platform::App> app;
-    core::GameState estado;
-    fs::path documentos;
-
-    Bench()
-    {
-        documentos = bench_support::carpetanueva();
-        app = bench_support::iniciar(bench_support::opciones(documentos));
-        core::registrarescenas(*app, estado);
-        app->scenes().register_scene("vacia", [this] { return std::make_unique<Vacia>(*app, estado); });
-        core::arrancar(*app, estado, [this] { app->scenes().go_to("vacia", {platform::Effect::None, 0}); });
-        for (int i = 0; i < 10; ++i)
-            app->step();
-        guardartours();
-    }
-    ~Bench()
-    {
-        bench_support::cerrar(app, documentos);
-    }
+struct Bench : bench_support::JuegoEnVacio {
+    Bench() { guardartours(); }
 
     void guardartours()
     {
-        results::RankingTour ranking = results::leerrankingtour(app->folders());
-        for (int t = 0; t < results::kMaximoRanking; ++t) {
-            results::TourEnCurso guardado = results::tournuevo(std::to_string(t + 1), estado.infopantallas);
-            long long acumulado = 0;
-            for (auto& p : guardado.pantallas) {
-                acumulado += 40000 + 1000 * t;
-                p.score = std::to_string(40000 + 1000 * t);
-                p.scoreacump = std::to_string(acumulado);
-            }
-            ranking = results::contour(ranking, results::tourcompletado(guardado, {1, 1, 2020}));
-        }
-        core::reemplazarfichero(app->folders(), results::kRankingTour, results::textorankingtour(ranking));
+        core::reemplazarfichero(app->folders(), results::kRankingTour,
+                                results::textorankingtour(bench_support::rankingtourlleno(app->folders(), estado.infopantallas)));
     }
     void entrar(const std::string& escena)
     {

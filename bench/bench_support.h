@@ -3,7 +3,12 @@
 // What every whole-game benchmark sets up: a fresh documents folder, a headless app at seed 1 over the
 // generated resources, and the folder removed again once the app is closed.
 
+#include "core/escena.h"
+#include "core/escenas.h"
+#include "core/game_state.h"
+#include "core/startup.h"
 #include "platform/app.h"
+#include "results/ficheropuntuaciones.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,5 +55,51 @@ inline void cerrar(std::unique_ptr<platform::App>& app, const std::filesystem::p
     std::error_code ec;
     std::filesystem::remove_all(documentos, ec);
 }
+
+// The stored tour ranking with 25 completed tours added, tour t scoring 40000 + 1000 t on every screen.
+inline results::RankingTour rankingtourlleno(const platform::Folders& folders, const core::XmlNode& infopantallas)
+{
+    results::RankingTour ranking = results::leerrankingtour(folders);
+    for (int t = 0; t < results::kMaximoRanking; ++t) {
+        results::TourEnCurso guardado = results::tournuevo(std::to_string(t + 1), infopantallas);
+        long long acumulado = 0;
+        for (auto& p : guardado.pantallas) {
+            acumulado += 40000 + 1000 * t;
+            p.score = std::to_string(40000 + 1000 * t);
+            p.scoreacump = std::to_string(acumulado);
+        }
+        ranking = results::contour(ranking, results::tourcompletado(guardado, {1, 1, 2020}));
+    }
+    return ranking;
+}
+
+// A game started as the player meets it (every scene registered, start-up run) that rests on an empty scene
+// "vacia" of its own, for benchmarks that open windows or enter scenes over it.
+struct JuegoEnVacio {
+    class Vacia : public core::Escena {
+    public:
+        using core::Escena::Escena;
+    };
+
+    std::unique_ptr<platform::App> app;
+    core::GameState estado;
+    std::filesystem::path documentos;
+
+    JuegoEnVacio()
+    {
+        documentos = carpetanueva();
+        app = iniciar(opciones(documentos));
+        core::registrarescenas(*app, estado);
+        app->scenes().register_scene("vacia", [this] { return std::make_unique<Vacia>(*app, estado); });
+        core::arrancar(*app, estado, [this] { app->scenes().go_to("vacia", {platform::Effect::None, 0}); });
+        for (int i = 0; i < 10; ++i)
+            app->step();
+        if (app->scenes().current_name() != "vacia")
+            std::abort();
+    }
+    ~JuegoEnVacio() { cerrar(app, documentos); }
+    JuegoEnVacio(const JuegoEnVacio&) = delete;
+    JuegoEnVacio& operator=(const JuegoEnVacio&) = delete;
+};
 
 } // namespace bench_support
