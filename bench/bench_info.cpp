@@ -2,7 +2,7 @@
 // first frame drawn by a fresh software renderer, which decodes the two tall instruction pages), with the
 // picture memory that frame holds; then one frame drawn again and again with the pictures already decoded,
 // the view scrolled to the contact buttons.
-#include "core/escenas.h"
+#include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "menus/menu_info.h"
@@ -37,7 +37,7 @@ struct Juego {
         o.width = ancho;
         o.height = alto;
         app = bench_support::iniciar(o);
-        core::registrarescenas(*app, estado);
+        tarvexa::registrarescenas(*app, estado);
         core::arrancar(*app, estado);
         for (int i = 0; i < 60 * 3; ++i)
             app->step();

@@ -4,7 +4,7 @@
 // of play (the level on screen until its result sequence starts) the mean and 99th-percentile CPU time of
 // one frame's update, the time inside Box2D's step and the player's own time apart; then the software
 // renderer's time for one level frame at 960 x 640.
-#include "core/escenas.h"
+#include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "levels/autoplay.h"
@@ -74,7 +74,7 @@ struct Partida {
         app = std::make_unique<platform::App>(o);
         if (!app->init())
             std::abort();
-        core::registrarescenas(*app, estado);
+        tarvexa::registrarescenas(*app, estado);
         estado.resultadocapturado = [this](long long) { capturado = true; };
         jugador = std::make_unique<levels::Autojugador>(*app, levels::AjustesAutojugador{0.8, 1});
         core::arrancar(*app, estado, [this, pantalla] {

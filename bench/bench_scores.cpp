@@ -2,7 +2,7 @@
 // stored tours, build both lists with their fitted texts and draw the first frame), and one flick of the
 // 25-tour list from the finger's release to rest (glide, bounce at the end, bar fade), frame by frame.
 #include "core/escena.h"
-#include "core/escenas.h"
+#include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/xml.h"

@@ -1,7 +1,7 @@
 // Start-up to the first frame, headless: the platform opens, the game state is built from the shipped
 // and stored files, the first scene is entered and one frame runs. Measured on a fresh documents folder
 // (first start: seeding) and on one that already holds settings.xml (every later start).
-#include "core/escenas.h"
+#include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "platform/app.h"
@@ -24,7 +24,7 @@ void start_once(const fs::path& documents)
     if (!app.init())
         std::abort();
     core::GameState estado;
-    core::registrarescenas(app, estado);
+    tarvexa::registrarescenas(app, estado);
     core::arrancar(app, estado);
     app.step();
     benchmark::DoNotOptimize(app.scenes().current_name());

@@ -4,7 +4,7 @@
 // generated resources, and the folder removed again once the app is closed.
 
 #include "core/escena.h"
-#include "core/escenas.h"
+#include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "platform/app.h"
@@ -89,7 +89,7 @@ struct JuegoEnVacio {
     {
         documentos = carpetanueva();
         app = iniciar(opciones(documentos));
-        core::registrarescenas(*app, estado);
+        tarvexa::registrarescenas(*app, estado);
         app->scenes().register_scene("vacia", [this] { return std::make_unique<Vacia>(*app, estado); });
         core::arrancar(*app, estado, [this] { app->scenes().go_to("vacia", {platform::Effect::None, 0}); });
         for (int i = 0; i < 10; ++i)

@@ -1,5 +1,5 @@
 // Starts the game: reads the command line, opens the platform, runs the start-up and the frame loop.
-#include "core/escenas.h"
+#include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/version.h"
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     if (!app.init())
         return app.exit_code() != 0 ? app.exit_code() : 1;
     core::GameState estado;
-    core::registrarescenas(app, estado);
+    tarvexa::registrarescenas(app, estado);
     if (game.quit_after_result)
         estado.resultadocapturado = [&app](long long) { app.request_quit(0); };
     std::unique_ptr<levels::Autojugador> player;

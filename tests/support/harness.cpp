@@ -1,6 +1,6 @@
 #include "support/harness.h"
 
-#include "core/escenas.h"
+#include "escenas.h"
 #include "core/startup.h"
 #include "core/xml.h"
 #include "platform/files.h"
@@ -69,7 +69,7 @@ Harness::Harness(HarnessOptions options)
     if (!app_->init())
         ADD_FAILURE() << "the platform did not start";
     state_ = std::make_unique<core::GameState>();
-    core::registrarescenas(*app_, *state_);
+    tarvexa::registrarescenas(*app_, *state_);
     if (options.run_startup) {
         core::arrancar(*app_, *state_);
     } else {

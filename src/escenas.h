@@ -3,9 +3,9 @@
 #include "core/game_state.h"
 #include "platform/app.h"
 
-namespace core {
+namespace tarvexa {
 
 // Registers every scene of the game with the scene manager, by its name.
-void registrarescenas(platform::App& app, GameState& estado);
+void registrarescenas(platform::App& app, core::GameState& estado);
 
-} // namespace core
+} // namespace tarvexa

@@ -1,4 +1,4 @@
-#include "core/escenas.h"
+#include "escenas.h"
 
 #include "levels/niveles.h"
 
@@ -15,9 +15,9 @@
 
 #include <memory>
 
-namespace core {
+namespace tarvexa {
 
-void registrarescenas(platform::App& app, GameState& estado)
+void registrarescenas(platform::App& app, core::GameState& estado)
 {
     // Each scene module adds its line here: app.scenes().register_scene(name, factory).
     (void)app;
@@ -38,4 +38,4 @@ void registrarescenas(platform::App& app, GameState& estado)
     app.scenes().register_scene("scores", [&app, &estado] { return std::make_unique<results::Scores>(app, estado); });
 }
 
-} // namespace core
+} // namespace tarvexa
