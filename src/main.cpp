@@ -8,7 +8,7 @@
 #include "platform/app.h"
 #include "social/compartir.h"
 
-#include <charconv>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -50,9 +50,11 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
         } else if (a == "--autoplay-skill") {
             double p = -1;
             if (has_value) {
+                // strtod rather than from_chars: the browser build's C++ library has no floating from_chars.
                 const std::string& v = rest[i + 1];
-                auto r = std::from_chars(v.data(), v.data() + v.size(), p);
-                if (r.ec != std::errc{} || r.ptr != v.data() + v.size())
+                char* end = nullptr;
+                p = std::strtod(v.c_str(), &end);
+                if (end != v.c_str() + v.size() || !(p == p))
                     p = -1;
             }
             if (p < 0 || p > 1)

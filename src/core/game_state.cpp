@@ -92,6 +92,8 @@ void GameState::actualizar_idioma(std::string valor)
 {
     idioma = std::move(valor);
     platform::log_line("idioma: " + idioma);
+    if (idiomaenuso)
+        idiomaenuso(idioma);
 }
 
 void GameState::actualizar_iniciojuego(bool valor)

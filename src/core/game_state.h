@@ -90,6 +90,9 @@ public:
 
     // Called by a level once its result picture is written, with the rounded score it handed on.
     std::function<void(long long puntos)> resultadocapturado;
+    // Called with the language folder the screens will draw from, when start-up reads it and when it
+    // changes; start-up asks the platform for that folder's resources.
+    std::function<void(const std::string& idioma)> idiomaenuso;
 
     // Private to start-up and the lifecycle events.
     std::optional<std::string> plataforma; // "Apple" or "Android" once the start event has come

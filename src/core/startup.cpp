@@ -165,6 +165,8 @@ void arrancar(platform::App& app, GameState& estado, const std::function<void()>
     estado.modalidad.clear();
 
     copiarvalores(estado);
+    estado.idiomaenuso = [&app](const std::string& idioma) { app.need_resources(idioma); };
+    estado.idiomaenuso(estado.idioma);
 
     estado.iniciojuego = true;
 

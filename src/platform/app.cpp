@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -442,6 +446,55 @@ void App::step()
         renderer_->draw_frame(stage_->root());
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// True while the page is still downloading a resource package the game asked for.
+bool resource_package_pending()
+{
+    return EM_ASM_INT({ return Module['tarvexaPackagesPending'] ? Module['tarvexaPackagesPending']() : 0; }) != 0;
+}
+
+} // namespace
+
+void App::need_resources(const std::string& folder)
+{
+    std::error_code error;
+    const auto base = options_.resources.empty() ? std::filesystem::path("/resources") : options_.resources;
+    if (folder.empty() || std::filesystem::exists(base / folder, error))
+        return;
+    log_line("Cargando recursos: " + folder);
+    EM_ASM({ if (Module['tarvexaLoadPackage']) Module['tarvexaLoadPackage'](UTF8ToString($0)); }, folder.c_str());
+}
+
+int App::run()
+{
+    if (exit_code_ != 0)
+        return exit_code_;
+    // The browser owns the loop: one frame per animation frame. Frames wait while a resource package the
+    // game needs is still downloading. The call does not return; the app and the game stay alive in main's frame.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto& app = *static_cast<App*>(self);
+            if (app.quit_) {
+                app.fire(LifecycleEvent::Exit);
+                emscripten_cancel_main_loop();
+                return;
+            }
+            if (resource_package_pending())
+                return;
+            app.step();
+            const auto& o = app.options_;
+            if ((o.frames >= 0 && static_cast<long long>(app.clock_.frames()) >= o.frames) ||
+                (app.script_ && app.script_->finished() && o.frames < 0 && !app.keep_running_after_script_))
+                app.quit_ = true;
+        },
+        this, 0, 1);
+    return exit_code_;
+}
+#else
+void App::need_resources(const std::string&) {}
+
 int App::run()
 {
     if (exit_code_ != 0)
@@ -464,6 +517,7 @@ int App::run()
     fire(LifecycleEvent::Exit);
     return exit_code_;
 }
+#endif
 
 bool App::capture_jpeg(const Group& group, const std::filesystem::path& file, double scale, int quality)
 {

@@ -112,6 +112,10 @@ public:
     bool screenshot_png(const std::filesystem::path& file);
     bool dump_json(const std::filesystem::path& file);
 
+    // Asks for a sub-folder of the resources (a language's pictures) before it is drawn from. Where the
+    // resources are downloaded on demand (a browser), the frames wait until it has arrived; elsewhere
+    // everything is already there and this does nothing.
+    void need_resources(const std::string& folder);
     // Resolves an image name for drawing (resource folder; sub-folders allowed).
     std::optional<std::filesystem::path> resource_path(const std::string& name) const;
     // Bytes of decoded pictures held by the renderer.

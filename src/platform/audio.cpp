@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace platform {
 
@@ -39,8 +40,17 @@ public:
             }
             log_line(std::string("Audio: no audio device (") + Mix_GetError() + "), playing silently");
         }
+#ifdef __EMSCRIPTEN__
+        // SDL's dummy driver needs a thread, which the browser build has not: decode through the browser's
+        // own device, muted.
+        if (!open("emscripten"))
+            log_line(std::string("Audio: cannot decode sounds (") + Mix_GetError() + ")");
+        else
+            Mix_MasterVolume(0);
+#else
         if (!open("dummy"))
             log_line(std::string("Audio: cannot decode sounds (") + Mix_GetError() + ")");
+#endif
     }
     ~MixerSession()
     {

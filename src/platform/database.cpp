@@ -1,5 +1,6 @@
 #include "platform/database.h"
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 #include <sqlite3.h>
@@ -104,7 +105,10 @@ bool Database::run(const std::string& sql, const std::vector<std::string>& param
 
 bool Database::execute(const std::string& sql, const std::vector<std::string>& parameters)
 {
-    return run(sql, parameters, nullptr);
+    const bool ok = run(sql, parameters, nullptr);
+    if (ok)
+        flush_stored_files();
+    return ok;
 }
 
 std::optional<std::vector<DbRow>> Database::query(const std::string& sql, const std::vector<std::string>& parameters)

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -86,6 +90,7 @@ bool write_all(int fd, std::string_view bytes, std::string& reason)
 
 bool fsync_folder(const fs::path& folder, std::string& reason)
 {
+    flush_stored_files();
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         reason = errno_text(errno);
@@ -262,6 +267,17 @@ bool replace_file_atomically(const fs::path& target, const fs::path& temporary, 
     if (!fsync_folder(target.parent_path(), reason))
         log_line("Replaced " + target.string() + " but cannot sync its folder: " + reason);
     return true;
+}
+
+void flush_stored_files()
+{
+#ifdef __EMSCRIPTEN__
+    // In a browser the documents folder is a copy of what IndexedDB keeps; send the change there now.
+    EM_ASM({
+        if (Module['tarvexaFlushDocuments'])
+            Module['tarvexaFlushDocuments']();
+    });
+#endif
 }
 
 void set_write_fault_hook(WriteFaultHook hook)

@@ -51,6 +51,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::str
 // Creates or truncates the file and writes the bytes (not atomic: for files nobody depends on).
 bool write_file(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
+// Makes stored files durable where the platform keeps them somewhere else than this file system (a
+// browser's IndexedDB); a no-op on a desktop, where fsync does it. Every atomic replace calls it.
+void flush_stored_files();
+
 // Replaces `target` with `bytes` without ever leaving it damaged: writes `temporary` (a sibling file),
 // checks every write, flushes and fsyncs it, renames it over `target` (atomic on POSIX) and fsyncs the
 // folder. On any failure the old target is left as it was, the temporary file is removed, and the

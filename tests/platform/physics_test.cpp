@@ -174,7 +174,7 @@ TEST_F(World, CollisionListenersRunAfterTheStepAndMayRemoveBodies)
     auto [ball, body] = add(0, 70, circle(10));
     int world_began = 0, own_began = 0;
     world.on_collision([&](const platform::Collision& c) { world_began += c.phase == platform::CollisionPhase::Began; });
-    body->on_collision([&](const platform::Collision& c) {
+    body->on_collision([&, body = body](const platform::Collision& c) {
         if (c.phase != platform::CollisionPhase::Began)
             return;
         ++own_began;
