@@ -180,3 +180,52 @@ tarvexa_web_build_game() {
   [ "$tests" = ON ] && targets+=(tarvexa_tests)
   cmake --build "$web/game" -j "$(nproc)" --target "${targets[@]}" || exit 1
 }
+
+# The static site: our page, the game's .js and .wasm, and the resources as data packages: one with the
+# pictures and sounds every language shares (and the Latin font), one per language (Chinese with its font),
+# so that a visit downloads the shared one and the player's language only.
+tarvexa_web_make_site() {
+  tarvexa_web_env
+  local root web site stage res packager
+  root=$(tarvexa_root)
+  web=$(tarvexa_web_dir)
+  site="$web/site"
+  stage="$web/stage"
+  res="$root/build/release/resources"
+  packager=/usr/share/emscripten/tools/file_packager.py
+  rm -rf "$site" "$stage"
+  mkdir -p "$site" "$stage/shared" "$stage/fonts"
+  cp "$web/game/src/tarvexa.js" "$web/game/src/tarvexa.wasm" "$root/packaging/web/index.html" \
+    "$root/packaging/web/loader.js" "$site/"
+  local languages=() entry name
+  for entry in "$res"/*; do
+    name=$(basename "$entry")
+    if [ -d "$entry" ]; then
+      languages+=("$name")
+    else
+      case "$name" in
+        *.caf) ;; # the phones' notification sound: a browser has no use for it
+        *) ln "$entry" "$stage/shared/$name" 2>/dev/null || cp "$entry" "$stage/shared/$name" ;;
+      esac
+    fi
+  done
+  local liberation=/usr/share/fonts/truetype/liberation2 wqy=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+  (cd "$site" && python3 "$packager" shared.data --preload "$stage/shared@/resources" \
+    --preload "$liberation/LiberationSans-Regular.ttf@$liberation/LiberationSans-Regular.ttf" \
+    --preload "$liberation/LiberationSans-Bold.ttf@$liberation/LiberationSans-Bold.ttf" \
+    --js-output=shared.js --no-node >/dev/null) || exit 1
+  local json="" default sizes
+  for name in "${languages[@]}"; do
+    local extra=()
+    [ "$name" = chino ] && extra=(--preload "$wqy@$wqy")
+    (cd "$site" && python3 "$packager" "lang-$name.data" --preload "$res/$name@/resources/$name" "${extra[@]}" \
+      --js-output="lang-$name.js" --no-node >/dev/null) || exit 1
+    sizes=$(stat -c %s "$site/lang-$name.data")
+    json="$json\"$name\": {\"script\": \"lang-$name.js\", \"bytes\": $sizes}, "
+  done
+  # The language of a first visit: the one the shipped settings choose.
+  default=$(python3 -c 'import re,sys; t=open(sys.argv[1]).read(); m=re.search(r"<idioma>.*?<actual>([^<]*)</actual>", t, re.S); print(m.group(1) if m else "english")' "$res/settings.xml")
+  printf 'var TARVEXA_PACKAGES = {"default": "%s", "shared": {"script": "shared.js", "bytes": %s}, "languages": {%s}};\n' \
+    "$default" "$(stat -c %s "$site/shared.data")" "${json%, }" >"$site/packages.js"
+  rm -rf "$stage"
+}

@@ -15,6 +15,7 @@ Module['preRun'].push(function () {
   addRunDependency('tarvexa-documents');
   FS.syncfs(true, function (err) {
     if (err) console.warn('Tarvexa: cannot read the saved files: ' + err);
+    if (Module['tarvexaDocumentsLoaded']) Module['tarvexaDocumentsLoaded'](home);
     removeRunDependency('tarvexa-documents');
   });
 });
