@@ -2,7 +2,7 @@
 # packages, and the static site. Sourced by scripts/web and scripts/test, after common.sh.
 
 TARVEXA_WEB_PACKAGES=(
-  emscripten binaryen nodejs npm dpkg-dev tcl python3
+  emscripten binaryen dpkg-dev tcl python3
   chromium-headless-shell
 )
 
@@ -22,6 +22,9 @@ tarvexa_web_install_packages() {
   for pkg in "${TARVEXA_WEB_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
+  # Node and npm may come from elsewhere than Debian (a newer node with its own npm): only their commands matter.
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null 2>&1; then
@@ -228,4 +231,30 @@ tarvexa_web_make_site() {
   printf 'var TARVEXA_PACKAGES = {"default": "%s", "shared": {"script": "shared.js", "bytes": %s}, "languages": {%s}};\n' \
     "$default" "$(stat -c %s "$site/shared.data")" "${json%, }" >"$site/packages.js"
   rm -rf "$stage"
+}
+
+# scripts/test --web: the suite built for WebAssembly under node, then the site in headless Chromium.
+# Screenshots of the browser test's steps are kept in build/web/artefacts.
+tarvexa_web_test() {
+  tarvexa_install_packages
+  tarvexa_web_install_packages
+  tarvexa_build release tarvexa resources
+  tarvexa_web_build_libraries
+  tarvexa_web_build_game --tests
+  tarvexa_web_make_site
+  local root web
+  root=$(tarvexa_root)
+  web=$(tarvexa_web_dir)
+  export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+  local failed=0
+  (cd "$web/game" && ctest --output-on-failure) || failed=1
+  echo "Browser test (headless Chromium on 127.0.0.1)"
+  if node "$root/tests/web/browser_test.mjs" "$web/site" "$root/build/release/src/tarvexa" \
+    "$root/build/release/resources" "$web/artefacts" "$web/node_modules"; then
+    echo "browser: 1 passed, 0 failed"
+  else
+    echo "browser: 0 passed, 1 failed"
+    failed=1
+  fi
+  return $failed
 }
