@@ -60,6 +60,7 @@ const press = (at, ms) => [`${ms} down 1 ${at[0]} ${at[1]}`, `${ms + 50} up 1 ${
 const nativeData = path.join(scratch, 'native');
 const language = nativeDump(nativeData + '1', [], 1500);
 const english = centre(language, 'english');
+const spanish = centre(language, 'spanish');
 const languageBack = centre(language, 'back');
 const info = nativeDump(nativeData + '2', [...press(english, 1500), ...press(languageBack, 1800)], 2600);
 const infoBack = centre(info, 'back');
@@ -191,6 +192,37 @@ try {
   await waitFor(/^Entrando en escena: scores$/, 10000, 'scores browser');
   await sleep(1200);
   await shot('6-scores-browser');
+
+  // 7. Another visitor picks Spanish: its pictures are downloaded when chosen, and the info screen that
+  // follows is built once they are there.
+  const context = await browser.createBrowserContext();
+  const other = await context.newPage();
+  await other.setViewport({ width, height });
+  const otherLines = [];
+  other.on('console', (m) => {
+    otherLines.push(m.text());
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  other.on('pageerror', (e) => errors.push('page error: ' + e.message));
+  await other.goto(base, { waitUntil: 'load' });
+  const seen = async (pattern, ms) => {
+    for (const until = Date.now() + ms; Date.now() < until; await sleep(50))
+      if (otherLines.some((l) => pattern.test(l))) return true;
+    return false;
+  };
+  if (!(await seen(/^Entrando en escena: menu_idioma$/, 30000))) fail('the second visitor saw no language screen');
+  const hasSpanish = () => other.evaluate(() => FS.analyzePath('/resources/spanish/infogame2.png').exists);
+  if (await hasSpanish()) fail('the Spanish pictures came with the first visit');
+  await sleep(1500);
+  await other.mouse.click(spanish[0], spanish[1]);
+  await sleep(400);
+  await other.mouse.click(languageBack[0], languageBack[1]);
+  if (!(await seen(/^Entrando en escena: menu_info$/, 30000))) fail('Spanish then Back did not reach the info screen');
+  if (!otherLines.includes('Cargando recursos: spanish')) fail('the Spanish pictures were not asked for');
+  if (!(await hasSpanish())) fail('the info screen was built before the Spanish pictures arrived');
+  await sleep(800);
+  await other.screenshot({ path: path.join(artefacts, '7-info-in-spanish.png') });
+  await context.close();
 } catch (e) {
   fail('the test stopped: ' + e.stack);
 } finally {
