@@ -30,13 +30,13 @@ const scratch = mkdtempSync(path.join(tmpdir(), 'tarvexa-web-'));
 // ---- Where the buttons are: the native game's display tree at the same size.
 
 // Runs the native game with these script lines and a dump at `at` ms; the display tree it dumped.
-function nativeDump(dataDir, lines, at) {
+function nativeDump(dataDir, lines, at, extra = []) {
   const script = path.join(scratch, 'script.txt');
   const dump = path.join(scratch, 'dump.json');
   writeFileSync(script, lines.concat([`${at} dump ${dump}`, `${at + 100} quit`]).join('\n') + '\n');
   rmSync(dump, { force: true });
   execFileSync(nativeGame, ['--headless', '--resources', resources, '--data-dir', dataDir, '--size',
-    `${width}x${height}`, '--seed', '1', '--script', script], { stdio: 'ignore', timeout: 60000,
+    `${width}x${height}`, '--seed', '1', '--script', script, ...extra], { stdio: 'ignore', timeout: 60000,
     env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy', XDG_CONFIG_HOME: scratch } });
   return JSON.parse(readFileSync(dump, 'utf8'));
 }
@@ -69,6 +69,9 @@ const play = centre(menu, 'play');
 const scores = centre(menu, 'scores');
 const playMenu = nativeDump(nativeData + '2', press(play, 2000), 3400);
 const random = centre(playMenu, 'random');
+// A built-in player's round is over well before 45 s: the result window is up.
+const result = nativeDump(nativeData + '3', [], 45000, ['--play', 'Fixed Balls', '--autoplay']);
+const facebook = centre(result, 'facebook');
 
 // ---- The server and the browser.
 
@@ -180,6 +183,13 @@ try {
   console.log('built-in player: score ' + score);
   await sleep(1500);
   await shot('5-result-window');
+  // Sharing needs the desktop game: the button says so and gives no bonus.
+  await click(facebook);
+  await waitFor(/^Compartir no disponible en esta version: Facebook$/, 5000, 'share button');
+  await sleep(1500);
+  await shot('5b-share-needs-the-desktop');
+  const afterShare = await readScore();
+  if (afterShare !== score) fail(`pressing Facebook changed the stored score from ${score} to ${afterShare}`);
 
   // 6. After a reload the score is still there, and the scores browser opens.
   lines = [];
