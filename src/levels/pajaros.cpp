@@ -399,10 +399,10 @@ void Pajaros::iniciarnaturaleza()
         app().audio().pause(canalnaturaleza_);
 }
 
-void Pajaros::alfinaltick(bool primero)
+void Pajaros::alfinaltick(bool)
 {
-    // The first bird leaves on the frame after the clock's first tick.
-    if (primero || finnivel_ || limpio_ || enelaire_ > 0)
+    // The first bird leaves on the clock's first tick.
+    if (finnivel_ || limpio_ || enelaire_ > 0)
         return;
     const auto& p = pajaros_[static_cast<std::size_t>(app().random().between(0, 1))];
     p->bolar();

@@ -338,10 +338,10 @@ void BolasCielo::construircampo()
         bolas.push_back(p);
 }
 
-void BolasCielo::alfinaltick(bool primero)
+void BolasCielo::alfinaltick(bool)
 {
-    // The first volley leaves on the frame after the clock's first tick.
-    if (primero || vuelo_.finnivel || vuelo_.envuelo > 0)
+    // The first volley leaves on the clock's first tick.
+    if (vuelo_.finnivel || vuelo_.envuelo > 0)
         return;
     platos_->lanzar(sonidomaquina_, tamanovolea(estado().dificultad, app().random()));
 }
