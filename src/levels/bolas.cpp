@@ -249,7 +249,10 @@ ConfigNivel Bolas::configuracion()
     c.arma = &armaperdigones;
     c.topemarcador = variante_ == Variante::Fija ? u(10) : 10;
     c.fuentepuntos = variante_ == Variante::Fija ? "Arial" : "Helvetica-Bold";
-    c.gravedad = gravedades[static_cast<std::size_t>(clasepantalla())];
+    const int clase = clasepantalla();
+    c.gravedad = gravedades[static_cast<std::size_t>(clase)];
+    if (variante_ == Variante::Deriva && clase == 1)
+        c.gravedad = u(c.gravedad); // Crazy Balls' medium screens: gravity in units, growing with the screen
     c.fondo = "fondobolas.jpg";
     c.textosdesvanecen = true;
     sonidobola_ = cargarsonido("disparobola.mp3");

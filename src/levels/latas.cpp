@@ -342,10 +342,10 @@ void BolasFlotantes::construircampo()
         bolas.push_back(l);
 }
 
-void BolasFlotantes::alfinaltick(bool primero)
+void BolasFlotantes::alfinaltick(bool)
 {
-    // The first volley leaves on the frame after the clock's first tick.
-    if (primero || vuelo_.finnivel || vuelo_.envuelo > 0)
+    // The first volley leaves on the clock's first tick.
+    if (vuelo_.finnivel || vuelo_.envuelo > 0)
         return;
     latas_->lanzar(sonidolanzar_);
 }

@@ -276,6 +276,7 @@ bool Pajaro::probar(double sx, double sy)
     const double lateral = d > 0 ? S * q * std::sqrt(1 - q * q) * (c.y - sy) / d : 0;
     cuerpo->apply_impulse({0, lateral - S * (1 - q * q)}, {px, py});
     caer();
+    nivel.marcarimpacto();
     tocado = true;
     return true;
 }
@@ -320,7 +321,6 @@ void Pajaro::restablecerbola()
 
 struct Pajaros::Disparo {
     double x, y;
-    bool impacto = false;
     int fallos = 0;
 };
 
@@ -399,10 +399,10 @@ void Pajaros::iniciarnaturaleza()
         app().audio().pause(canalnaturaleza_);
 }
 
-void Pajaros::alfinaltick(bool primero)
+void Pajaros::alfinaltick(bool)
 {
-    // The first bird leaves on the frame after the clock's first tick.
-    if (primero || finnivel_ || limpio_ || enelaire_ > 0)
+    // The first bird leaves on the clock's first tick.
+    if (finnivel_ || limpio_ || enelaire_ > 0)
         return;
     const auto& p = pajaros_[static_cast<std::size_t>(app().random().between(0, 1))];
     p->bolar();
@@ -451,11 +451,9 @@ void Pajaros::comprobar(const std::shared_ptr<Disparo>& disparo, const std::shar
 {
     if (limpio_ || bolas.empty())
         return;
-    if (pajaro->probar(disparo->x, disparo->y)) {
-        disparo->impacto = true;
-        return;
-    }
-    if (disparo->impacto)
+    // The firing layer's hit flag is shared by every shot: each shot clears it when fired and any hit sets
+    // it, so a shot whose test comes after another shot's hit is not charged.
+    if (pajaro->probar(disparo->x, disparo->y) || capadisparo().impacto)
         return;
     ++disparo->fallos;
     if (disparo->fallos == enelaire_ && !finnivel_)

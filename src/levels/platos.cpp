@@ -279,7 +279,6 @@ void Platos::disparar(double x, double y)
     for (const auto& p : platos_) {
         if (!p->activa)
             continue;
-        ++tiro->pruebas;
         Plato* plato = p.get();
         pruebas_.push_back(nivel_.scheduler().timer(retraso(p->tiempotranscurrido),
                                                     [this, tiro, plato](const platform::TimerEvent&) { probar(tiro, *plato); }));
@@ -294,9 +293,9 @@ void Platos::probar(const std::shared_ptr<Tiro>& tiro, Plato& plato)
     if (impacto)
         return;
     ++tiro->fallos;
-    // The shot has missed every plate still in flight, or every plate it was fired at.
-    const bool fallado = tiro->fallos >= vuelo_.envuelo || tiro->fallos == tiro->pruebas;
-    if (tiro->resuelto || vuelo_.finnivel || !fallado)
+    // A miss once the shot has missed as many plates as are in flight when this test runs: plates reset
+    // while it travelled no longer count. A shot is charged at most once.
+    if (tiro->resuelto || vuelo_.finnivel || tiro->fallos != vuelo_.envuelo)
         return;
     tiro->resuelto = true;
     nivel_.puntuacionfallo(tiro->x, tiro->y);
@@ -338,10 +337,10 @@ void BolasCielo::construircampo()
         bolas.push_back(p);
 }
 
-void BolasCielo::alfinaltick(bool primero)
+void BolasCielo::alfinaltick(bool)
 {
-    // The first volley leaves on the frame after the clock's first tick.
-    if (primero || vuelo_.finnivel || vuelo_.envuelo > 0)
+    // The first volley leaves on the clock's first tick.
+    if (vuelo_.finnivel || vuelo_.envuelo > 0)
         return;
     platos_->lanzar(sonidomaquina_, tamanovolea(estado().dificultad, app().random()));
 }

@@ -74,7 +74,8 @@ public:
     // Throws n plates at once: a random launch point, then the next ones in order.
     void volea(int n);
     // A shot fired at (x, y): each plate in flight is judged when the shot reaches it, and a shot that
-    // touched none pays the missed-shot penalty at (x, y). No plate in flight, no cost.
+    // missed as many plates as are then in flight pays the missed-shot penalty at (x, y). No plate in
+    // flight, no cost.
     void disparar(double x, double y);
     // A volley of n plates, the launching machine started on its own channel when the sound is on.
     void lanzar(const platform::SoundPtr& maquina, int n);
@@ -95,7 +96,6 @@ private:
     struct Tiro {
         double x, y;
         int fallos = 0;
-        int pruebas = 0;
         bool resuelto = false;
     };
     void probar(const std::shared_ptr<Tiro>& tiro, Plato& plato);

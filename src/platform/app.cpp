@@ -427,7 +427,7 @@ void App::step()
     if (window_)
         poll_events();
     if (script_)
-        script_->run_due(*this, clock_.now_ms());
+        script_->run_due(*this, clock_.uptime_ms());
     const double now = clock_.now_ms(), dt = clock_.frame_ms();
     if (!suspended_) {
         audio_->advance(now);

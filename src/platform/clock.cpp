@@ -7,12 +7,14 @@ namespace platform {
 void FrameClock::tick(double real_elapsed_ms)
 {
     ++frames_;
+    // Real time: at most a quarter of a second per frame, so a stall is not a jump.
+    const double step = virtual_ ? frame_ms_virtual : std::clamp(real_elapsed_ms, 0.0, 250.0);
     if (suspended_) {
         frame_ = 0;
+        suspended_ms_ += step;
         return;
     }
-    // Real time: at most a quarter of a second per frame, so a stall is not a jump.
-    frame_ = virtual_ ? frame_ms_virtual : std::clamp(real_elapsed_ms, 0.0, 250.0);
+    frame_ = step;
     now_ += frame_;
 }
 

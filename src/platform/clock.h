@@ -15,11 +15,14 @@ public:
 
     // Starts a new frame; `real_elapsed_ms` is the wall time since the previous one (ignored when virtual).
     void tick(double real_elapsed_ms);
-    // While suspended, ticks do not advance time.
+    // While suspended, ticks do not advance the game's time.
     void set_suspended(bool suspended) { suspended_ = suspended; }
     bool suspended() const { return suspended_; }
 
     double now_ms() const { return now_; }
+    // Time since start-up that goes on while suspended, frame by frame as the game's would: what a
+    // replayed script's times count, so that its `resume` comes due.
+    double uptime_ms() const { return now_ + suspended_ms_; }
     double frame_ms() const { return frame_; }
     std::uint64_t frames() const { return frames_; }
     bool is_virtual() const { return virtual_; }
@@ -28,6 +31,7 @@ private:
     bool virtual_;
     bool suspended_ = false;
     double now_ = 0;
+    double suspended_ms_ = 0;
     double frame_ = 0;
     std::uint64_t frames_ = 0;
 };

@@ -33,4 +33,11 @@ echo "$out" | grep -q 'usage:' || fail "no usage message for a bad option"
 
 run --frames 30 >/dev/null 2>&1 || fail "--frames run failed"
 
+# A script's times run on while the game is suspended: its resume, and the lines after it, come due.
+printf '1000 suspend\n3000 resume\n3500 screenshot %s\n' "$work/resumed.png" > "$work/suspend.txt"
+timeout -s KILL 20 "$game" --headless --resources "$resources" --data-dir "$work/data" --seed 1 \
+  --script "$work/suspend.txt" >/dev/null 2>&1; rc=$?
+[ $rc -eq 0 ] || fail "a script with a 2 s suspension exited $rc (137: it never ended and was killed)"
+[ -f "$work/resumed.png" ] || fail "the screenshot after the resume was never taken"
+
 finish "command line"

@@ -10,12 +10,12 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-play() { # screen difficulty run
+play() { # screen difficulty run [size]
   local data="$work/$1-$2-$3"
   mkdir -p "$data"
   # The difficulty is the first <actual> of settings.xml.
   sed "0,/<actual>2<\/actual>/s//<actual>$2<\/actual>/" "$resources/settings.xml" > "$data/settings.xml"
-  TMPDIR="$data" "$game" --headless --resources "$resources" --data-dir "$data" --seed 1 \
+  TMPDIR="$data" "$game" --headless --size "${4:-960x640}" --resources "$resources" --data-dir "$data" --seed 1 \
     --play "$1" --autoplay --quit-after-result 2>&1
 }
 
@@ -32,6 +32,14 @@ for screen in bolas bolas_moviles bolas_moviles_aleatorias; do
     echo "$screen difficulty $difficulty: score $score"
   done
 done
+
+# Crazy Balls' gravity on a medium screen grows with the screen: at 800x480 (ratio 0.79) a hard round plays
+# as on the design screen. Under an unscaled 100 its heavy balls hardly leave their pegs.
+design=$(play bolas_moviles_aleatorias 3 d | sed -n 's/^score: //p')
+medium=$(play bolas_moviles_aleatorias 3 e 800x480 | sed -n 's/^score: //p')
+if [ -z "$design" ] || [ -z "$medium" ] || [ $((medium * 4)) -lt $((design * 3)) ]; then
+  fail "Crazy Balls hard scored ${medium:-nothing} at 800x480 against ${design:-nothing} at 960x640"
+fi
 
 "$game" --headless --resources "$resources" --data-dir "$work/x" --play "No such screen" >/dev/null 2>&1
 [ $? -eq 2 ] || fail "an unknown screen did not exit 2"

@@ -21,6 +21,34 @@ const platform::Text* textoflotante(const testing_support::Harness& h)
     return t.empty() ? nullptr : static_cast<const platform::Text*>(t.back());
 }
 
+TEST(BolasGravedad, EachScreenClassFallsByItsGravityAndCrazyBallsScalesTheMediumOne)
+{
+    struct Case {
+        int ancho, alto; // 480×320 small, 800×480 and 960×640 medium, 1920×1280 large
+        double fijas;    // Fixed Balls and Balls in Motion, m/s²
+        double locas;    // Crazy Balls
+    };
+    const double r800 = (800 / 960.0 + 480 / 640.0) / 2;
+    const Case cases[] = {
+        {480, 320, 50, 50}, {800, 480, 100, 100 * r800}, {960, 640, 100, 100}, {1920, 1280, 200, 200}};
+    for (const auto& c : cases) {
+        for (const char* escena : {"bolas", "bolas_moviles", "bolas_moviles_aleatorias"}) {
+            SCOPED_TRACE(testing::Message() << escena << " at " << c.ancho << "x" << c.alto);
+            testing_support::HarnessOptions o;
+            o.width = c.ancho;
+            o.height = c.alto;
+            testing_support::Harness h(o);
+            h.go_to(escena);
+            h.frames(1);
+            auto* nivel = dynamic_cast<levels::Bolas*>(h.app().scenes().current());
+            ASSERT_NE(nivel, nullptr);
+            const bool locas = nivel->variante() == levels::Variante::Deriva;
+            EXPECT_NEAR(nivel->mundo().gravity().x, 0, 1e-9);
+            EXPECT_NEAR(nivel->mundo().gravity().y, locas ? c.locas : c.fijas, 1e-3);
+        }
+    }
+}
+
 TEST_F(Bolas, TwentyBallsOnTheGridInTheirOrder)
 {
     const char* nombres[] = {"I1.1", "I1.2", "I2.1", "I2.2", "I2.3", "I2.4", "I3.1", "I3.2", "I3.3", "I3.4",

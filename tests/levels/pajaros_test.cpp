@@ -365,6 +365,35 @@ TEST_F(PajarosTest, AShotAtABirdAlreadyFallingCostsTheMissWhenItsTestFallsDue)
     EXPECT_EQ(nivel->puntosnivel, pago - B() / 4);
 }
 
+TEST_F(PajarosTest, AShotWhoseTestComesAfterAnotherShotsHitIsNotAMiss)
+{
+    // Shot A hits the bird dead centre; shot B, aimed at nothing, follows. Every shot clears the firing
+    // layer's hit flag when fired and any hit sets it: 220 ms later B is fired before A arrives, so A's hit
+    // spares B; 700 ms later B clears the flag after A's hit and pays for its miss.
+    struct Case {
+        const char* escena;
+        double despues; // ms between A and B
+        double puntos;  // in B
+    };
+    const Case cases[] = {{"pajaros_cielo", 220, 1}, {"pajaros_cielo", 700, 0.75},
+                          {"pajaros_bosque", 220, 1}, {"pajaros_bosque", 700, 0.75}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.escena) + " " + std::to_string(c.despues));
+        entrar(c.escena, 1);
+        agarrar();
+        Pajaro& p = fijar(W() / 2, 0.45 * H());
+        h->run_ms(1000); // a second of flight: A takes longer than 220 ms to arrive
+        const double a = h->now_ms();
+        ASSERT_GT(levels::retardodisparo(nivel->escenario(), nivel->V(), p.tiempotranscurrido), 220);
+        disparar(p.sprite->x, p.sprite->y);
+        h->run_ms(c.despues - (h->now_ms() - a));
+        disparar(W() / 5, 0.8 * H());
+        h->run_ms(1500);
+        EXPECT_TRUE(p.tocado);
+        EXPECT_EQ(nivel->puntosnivel, c.puntos * B());
+    }
+}
+
 TEST_F(PajarosTest, AShotWithNoBirdInTheAirCostsNothing)
 {
     entrar("pajaros_bosque", 2);

@@ -155,6 +155,34 @@ TEST_F(PlatosTest, AShotArrivingAfterAnotherShotsHitIsNotAMiss)
     }
 }
 
+TEST_F(PlatosTest, AShotIsAMissWhenItMissedAsManyPlatesAsAreInFlightWhenItsTestRuns)
+{
+    // A shot at nothing, fired at a plate 4 s into its flight, takes 1000 ms to arrive. Meanwhile that plate
+    // is reset and n others are thrown and held away from the shot: its one miss is charged only when it
+    // equals the plates then in flight.
+    struct Case {
+        int nuevos;
+        bool cobrado;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.nuevos);
+        entrar("bolas_cielo", 2);
+        Plato& p = unplato(W() / 2, H() / 3);
+        volar(p, 4);
+        disparar(W() / 5, H() / 2);
+        pulsarpausa(); // no volley of the level's own while the sky is set
+        h->frames(1);
+        p.restablecerbola();
+        nivel->platos().volea(c.nuevos);
+        for (const auto& q : platos())
+            if (q->activa)
+                sujetar(*q, 0.8 * W(), H() / 4);
+        ASSERT_EQ(nivel->vuelo().envuelo, c.nuevos);
+        h->run_ms(1500);
+        EXPECT_EQ(nivel->puntosnivel, c.cobrado ? -B() / 4 : 0);
+    }
+}
+
 TEST_F(PlatosTest, AShotWithNoPlateInFlightCostsNothing)
 {
     entrar("bolas_cielo", 2);

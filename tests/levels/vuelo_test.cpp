@@ -1,9 +1,10 @@
 // What the plate and can screens share: the volley sizes, the launch points, and volleys that ride on
-// the running clock (none before the first grab of the gun, none while paused, while the targets in the
-// air fly on).
+// the running clock (the first on its first tick, as the birds' first flight, none before the first grab
+// of the gun, none while paused, while the targets in the air fly on).
 
 #include "vuelo_support.h"
 
+#include "levels/pajaros.h"
 #include "levels/vuelo.h"
 #include "platform/log.h"
 
@@ -98,6 +99,38 @@ TEST_F(VoleasTest, VolleysRideOnTheRunningClock)
         h->run_ms(300);
         EXPECT_EQ(log.count(c.linea), 2);
         EXPECT_GT(activos(), 0);
+    }
+}
+
+TEST_F(VoleasTest, TheFirstLaunchComesWithTheClocksFirstTick)
+{
+    // The bird screens launch one bird at a time, the others a volley; either counts in flight at once.
+    const char* escenas[] = {"bolas_cielo", "bolas_flotantes", "latas_platos", "pajaros_cielo", "pajaros_bosque"};
+    for (const char* escena : escenas) {
+        SCOPED_TRACE(escena);
+        entrar(escena, 2);
+        hasta(6100);
+        h->down(W() / 2, H() - 4, dedoarma); // the grab starts the clock; it ticks from the next frame
+        auto envuelo = [&] {
+            if (auto* v = dynamic_cast<levels::NivelVuelo*>(nivel))
+                return v->vuelo().envuelo;
+            return dynamic_cast<levels::Pajaros&>(*nivel).enelaire();
+        };
+        int frames = 0;
+        while (!nivel->barratiempo().inicio && frames < 3) {
+            EXPECT_EQ(envuelo(), 0) << "nothing flies before the clock's first tick";
+            h->frames(1);
+            ++frames;
+        }
+        ASSERT_TRUE(nivel->barratiempo().inicio.has_value());
+        EXPECT_GT(envuelo(), 0) << "the first launch comes with the first tick";
+        if (auto* p = dynamic_cast<levels::Pajaros*>(nivel)) {
+            for (const auto& b : p->pajaros()) {
+                if (b->activa) {
+                    EXPECT_EQ(b->lanzamiento, *nivel->barratiempo().inicio);
+                }
+            }
+        }
     }
 }
 

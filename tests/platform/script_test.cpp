@@ -1,5 +1,9 @@
 #include "platform/script.h"
 
+#include "platform/app.h"
+#include "platform/files.h"
+#include "support/temp.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +51,33 @@ TEST(Script, BadLinesAreReportedWithTheirNumber)
         EXPECT_FALSE(player.load(c.text, &error)) << c.text;
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
     }
+}
+
+// A headless run whose script suspends the game for 2 s: the game's clock stands still meanwhile, the
+// script's goes on, so its resume and the lines after it come due.
+TEST(Script, TimeRunsOnWhileTheGameIsSuspended)
+{
+    testing_support::TempFolder folder{"tarvexa-script"};
+    ASSERT_TRUE(platform::write_file(folder / "s.txt", "1000 suspend\n3000 resume\n3500 quit\n"));
+    platform::AppOptions o;
+    o.headless = true;
+    o.data_dir = folder / "docs";
+    o.resources = TARVEXA_RESOURCE_DIR;
+    o.script = folder / "s.txt";
+    platform::App app(o);
+    ASSERT_TRUE(app.init());
+    std::vector<platform::LifecycleEvent> events;
+    app.on_lifecycle([&](platform::LifecycleEvent e) { events.push_back(e); });
+    // Frame by frame, as the run loop would (the browser's loop never returns), with 10 s as a guard.
+    while (!app.quitting() && app.clock().frames() < 600)
+        app.step();
+    EXPECT_TRUE(app.quitting()) << "the script's quit never came due";
+    const double frame = platform::FrameClock::frame_ms_virtual;
+    EXPECT_NEAR(static_cast<double>(app.clock().frames()), 3500 / frame, 1);
+    EXPECT_NEAR(app.clock().uptime_ms(), 3500, frame);
+    EXPECT_NEAR(app.clock().now_ms(), 1500, frame); // the game's time left out the 2 s suspension
+    using E = platform::LifecycleEvent;
+    EXPECT_EQ(events, (std::vector<E>{E::Start, E::Suspend, E::Resume}));
 }
 
 } // namespace
