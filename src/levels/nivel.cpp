@@ -32,8 +32,9 @@ EtiquetaTiempo etiquetatiempo(const std::string& idioma)
     return it == tabla.end() ? tabla.at("english") : it->second;
 }
 
-// The HUD and panel buttons' pictures are drawn at two pixels per unit: these are their own sizes.
-constexpr double anchopausa = 28, altopausa = 28;
+// The HUD and panel buttons' pictures are drawn at two pixels per unit: these are their own sizes. The pause
+// button is 44 units across, a comfortable touch target, and still fits the 46 u bar's height.
+constexpr double anchopausa = 44, altopausa = 44;
 constexpr double anchobotonpanel = 180, altobotonpanel = 42;
 
 const platform::Color verde{0, 1, 0, 1};
