@@ -463,6 +463,8 @@ std::shared_ptr<platform::Text> Nivel::textoflotante(const std::string& texto, p
 {
     auto t = platform::Text::create(&view(), texto, fuente, tamano);
     t->color = color;
+    // A dark edge and shadow, so that green and red read over white stripes, bright skies and green trees alike.
+    t->outline = {u(2.5), u(1.5), {0.08, 0.04, 0.02, 0.9}};
     t->set_position(x, y);
     t->tag = "textoflotante";
     arma_->to_front();
