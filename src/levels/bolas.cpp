@@ -252,6 +252,7 @@ ConfigNivel Bolas::configuracion()
     c.gravedad = gravedades[static_cast<std::size_t>(clasepantalla())];
     c.fondo = "fondobolas.jpg";
     c.textosdesvanecen = true;
+    c.sonidoconteo = "conteo.mp3";
     sonidobola_ = cargarsonido("disparobola.mp3");
     sonidochapa_ = cargarsonido("disparochapa.mp3");
     return c;

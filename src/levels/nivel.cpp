@@ -101,6 +101,8 @@ void Nivel::create()
     sonidogatillo_ = cargarsonido("sonidogatillo.mp3");
     if (*config_.arma->sonido)
         sonidoarma_ = cargarsonido(config_.arma->sonido);
+    if (!config_.sonidoconteo.empty())
+        sonidoconteo_ = cargarsonido(config_.sonidoconteo);
     app().audio().set_volume(1);
 
     mundo_ = std::make_unique<platform::PhysicsWorld>(platform::Point{0, config_.gravedad});
@@ -269,6 +271,10 @@ void Nivel::tickreloj()
             r.anchoinicial = r.verde->width;
             r.xinicial = r.verde->x;
             r.agotartiempo = 2;
+            // The counter ticks for as long as points are added, from this frame to the bar's end.
+            platform::PlayOptions siempre;
+            siempre.loops = -1;
+            canalconteo_ = reproducir(sonidoconteo_, siempre);
         }
     }
     const bool primero = !r.inicio;
@@ -293,6 +299,7 @@ void Nivel::tickreloj()
         for (auto* b : {r.verde.get(), r.amarillo.get(), r.rojo.get()})
             b->visible = false;
         detenerreloj();
+        callarconteo();
         finalizarnivel("tiempo");
         return;
     }
@@ -306,6 +313,13 @@ void Nivel::tickreloj()
     }
     if (!limpio_)
         alfinaltick(primero);
+}
+
+void Nivel::callarconteo()
+{
+    if (canalconteo_ > 0)
+        app().audio().stop(canalconteo_);
+    canalconteo_ = 0;
 }
 
 bool Nivel::tocararma(const platform::TouchEvent& e)
@@ -578,9 +592,11 @@ void Nivel::limpiarnivel()
     arma_->on_touch(nullptr);
     capa_.rect->on_touch(nullptr);
     app().audio().stop(0);
+    canalconteo_ = 0;
     liberarsonidos();
     sonidogatillo_.reset();
     sonidoarma_.reset();
+    sonidoconteo_.reset();
     for (auto& t : temporizadores)
         t.cancel();
     temporizadores.clear();
