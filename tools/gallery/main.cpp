@@ -1,6 +1,7 @@
 // The gallery: plays the whole game headless in one language at one size and lays every screen out on one
 // contact sheet, each tile labelled. Menus, the loading scene, the ten screens mid-play and at their result
-// (played by the built-in player), the pause panel and the tour window.
+// (played by the built-in player; a ball screen cleared early also while its time left turns into points),
+// the pause panel and the tour window.
 //
 //   tarvexa_gallery --resources DIR --out DIR [--language NAME] [--size WxH] [--seed N] [--only N]
 //
@@ -11,12 +12,15 @@
 #include "escenas.h"
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
+#include "levels/nivel.h"
 #include "platform/app.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,9 +130,15 @@ public:
             app_->inject_key(platform::Key::Escape);
             run_ms(100);
         }
-        // Every screen ends within its minute and the wrap-up; a stuck one is cut off after five.
-        for (int f = 0; f < 5 * 60 * 60 && !resultado_; ++f)
+        // Every screen ends within its minute and the wrap-up; a stuck one is cut off after five. A ball screen
+        // cleared before its time shows the time left turning into points, a third of a second in.
+        int convirtiendo = 0;
+        for (int f = 0; f < 5 * 60 * 60 && !resultado_; ++f) {
             app_->step();
+            auto* nivel = dynamic_cast<levels::Nivel*>(app_->scenes().current());
+            if (nivel && nivel->barratiempo().agotartiempo == 2 && ++convirtiendo == 20)
+                shot(title + suffix + " time to points");
+        }
         shot(title + suffix + " result");
         player.reset();
     }
@@ -150,7 +160,7 @@ public:
                 // The loading banner half-way through its first sweep, on its way into screen 2.
                 const core::XmlNode* p = estado_.infopantallas.child_at(i);
                 estado_.actualizar_ficheropuntuacion(p->child_at(3)->text(), p->child_at(1)->text(),
-                                                     p->child_at(2)->text(), 0.0);
+                                                     p->child_at(2)->text(), std::string_view(p->child_at(7)->text()));
                 scene("pantalla_transicion", "Loading", 300);
             }
             level(i, "Single-Seleccionar", i == 1);
