@@ -174,11 +174,12 @@ TEST_F(World, CollisionListenersRunAfterTheStepAndMayRemoveBodies)
     auto [ball, body] = add(0, 70, circle(10));
     int world_began = 0, own_began = 0;
     world.on_collision([&](const platform::Collision& c) { world_began += c.phase == platform::CollisionPhase::Began; });
-    body->on_collision([&, body = body](const platform::Collision& c) {
+    // The listener knows its body by address: a handle captured in it would keep the body alive for ever.
+    body->on_collision([&, self = body.get()](const platform::Collision& c) {
         if (c.phase != platform::CollisionPhase::Began)
             return;
         ++own_began;
-        EXPECT_EQ(c.self, body);
+        EXPECT_EQ(c.self.get(), self);
         c.self->remove(); // outside Box2D's step: done at once
     });
     steps(60);
