@@ -255,6 +255,7 @@ ConfigNivel Bolas::configuracion()
         c.gravedad = u(c.gravedad); // Crazy Balls' medium screens: gravity in units, growing with the screen
     c.fondo = "fondobolas.jpg";
     c.textosdesvanecen = true;
+    c.sonidoconteo = "conteo.mp3";
     sonidobola_ = cargarsonido("disparobola.mp3");
     sonidochapa_ = cargarsonido("disparochapa.mp3");
     return c;

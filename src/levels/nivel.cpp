@@ -32,8 +32,9 @@ EtiquetaTiempo etiquetatiempo(const std::string& idioma)
     return it == tabla.end() ? tabla.at("english") : it->second;
 }
 
-// The HUD and panel buttons' pictures are drawn at two pixels per unit: these are their own sizes.
-constexpr double anchopausa = 28, altopausa = 28;
+// The HUD and panel buttons' pictures are drawn at two pixels per unit: these are their own sizes. The pause
+// button is 44 units across, a comfortable touch target, and still fits the 46 u bar's height.
+constexpr double anchopausa = 44, altopausa = 44;
 constexpr double anchobotonpanel = 180, altobotonpanel = 42;
 
 const platform::Color verde{0, 1, 0, 1};
@@ -100,6 +101,8 @@ void Nivel::create()
     sonidogatillo_ = cargarsonido("sonidogatillo.mp3");
     if (*config_.arma->sonido)
         sonidoarma_ = cargarsonido(config_.arma->sonido);
+    if (!config_.sonidoconteo.empty())
+        sonidoconteo_ = cargarsonido(config_.sonidoconteo);
     app().audio().set_volume(1);
 
     mundo_ = std::make_unique<platform::PhysicsWorld>(platform::Point{0, config_.gravedad});
@@ -268,6 +271,10 @@ void Nivel::tickreloj()
             r.anchoinicial = r.verde->width;
             r.xinicial = r.verde->x;
             r.agotartiempo = 2;
+            // The counter ticks for as long as points are added, from this frame to the bar's end.
+            platform::PlayOptions siempre;
+            siempre.loops = -1;
+            canalconteo_ = reproducir(sonidoconteo_, siempre);
         }
     }
     const bool primero = !r.inicio;
@@ -292,6 +299,7 @@ void Nivel::tickreloj()
         for (auto* b : {r.verde.get(), r.amarillo.get(), r.rojo.get()})
             b->visible = false;
         detenerreloj();
+        callarconteo();
         finalizarnivel("tiempo");
         return;
     }
@@ -305,6 +313,13 @@ void Nivel::tickreloj()
     }
     if (!limpio_)
         alfinaltick(primero);
+}
+
+void Nivel::callarconteo()
+{
+    if (canalconteo_ > 0)
+        app().audio().stop(canalconteo_);
+    canalconteo_ = 0;
 }
 
 bool Nivel::tocararma(const platform::TouchEvent& e)
@@ -462,6 +477,8 @@ std::shared_ptr<platform::Text> Nivel::textoflotante(const std::string& texto, p
 {
     auto t = platform::Text::create(&view(), texto, fuente, tamano);
     t->color = color;
+    // A dark edge and shadow, so that green and red read over white stripes, bright skies and green trees alike.
+    t->outline = {u(2.5), u(1.5), {0.08, 0.04, 0.02, 0.9}};
     t->set_position(x, y);
     t->tag = "textoflotante";
     arma_->to_front();
@@ -575,9 +592,11 @@ void Nivel::limpiarnivel()
     arma_->on_touch(nullptr);
     capa_.rect->on_touch(nullptr);
     app().audio().stop(0);
+    canalconteo_ = 0;
     liberarsonidos();
     sonidogatillo_.reset();
     sonidoarma_.reset();
+    sonidoconteo_.reset();
     for (auto& t : temporizadores)
         t.cancel();
     temporizadores.clear();

@@ -75,6 +75,7 @@ struct ConfigNivel {
     double gravedad = 100;     // m/s², straight down
     std::string fondo;         // background image
     bool textosdesvanecen = false; // floating texts fade while rising
+    std::string sonidoconteo;      // ticks, looped, while the time left turns into points; "" for none
 };
 
 // Why the field's motion stops: the pause panel went up, the clock ran out, or the level is cleaned up.
@@ -213,6 +214,7 @@ private:
     void iniciarreloj();
     void detenerreloj();
     void tickreloj();
+    void callarconteo();
     bool tocararma(const platform::TouchEvent& e);
     bool tocarcapa(const platform::TouchEvent& e);
     void disparar();
@@ -237,7 +239,8 @@ private:
     std::shared_ptr<platform::Button> botonpausa_;
     std::shared_ptr<MenuPausa> menu_;
     std::shared_ptr<platform::Image> cartel_;
-    platform::SoundPtr sonidogatillo_, sonidoarma_;
+    platform::SoundPtr sonidogatillo_, sonidoarma_, sonidoconteo_;
+    int canalconteo_ = 0; // the channel the counter ticks on, 0 while it is silent
     VentanaResultado ventana_;
     Salida salida_;
     bool fintiempo_ = false, finbolas_ = false, saliendo_ = false, limpio_ = false;

@@ -231,6 +231,14 @@ protected:
 
 enum class TextAlign { Left, Center, Right };
 
+// A dark edge drawn round every glyph, and a shadow of it below, so that a text reads on any backdrop. They are
+// painted into the text's own picture around its box: the box, and so the text's place and size, stay as they are.
+struct TextOutline {
+    double width = 0;  // content units; 0 draws none
+    double shadow = 0; // content units below the edge
+    Color color{0, 0, 0, 1};
+};
+
 // One or more lines of text. Its box is measured from the font; with wrap_width > 0 the text wraps.
 class Text : public DisplayObject {
 public:
@@ -250,6 +258,7 @@ public:
     Color color{1, 1, 1, 1};
     TextAlign align = TextAlign::Left;
     double wrap_width = 0;
+    TextOutline outline;
 
 protected:
     Text() = default;

@@ -246,6 +246,64 @@ SDL_Surface* render(TTF_Font* font, const std::string& text, int wrap, Align ali
     return out;
 }
 
+SDL_Surface* render_outlined(TTF_Font* font, const std::string& text, int wrap, Align align, Rgba fill, Rgba edge,
+                             int edge_px, int shadow_px)
+{
+    SDL_Surface* glyphs = render(font, text, wrap, align);
+    if (!glyphs || edge_px <= 0)
+        return glyphs;
+    const int e = edge_px, w = glyphs->w + 2 * e, h = glyphs->h + 2 * e + shadow_px;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) {
+        SDL_FreeSurface(glyphs);
+        return nullptr;
+    }
+    // Coverage of the glyphs (0..1) in the output's coordinates, and of the rim: the glyphs grown by a disc.
+    auto glyph = [&](int x, int y) -> float {
+        x -= e;
+        y -= e;
+        if (x < 0 || y < 0 || x >= glyphs->w || y >= glyphs->h)
+            return 0;
+        const Uint32 v = static_cast<const Uint32*>(glyphs->pixels)[static_cast<std::size_t>(y) * glyphs->pitch / 4 + x];
+        return static_cast<float>(v >> 24) / 255.f;
+    };
+    std::vector<std::pair<int, int>> disc;
+    for (int dy = -e; dy <= e; ++dy)
+        for (int dx = -e; dx <= e; ++dx)
+            if (dx * dx + dy * dy <= e * e + e)
+                disc.push_back({dx, dy});
+    std::vector<float> rim(static_cast<std::size_t>(w) * h, 0.f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float most = 0;
+            for (const auto& [dx, dy] : disc) {
+                most = std::max(most, glyph(x + dx, y + dy));
+                if (most >= 1)
+                    break;
+            }
+            rim[static_cast<std::size_t>(y) * w + x] = most;
+        }
+    auto rim_at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.f : rim[static_cast<std::size_t>(y) * w + x]; };
+    const float ea = edge.a / 255.f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Back to front, premultiplied: the shadow, the rim, the glyphs.
+            const float s = 0.5f * ea * rim_at(x, y - shadow_px), r = ea * rim_at(x, y), g = glyph(x, y) * fill.a / 255.f;
+            float a = s;
+            float cr = edge.r * s, cg = edge.g * s, cb = edge.b * s;
+            cr = edge.r * r + cr * (1 - r), cg = edge.g * r + cg * (1 - r), cb = edge.b * r + cb * (1 - r);
+            a = r + a * (1 - r);
+            cr = fill.r * g + cr * (1 - g), cg = fill.g * g + cg * (1 - g), cb = fill.b * g + cb * (1 - g);
+            a = g + a * (1 - g);
+            auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.f, 255.f) + 0.5f); };
+            const Uint32 v = a > 0 ? (byte(a * 255) << 24) | (byte(cr / a) << 16) | (byte(cg / a) << 8) | byte(cb / a)
+                                   : (static_cast<Uint32>(fill.r) << 16) | (static_cast<Uint32>(fill.g) << 8) | fill.b;
+            static_cast<Uint32*>(out->pixels)[static_cast<std::size_t>(y) * out->pitch / 4 + x] = v;
+        }
+    SDL_FreeSurface(glyphs);
+    return out;
+}
+
 void shutdown()
 {
     cache().close();

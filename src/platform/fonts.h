@@ -39,6 +39,15 @@ enum class Align { Left, Center, Right };
 // empty text or when the font cannot draw it.
 SDL_Surface* render(_TTF_Font* font, const std::string& text, int wrap, Align align);
 
+// render()'s text in `fill` colour with an `edge` coloured rim `edge_px` wide round every glyph, and the rim
+// again `shadow_px` lower at half its opacity: lay_out()'s size plus edge_px on every side and shadow_px more
+// at the bottom. Colours are straight RGBA bytes (r, g, b, a).
+struct Rgba {
+    unsigned char r = 255, g = 255, b = 255, a = 255;
+};
+SDL_Surface* render_outlined(_TTF_Font* font, const std::string& text, int wrap, Align align, Rgba fill, Rgba edge,
+                             int edge_px, int shadow_px);
+
 // Releases every opened font (at exit).
 void shutdown();
 

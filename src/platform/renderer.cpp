@@ -73,7 +73,8 @@ struct Renderer::Impl {
     double content_w = 0, content_h = 0;
     Resolver resolve;
     std::map<std::string, CachedTexture> images;
-    std::map<std::tuple<std::string, int, std::string, int, int>, CachedTexture> texts;
+    // By font, pixel size, text, wrap, alignment and, for an outlined text, its colours and edge in pixels.
+    std::map<std::tuple<std::string, int, std::string, int, int, std::string>, CachedTexture> texts;
     std::map<std::string, bool> missing_logged;
     long long frame = 0;
     Affine view;      // content units -> output pixels
@@ -222,11 +223,28 @@ struct Renderer::Impl {
         quad(m, box, entry->texture, color);
     }
 
+    // Pixels of an outlined text's rim and of its shadow below the rim, at output resolution.
+    std::pair<int, int> outline_pixels(const Text& text) const
+    {
+        if (text.outline.width <= 0)
+            return {0, 0};
+        return {std::max(1, static_cast<int>(text.outline.width * pixel_scale + 0.5)),
+                std::max(0, static_cast<int>(text.outline.shadow * pixel_scale + 0.5))};
+    }
+
     SDL_Texture* text_texture(const Text& text, int* w, int* h)
     {
         const int px = std::max(1, static_cast<int>(text.size * pixel_scale + 0.5));
         const int wrap = text.wrap_width > 0 ? static_cast<int>(text.wrap_width * pixel_scale + 0.5) : 0;
-        auto key = std::make_tuple(text.font, px, text.text(), wrap, static_cast<int>(text.align));
+        const auto [edge, shadow] = outline_pixels(text);
+        // An outlined text has its colours painted in; a plain one is white, tinted as it is drawn.
+        const SDL_Color fill = to_sdl(Color{text.color.r, text.color.g, text.color.b, 1}, 1);
+        const SDL_Color rim = to_sdl(text.outline.color, 1);
+        std::string style;
+        if (edge > 0)
+            for (int v : {int{fill.r}, int{fill.g}, int{fill.b}, int{rim.r}, int{rim.g}, int{rim.b}, int{rim.a}, edge, shadow})
+                style += std::to_string(v) + ",";
+        auto key = std::make_tuple(text.font, px, text.text(), wrap, static_cast<int>(text.align), style);
         auto it = texts.find(key);
         if (it == texts.end()) {
             CachedTexture entry;
@@ -236,7 +254,10 @@ struct Renderer::Impl {
                                                                          : fonts::Align::Right;
             // Laid out by us, not by SDL_ttf's wrapping: its picture is as wide as the wrap whenever the
             // alignment is not left, and the box measured for the text would squeeze it.
-            if (SDL_Surface* s = fonts::render(font, text.text(), wrap, align)) {
+            SDL_Surface* s = edge > 0 ? fonts::render_outlined(font, text.text(), wrap, align, {fill.r, fill.g, fill.b, 255},
+                                                               {rim.r, rim.g, rim.b, rim.a}, edge, shadow)
+                                      : fonts::render(font, text.text(), wrap, align);
+            if (s) {
                 entry.texture = SDL_CreateTextureFromSurface(renderer, s);
                 entry.width = s->w;
                 entry.height = s->h;
@@ -390,9 +411,17 @@ struct Renderer::Impl {
         } else if (auto* text = dynamic_cast<const Text*>(&o)) {
             int w, h;
             if (SDL_Texture* t = text_texture(*text, &w, &h)) {
-                // The texture is rendered at output resolution; its box is the measured content size.
-                const Bounds box = text->local_bounds();
-                quad(m, box, t, to_sdl(text->color, alpha));
+                // The texture is rendered at output resolution; its box is the measured content size. An outline
+                // lies round the box, drawn at the same scale as the glyphs.
+                Bounds box = text->local_bounds();
+                const auto [edge, shadow] = outline_pixels(*text);
+                if (edge > 0 && w > 2 * edge && h > 2 * edge + shadow) {
+                    const double kx = box.width() / (w - 2 * edge), ky = box.height() / (h - 2 * edge - shadow);
+                    box = {box.x_min - edge * kx, box.y_min - edge * ky, box.x_max + edge * kx, box.y_max + (edge + shadow) * ky};
+                    quad(m, box, t, to_sdl(Color{1, 1, 1, text->color.a}, alpha));
+                } else {
+                    quad(m, box, t, to_sdl(text->color, alpha));
+                }
             }
         }
     }

@@ -218,6 +218,55 @@ TEST_F(Bolas, AllDownWithHalfTheTimeLeftAddsTenBases)
     EXPECT_EQ(entrega->puntos, static_cast<long long>(Nivel::redondear(nivel->puntosnivel)));
 }
 
+TEST_F(Bolas, TheTimeLeftCountsUpFrameByFrameToTheCountersTicking)
+{
+    // All down early: after the gun's descent and the pause, every frame of the conversion adds its share to
+    // the HUD's score and takes a little off the bar, while the counter ticks (when sound is on); the ticking
+    // stops with the last points, before the gun goes down again.
+    for (const double sonido : {1.0, 0.0}) {
+        SCOPED_TRACE(sonido);
+        h.state().sonido = sonido;
+        entrega.reset();
+        entrar("bolas", 3); // 30 s
+        hasta(6000);
+        agarrar();
+        for (std::size_t i = 0; i < nivel->bolas.size(); ++i) {
+            const auto c = centro(i);
+            disparar(c.x, c.y);
+            h.frames(25);
+        }
+        h.frames(10);
+        for (const auto& b : nivel->bolas)
+            ASSERT_FALSE(b->activa);
+        const auto& r = nivel->barratiempo();
+        const auto* texto = dynamic_cast<const platform::Text*>(nivel->marcador()->children().at(7).get());
+        ASSERT_NE(texto, nullptr);
+        const double antes = nivel->puntosnivel;
+        while (nivel->puntosnivel == antes && !entrega)
+            h.frames(1);
+        ASSERT_FALSE(entrega.has_value());
+        EXPECT_EQ(canalesocupados(), sonido == 1 ? 1 : 0) << "the counter on its first frame";
+        int frames = 0;
+        std::string mostrado = texto->text();
+        double ancho = r.verde->width;
+        while (r.verde->visible) {
+            h.frames(1);
+            if (!r.verde->visible)
+                break;
+            ++frames;
+            EXPECT_NE(texto->text(), mostrado) << "frame " << frames;
+            EXPECT_LT(r.verde->width, ancho) << "frame " << frames;
+            EXPECT_LT(ancho - r.verde->width, 0.01 * r.anchoinicial) << "the bar jumped at frame " << frames;
+            EXPECT_EQ(canalesocupados(), sonido == 1 ? 1 : 0) << "frame " << frames;
+            mostrado = texto->text();
+            ancho = r.verde->width;
+        }
+        EXPECT_GT(frames, 60);
+        EXPECT_EQ(canalesocupados(), 0) << "the counter outlives its points";
+        EXPECT_EQ(texto->text(), Nivel::formatopuntos(nivel->puntosnivel));
+    }
+}
+
 TEST_F(Bolas, ABallInFlightIsJudgedWhileThePanelIsUp)
 {
     struct Case {

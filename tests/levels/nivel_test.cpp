@@ -158,6 +158,9 @@ TEST_F(Marco, AHitIsWorthTheTargetsValueAndNeverCostsPoints)
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->tag, "textoflotante");
         EXPECT_DOUBLE_EQ(t->size, u(c.tamano));
+        // Rimmed in dark so that it reads on every backdrop; the rim lies outside its box.
+        EXPECT_GT(t->outline.width, 0);
+        EXPECT_LT(t->outline.color.r + t->outline.color.g + t->outline.color.b, 0.5);
         h.frames(70); // the text rises and fades away before the next case
     }
 }

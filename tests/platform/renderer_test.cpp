@@ -201,6 +201,46 @@ TEST(TextDrawing, LinesAreAsWideAsTheWidestAndPlacedByTheAlignment)
     }
 }
 
+TEST(TextDrawing, AnOutlineRimsTheGlyphsInDarkOutsideTheSameBox)
+{
+    // The same green text over white, plain and outlined: the outlined one keeps its box and its glyphs' colour,
+    // and a dark rim (and shadow) surrounds the ink, about the rim's width beyond it on every side.
+    auto root = platform::Group::create();
+    auto back = platform::Rect::create(root.get(), 960, 640);
+    back->set_anchor(0, 0);
+    back->fill = {1, 1, 1, 1};
+    auto plain = platform::Text::create(root.get(), "+5.000", "System-Bold", 40);
+    plain->color = {0, 1, 0, 1};
+    plain->set_position(480, 150);
+    auto outlined = platform::Text::create(root.get(), "+5.000", "System-Bold", 40);
+    outlined->color = {0, 1, 0, 1};
+    outlined->outline = {3, 2, {0, 0, 0, 1}};
+    outlined->set_position(480, 400);
+    const auto a = plain->content_bounds(), b = outlined->content_bounds();
+    EXPECT_NEAR(a.width(), b.width(), 1e-9);
+    EXPECT_NEAR(a.height(), b.height(), 1e-9);
+    SDL_Surface* frame = draw_alone(*root);
+    ASSERT_NE(frame, nullptr);
+    // Red differs from white's on the green glyphs and on the dark rim alike: the rim widens the ink.
+    const Ink natural = ink(frame, 100, 200, 255), rimmed = ink(frame, 350, 450, 255);
+    ASSERT_GT(natural.width(), 40);
+    EXPECT_NEAR(rimmed.left, natural.left - 3, 1.5);
+    EXPECT_NEAR(rimmed.right, natural.right + 3, 1.5);
+    // Down the middle of the outlined text: pure green glyph pixels, and pixels darker than any green.
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(frame, SDL_PIXELFORMAT_RGBA32, 0);
+    int green = 0, dark = 0;
+    for (int y = 350; y < 450; ++y)
+        for (int x = rimmed.left; x <= rimmed.right; ++x) {
+            const auto* p = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch + x * 4;
+            green += p[0] < 40 && p[1] > 220 && p[2] < 40;
+            dark += p[0] < 40 && p[1] < 40 && p[2] < 40;
+        }
+    EXPECT_GT(green, 200);
+    EXPECT_GT(dark, 200);
+    SDL_FreeSurface(rgb);
+    SDL_FreeSurface(frame);
+}
+
 TEST(TextDrawing, WrappingBreaksAtSpacesWithinTheWidth)
 {
     struct Case {

@@ -2,7 +2,8 @@
 // its hit profile, the ball two radii across, the plate and the can on their bodies, the birds facing their way
 // through one wing cycle, the scroll mask's border and the colours of the time bars; the HUD's two labels
 // letter alike; the info page leaves room for the buttons laid over it; the share panels dim the window
-// around a card in their network's colour.
+// around a card in their network's colour; the pause button is a plate under its glyph; the loading glint is
+// a soft light, mostly clear.
 
 #include "resource_test_support.h"
 #include "manifest.h"
@@ -441,6 +442,60 @@ TEST(PictureRules, SharePanelsDimTheWindowAroundACentredCardOfTheirNetwork) {
                 EXPECT_TRUE(fresh) << "the same picture as " << it->second;
             }
         }
+    }
+}
+
+TEST(PictureRules, PauseButtonIsAPlateUnderItsGlyph) {
+    // Both states: the plate fills the picture to its edges (the whole button takes the touch and reads as one),
+    // and the two light bars stand at its middle, flanking a dark gap between them.
+    for (const char* file : {"pause.png", "pause_sel.png"}) {
+        SCOPED_TRACE(file);
+        Picture p = load(file);
+        ASSERT_GT(p.w, 0);
+        int opaque = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) opaque += p.a(x, y) > 240;
+        EXPECT_GE(opaque, 0.85 * p.w * p.h) << "no plate around the glyph";
+        Box b = opaque_box(p);
+        EXPECT_LE(b.x0, p.w / 20);
+        EXPECT_GE(b.x1, p.w - 1 - p.w / 20);
+        auto luma = [&](int x, int y) { return 0.2126 * p.r(x, y) + 0.7152 * p.g(x, y) + 0.0722 * p.b(x, y); };
+        const int y = p.h / 2;
+        const double left = luma(static_cast<int>(p.w * 0.37), y), right = luma(static_cast<int>(p.w * 0.63), y);
+        const double gap = luma(p.w / 2, y), plate = luma(p.w / 8 + 4, y);
+        EXPECT_GT(left, 160);
+        EXPECT_GT(right, 160);
+        EXPECT_LT(gap, left - 80) << "the bars run together";
+        EXPECT_LT(plate, left - 60) << "the bars do not stand out from the plate";
+    }
+}
+
+TEST(PictureRules, LoadingGlintIsASoftLightAndMostlyClear) {
+    // In every language: at least three quarters of the band are clear (alpha under 10 %), no pixel is more than
+    // 60 % opaque and none is dark (a light over the plaque, not a second bar), and the light lies in the left
+    // half, which the scene's half-width slide carries across the plaque without leaving it.
+    for (const auto& lang : restest::manifest().languages) {
+        SCOPED_TRACE(lang);
+        Picture p = load(lang + "/loadingfondo.png");
+        ASSERT_GT(p.w, 0);
+        int clear = 0, most = 0;
+        double lit_x = 0, lit = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const int a = p.a(x, y);
+                clear += a < 26;
+                most = std::max(most, a);
+                if (a >= 26) {
+                    EXPECT_GT(std::min({p.r(x, y), p.g(x, y), p.b(x, y)}), 200) << x << "," << y;
+                    lit_x += static_cast<double>(a) * x;
+                    lit += a;
+                }
+            }
+        EXPECT_GE(clear, 0.75 * p.w * p.h);
+        EXPECT_LE(most, 153);
+        ASSERT_GT(lit, 0) << "no glint";
+        EXPECT_LT(lit_x / lit, p.w / 2.0);
+        EXPECT_GT(lit_x / lit, p.w * 0.1);
     }
 }
 

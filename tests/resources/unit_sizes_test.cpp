@@ -58,6 +58,9 @@ TEST(UnitSizes, RootPicturesHaveTheirUnitSizes) {
         {"tiempoverde.png", 496, 17, 2},
         {"tiempoamarillo.png", 496, 17, 2},
         {"tiemporojo.png", 496, 17, 2},
+        // The pause button, 44 units across: a thumb's touch target.
+        {"pause.png", 44, 44, 2},
+        {"pause_sel.png", 44, 44, 2},
         {"armaperdigones.png", 1257, 791, 2},
         {"armasuperpuesta.png", 1272, 745, 2},
         {"armaplana.png", 1242, 839, 2},

@@ -117,31 +117,46 @@ const RegisterRecipe duck_stick("duck_stick", [](const Context& ctx) {
     return c;
 });
 
-// A bird seen from the side, flying left (dir -1) or right (1); wing from -1 (down) to 1 (up).
+// A bird seen from the side, flying left (dir -1) or right (1); wing from -1 (down) to 1 (up). It is drawn as
+// a near-black silhouette inside a thick black outline: the game shows it from a single pixel (an eagle far
+// off in the forest) to 50 units, over a light sky and over mid-green trees, and a dark bird stands out from
+// both at every size; the bill, the eye and the feather edges give it a shape when it comes close.
 void bird(Canvas& c, float cx, float cy, float k, float dir, float wing, bool eagle, bool hit) {
     auto P = [&](float x, float y) { return Vec{cx + x * k * dir, cy + y * k}; };
-    Color body = eagle ? rgb(0x6B4423) : rgb(0x4A3A30);
-    Color belly = eagle ? rgb(0xA8773F) : rgb(0xC9B49A);
-    // Far wing behind the body.
+    Color body = eagle ? rgb(0x2A1A0E) : rgb(0x1A130E);
+    Color belly = eagle ? rgb(0x3A2614) : rgb(0x2E221A);
+    const Color outline = rgb(0x050302);
     float wy = -wing * 55;
-    c.fill(polygon({P(-10, -4), P(20, -6), P(-5 + wing * 5, wy * 0.9f - 4), P(-30, wy * 0.8f)}), solid(shade(body, 0.7f)));
-    // Tail and body.
-    c.fill(polygon({P(-40, -4), P(-75, -16), P(-72, 10), P(-40, 6)}), solid(shade(body, 0.85f)));
-    c.fill(ellipse(cx, cy, 48 * k, 17 * k), linear(P(0, -17), P(0, 17), {{0, body}, {1, belly}}));
-    c.fill(circle(P(42, -8).x, P(42, -8).y, 14 * k), solid(eagle ? rgb(0xF2EDE4) : body));
-    c.fill(polygon({P(52, -12), P(70, -6), P(52, -1)}), solid(rgb(0xF2B233)));
+    Shape far_wing = polygon({P(-10, -4), P(20, -6), P(-5 + wing * 5, wy * 0.9f - 4), P(-30, wy * 0.8f)});
+    Shape tail = polygon({P(-40, -4), P(-75, -16), P(-72, 10), P(-40, 6)});
+    Shape torso = ellipse(cx, cy, 48 * k, 17 * k);
+    Shape head = circle(P(42, -8).x, P(42, -8).y, 14 * k);
+    Shape bill = polygon({P(52, -12), P(70, -6), P(52, -1)});
+    std::vector<Vec> wingp{P(-15, -2), P(22, -4), P(10 + wing * 8, wy - 6), P(-20, wy + 4), P(-45, wy * 0.7f + 6)};
+    Shape near_wing = polygon(wingp);
+    // The outline first, all round the silhouette, so that every piece drawn over it keeps a dark rim.
+    Shape silhouette = unite(unite(unite(far_wing, tail), unite(torso, head)), unite(bill, near_wing));
+    c.fill(grow(silhouette, std::max(1.5f, 3.5f * k)), solid(outline));
+    c.fill(far_wing, solid(shade(body, 0.8f)));
+    c.fill(tail, solid(body));
+    c.fill(torso, linear(P(0, -17), P(0, 17), {{0, body}, {1, belly}}));
+    c.fill(head, solid(eagle ? rgb(0xF2EDE4) : body));
+    c.fill(bill, solid(rgb(0xF2B233)));
     Vec e = P(46, -11);
     if (hit) {
-        c.fill(segment(e.x - 3 * k, e.y - 3 * k, e.x + 3 * k, e.y + 3 * k, k), solid(kInk));
-        c.fill(segment(e.x - 3 * k, e.y + 3 * k, e.x + 3 * k, e.y - 3 * k, k), solid(kInk));
+        c.fill(segment(e.x - 3 * k, e.y - 3 * k, e.x + 3 * k, e.y + 3 * k, k), solid(rgb(0xFFF1D0)));
+        c.fill(segment(e.x - 3 * k, e.y + 3 * k, e.x + 3 * k, e.y - 3 * k, k), solid(rgb(0xFFF1D0)));
     } else {
-        c.fill(circle(e.x, e.y, 2.8f * k), solid(kInk));
+        c.fill(circle(e.x, e.y, 3.6f * k), solid(rgb(0xFFF1D0)));
+        c.fill(circle(e.x, e.y, 2.2f * k), solid(outline));
     }
-    // Near wing in front.
-    std::vector<Vec> wingp{P(-15, -2), P(22, -4), P(10 + wing * 8, wy - 6), P(-20, wy + 4), P(-45, wy * 0.7f + 6)};
-    c.fill(polygon(wingp), linear(P(0, 0), P(0, wy), {{0, shade(body, 1.15f)}, {1, shade(body, 0.8f)}}));
-    c.stroke(polygon(wingp), std::max(1.f, 1.4f * k), solid(rgb(0x1E140E, 0.8f)));
-    c.stroke(ellipse(cx, cy, 48 * k, 17 * k), std::max(1.f, 1.4f * k), solid(rgb(0x1E140E, 0.8f)));
+    // Near wing in front, with two feather lines a little lighter than the body.
+    c.fill(near_wing, linear(P(0, 0), P(0, wy), {{0, mix(body, belly, 0.6f)}, {1, shade(body, 0.8f)}}));
+    Color feather = rgb(0x5A4636);
+    c.fill(segment(P(-15, -2).x, P(-15, -2).y, P(10 + wing * 8, wy - 6).x, P(10 + wing * 8, wy - 6).y, std::max(0.6f, 1.2f * k)), solid(feather));
+    c.fill(segment(P(-20, -1).x, P(-20, -1).y, P(-20, wy + 4).x, P(-20, wy + 4).y, std::max(0.6f, 1.2f * k)), solid(feather));
+    c.stroke(near_wing, std::max(1.f, 2.f * k), solid(outline));
+    c.stroke(torso, std::max(1.f, 1.6f * k), solid(outline));
 }
 
 // bird frame=N dir=left|right [hit=yes]: one of the 66 frames of the wing cycle (frame 66 leads back into
@@ -168,15 +183,17 @@ const RegisterRecipe bird_frame("bird", [](const Context& ctx) {
     return c;
 });
 
-// plate: a clay plate seen a little from below, exactly as wide as its picture.
+// plate: a clay plate seen a little from below, exactly as wide as its picture. Deep red-orange clay inside
+// a heavy outline: it shrinks to a few pixels as it flies away over skies that run from blue to sunset orange,
+// and a plate darker than every one of them reads at any size.
 const RegisterRecipe plate("plate", [](const Context& ctx) {
     float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
     Canvas c(ctx.w(), ctx.h());
     Shape rim = ellipse(w / 2, h * 0.45f, w / 2 - 1, h * 0.42f);
     Shape dome = intersect(ellipse(w / 2, h * 0.55f, w * 0.47f, h * 0.44f), rect(0, h * 0.45f, w, h));
-    c.fill(unite(rim, dome), linear({0, 0}, {0, h}, {{0, rgb(0xFFB46A)}, {0.5f, rgb(0xF07E2A)}, {1, rgb(0xA4481A)}}));
-    c.stroke(ellipse(w / 2, h * 0.45f, w * 0.3f, h * 0.22f), std::max(1.f, h * 0.06f), solid(rgb(0xFFD9A8, 0.8f)));
-    c.stroke(unite(rim, dome), std::max(1.f, h * 0.05f), solid(kInk));
+    c.fill(unite(rim, dome), linear({0, 0}, {0, h}, {{0, rgb(0xE2582A)}, {0.5f, rgb(0xB23A16)}, {1, rgb(0x5E1E0C)}}));
+    c.stroke(ellipse(w / 2, h * 0.45f, w * 0.3f, h * 0.22f), std::max(1.f, h * 0.05f), solid(rgb(0xFF9A5A, 0.8f)));
+    c.stroke(unite(rim, dome), std::max(1.f, h * 0.09f), solid(rgb(0x1A0A04)));
     return c;
 });
 

@@ -140,6 +140,29 @@ const RegisterRecipe score_bar("score_bar", [](const Context& ctx) {
     return c;
 });
 
+// pause_plate [state=pressed]: the level's pause button, a plate in the score bar's colours (dark wood, gold
+// rim, black edge) with two cream bars; pressed, red lacquer with golden bars. It fills its picture, so that
+// the whole 44 units the game shows it at read as the button and take the touch.
+const RegisterRecipe pause_plate("pause_plate", [](const Context& ctx) {
+    float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
+    bool pressed = ctx.arg("state") == "pressed";
+    Canvas c(ctx.w(), ctx.h());
+    const float m = h * 0.03f;
+    Shape plate = rounded_rect(m, m, w - 2 * m, h - 2 * m, h * 0.26f);
+    Color top = pressed ? rgb(0xE0483A) : rgb(0x5A3218), bottom = pressed ? kRedDark : rgb(0x1E0F06);
+    c.fill(plate, linear({0, 0}, {0, h}, {{0, top}, {1, bottom}}));
+    c.stroke(grow(plate, -h * 0.09f), h * 0.05f, solid(rgb(0xF4C542, 0.95f)));
+    c.stroke(plate, h * 0.06f, solid(kInk));
+    Color glyph = pressed ? kGold : kCream;
+    for (float dx : {-0.13f, 0.13f}) {
+        Shape bar = rounded_rect(w * (0.5f + dx) - w * 0.07f, h * 0.27f, w * 0.14f, h * 0.46f, w * 0.03f);
+        c.fill(translated(bar, 0, h * 0.03f), solid(rgb(0x000000, 0.45f)), h * 0.03f);
+        c.fill(bar, solid(glyph));
+        c.stroke(bar, std::max(1.f, h * 0.02f), solid(kInk));
+    }
+    return c;
+});
+
 // time_bar color=green|yellow|red|track: the clock bar and the groove it runs in.
 const RegisterRecipe time_bar("time_bar", [](const Context& ctx) {
     float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());

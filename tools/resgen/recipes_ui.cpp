@@ -280,16 +280,21 @@ const RegisterRecipe info_page("info_page", [](const Context& ctx) {
     return c;
 });
 
-// loading_back: the frame drawn over the loading plaque, a brass rim with a row of bullets.
-const RegisterRecipe loading_frame("loading_frame", [](const Context& ctx) {
+// loading_glint: the light that sweeps over the loading plaque. The scene slides this picture right by half
+// its width every second and jumps it back, so the glint is one soft slanted band in the left half: it runs
+// from the plaque's left third to its right third and never leaves the plaque. Everything else is clear.
+const RegisterRecipe loading_glint("loading_glint", [](const Context& ctx) {
     float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
     Canvas c(ctx.w(), ctx.h());
-    Shape frame = rounded_rect(h * 0.06f, h * 0.06f, w - h * 0.12f, h * 0.88f, h * 0.25f);
-    c.stroke(frame, h * 0.06f, solid(kGold));
-    for (int i = 0; i < 5; ++i) {
-        float x = w * 0.12f + i * h * 0.14f, y = h * 0.5f;
-        c.fill(rounded_rect(x - h * 0.04f, y - h * 0.14f, h * 0.08f, h * 0.28f, h * 0.04f), linear({x - h * 0.04f, 0}, {x + h * 0.04f, 0}, {{0, rgb(0xB07A1E)}, {0.5f, rgb(0xFFF2B0)}, {1, rgb(0x8A5A12)}}));
-    }
+    const float x = w * 0.25f, slant = h * 0.35f;
+    auto band = [&](float half) {
+        return polygon({{x - half + slant, 0}, {x + half + slant, 0}, {x + half - slant, h}, {x - half - slant, h}});
+    };
+    c.fill(band(w * 0.06f), solid(rgb(0xFFF6D8, 0.32f)), w * 0.07f);
+    c.fill(band(w * 0.012f), solid(rgb(0xFFFFFF, 0.38f)), w * 0.015f);
+    // Kept inside the plaque's rounded outline: the plaque's picture is 4 pixels taller, centred on this one.
+    const float ph = h + 4, inset = ph * 0.08f;
+    c.clip(rounded_rect(inset, inset - 2, w - 2 * inset, ph * 0.84f, ph * 0.25f));
     return c;
 });
 
