@@ -1,10 +1,16 @@
 #include "core/version.h"
 
+// TARVEXA_VERSION comes from the CMake project version, the one place the version is defined (the package
+// carries the same one).
+#ifndef TARVEXA_VERSION
+#error "TARVEXA_VERSION is set by the build"
+#endif
+
 namespace core {
 
 const char* version_text()
 {
-    return "Tarvexa 0.1.0";
+    return "Tarvexa " TARVEXA_VERSION;
 }
 
 } // namespace core

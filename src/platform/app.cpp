@@ -23,6 +23,43 @@ const char* platform_usage =
     "usage: tarvexa [--headless] [--size WxH] [--fullscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
     "               [--device ios|android] [--frames N] [--script FILE] [--version] [--help]";
 
+// One line per option of the platform, in the layout of the game's own option lines.
+const char* platform_options =
+    "  --headless           no window and no sound; a virtual clock of exactly 60 frames a second\n"
+    "  --size WxH           the content area in pixels (default 960x640)\n"
+    "  --fullscreen         fill the screen at the desktop's resolution\n"
+    "  --data-dir DIR       the folder of scores and settings (default $XDG_DATA_HOME/tarvexa)\n"
+    "  --resources DIR      the resource folder (default ../share/tarvexa beside the executable)\n"
+    "  --seed N             seed of the random source: the same seed plays a headless run the same way\n"
+    "  --device ios|android  behave as the game does on that phone\n"
+    "  --frames N           stop after N frames\n"
+    "  --script FILE        play the timed actions in FILE (touches, keys, screenshots, quit)\n"
+    "  --version            print the version and stop\n"
+    "  --help               print this help and stop";
+
+// The help text: the platform's synopsis, the game's synopsis lines (those of its usage that begin with
+// spaces and '['), the platform's option lines, then the rest of the game's usage (its options and notes).
+std::string help_text(const std::string& game_usage)
+{
+    std::string synopsis = platform_usage, rest;
+    bool in_synopsis = true;
+    std::size_t at = 0;
+    while (at < game_usage.size()) {
+        std::size_t end = game_usage.find('\n', at);
+        if (end == std::string::npos)
+            end = game_usage.size();
+        const std::string line = game_usage.substr(at, end - at);
+        const auto first = line.find_first_not_of(' ');
+        in_synopsis = in_synopsis && first != 0 && first != std::string::npos && line[first] == '[';
+        if (in_synopsis)
+            synopsis += "\n" + line;
+        else
+            rest += (rest.empty() ? "" : "\n") + line;
+        at = end + 1;
+    }
+    return synopsis + "\n" + platform_options + (rest.empty() ? "" : "\n" + rest);
+}
+
 bool parse_size(const std::string& text, int& w, int& h)
 {
     const auto x = text.find('x');
@@ -66,7 +103,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args, const std::
 {
     ParseResult result;
     AppOptions o;
-    const std::string usage = std::string(platform_usage) + (game_usage.empty() ? "" : "\n" + game_usage);
+    const std::string usage = help_text(game_usage);
     auto usage_error = [&](const std::string& why) {
         result.options.reset();
         result.exit_code = 2;
@@ -168,12 +205,12 @@ bool App::init()
 
     fs::path resources = options_.resources;
     if (resources.empty()) {
+        fs::path executable_folder;
         if (char* base = SDL_GetBasePath()) {
-            resources = fs::path(base) / ".." / "resources";
+            executable_folder = base;
             SDL_free(base);
         }
-        if (resources.empty() || !fs::exists(resources))
-            resources = "resources";
+        resources = Folders::default_resources(executable_folder);
     }
     std::error_code ec;
     if (!fs::is_directory(resources, ec)) {

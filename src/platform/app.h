@@ -27,7 +27,7 @@ struct AppOptions {
     int height = 640;
     bool fullscreen = false;
     std::filesystem::path data_dir;  // empty: the XDG default
-    std::filesystem::path resources; // empty: next to the executable, then ./resources
+    std::filesystem::path resources; // empty: Folders::default_resources() of the executable's folder
     std::uint64_t seed = 0;
     bool seed_given = false;
     DeviceKind device = DeviceKind::Desktop;

@@ -140,6 +140,16 @@ fs::path Folders::default_temporary()
     return base / ("tarvexa-" + std::to_string(getuid()));
 }
 
+fs::path Folders::default_resources(const fs::path& executable_folder)
+{
+    std::error_code ec;
+    if (!executable_folder.empty())
+        for (const char* relative : {"../share/tarvexa", "../resources"})
+            if (fs::is_directory(executable_folder / relative, ec))
+                return executable_folder / relative;
+    return "resources";
+}
+
 const fs::path& Folders::root(Folder folder) const
 {
     switch (folder) {

@@ -23,6 +23,9 @@ public:
     // temporary from $TMPDIR (or /tmp) + "/tarvexa-<uid>". Resource must be given.
     static std::filesystem::path default_documents();
     static std::filesystem::path default_temporary();
+    // The resource folder for an executable in `executable_folder`: "../share/tarvexa" of an installed game
+    // (any prefix), else "../resources" of a build folder, else "resources" in the working folder.
+    static std::filesystem::path default_resources(const std::filesystem::path& executable_folder);
 
     const std::filesystem::path& root(Folder folder) const;
 

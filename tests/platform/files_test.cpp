@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,32 @@ TEST_F(FilesTest, DefaultFoldersFollowTheEnvironment)
         EnvGuard tmp("TMPDIR", nullptr);
         EXPECT_EQ(Folders::default_temporary(), fs::path("/tmp/tarvexa-" + std::to_string(getuid())));
     }
+}
+
+// An installed game finds share/tarvexa beside its bin folder under any prefix; a build folder keeps its
+// resources folder; with neither, the working folder's.
+TEST_F(FilesTest, DefaultResourcesAreFoundBesideTheExecutable)
+{
+    struct Case {
+        std::vector<std::string> folders;
+        std::string expected; // relative to the prefix; "resources" alone: the working folder's
+    };
+    const Case cases[] = {
+        {{"bin", "share/tarvexa"}, "bin/../share/tarvexa"},
+        {{"src", "resources"}, "src/../resources"},
+        {{"bin", "share/tarvexa", "resources"}, "bin/../share/tarvexa"},
+        {{"bin", "share/other"}, ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path prefix = dir_ / "prefix";
+        fs::remove_all(prefix);
+        for (const auto& folder : c.folders)
+            fs::create_directories(prefix / folder);
+        const fs::path exe_folder = prefix / c.folders.front();
+        const fs::path expected = c.expected.empty() ? fs::path("resources") : prefix / c.expected;
+        EXPECT_EQ(Folders::default_resources(exe_folder), expected) << c.folders.back();
+    }
+    EXPECT_EQ(Folders::default_resources({}), fs::path("resources"));
 }
 
 TEST_F(FilesTest, WritableFoldersAreCreatedPrivate)
