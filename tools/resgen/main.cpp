@@ -1,6 +1,8 @@
 // The resource generator: turns the sources in assets/ into the game's resource folder.
 //
-//   tarvexa_resgen --assets DIR --out DIR [--jobs N] [--stamp FILE]
+//   tarvexa_resgen --assets DIR --out DIR [--manifest FILE] [--jobs N] [--stamp FILE]
+//
+// The manifest is DIR/manifest.txt unless --manifest names another (the desktop icons have their own).
 //
 // Every output carries a stamp holding a hash of what made it (the generator itself, its manifest line, the
 // texts it draws, the file it copies or the sound recipe it runs); outputs whose stamp matches are kept.
@@ -62,7 +64,7 @@ struct Job {
 };
 
 struct Options {
-    fs::path assets, out, stamp;
+    fs::path assets, out, stamp, manifest;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 };
 
@@ -148,7 +150,7 @@ int worker(int fd, const std::vector<Job>& jobs, const Options& opt, const std::
 }
 
 int usage() {
-    std::cerr << "usage: tarvexa_resgen --assets DIR --out DIR [--jobs N] [--stamp FILE]\n";
+    std::cerr << "usage: tarvexa_resgen --assets DIR --out DIR [--manifest FILE] [--jobs N] [--stamp FILE]\n";
     return 2;
 }
 
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
         else if (a == "--out") opt.out = argv[++i];
         else if (a == "--jobs") opt.jobs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--stamp") opt.stamp = argv[++i];
+        else if (a == "--manifest") opt.manifest = argv[++i];
         else return usage();
     }
     if (opt.assets.empty() || opt.out.empty()) return usage();
@@ -170,7 +173,7 @@ int main(int argc, char** argv) {
 
     Manifest manifest;
     std::string error;
-    if (!load_manifest((opt.assets / "manifest.txt").string(), manifest, error)) {
+    if (!load_manifest((opt.manifest.empty() ? opt.assets / "manifest.txt" : opt.manifest).string(), manifest, error)) {
         std::cerr << "resgen: " << error << "\n";
         return 1;
     }
