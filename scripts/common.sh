@@ -8,6 +8,7 @@ TARVEXA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wqy-microhei
   sox libsox-fmt-mp3 lame
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
 tarvexa_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }

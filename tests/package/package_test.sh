@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Debian package, made by CPack from this already-built tree, unpacked into a scratch root: the game
+# starts from there alone (no --resources, no build folder about) and plays a screen; Debian's own tools
+# accept the package and its launcher entry and AppStream data; the manual page names every option of
+# --help; the icons have their sizes; the version is the package's.
+# usage: package_test.sh BUILD_DIR
+set -u
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli man; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/test installs it)"; exit 1; }
+done
+
+(cd "$build" && cpack --config CPackConfig.cmake -B "$work/pkg") > "$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; echo "FAIL: cpack could not make the package"; exit 1; }
+deb=$(ls "$work"/pkg/tarvexa_*.deb)
+dpkg-deb -x "$deb" "$work/root" || { echo "FAIL: dpkg-deb cannot unpack $deb"; exit 1; }
+usr=$work/root/usr
+game=$usr/games/tarvexa
+
+# ---- The unpacked game runs from its own tree, from a folder with nothing of the build in it.
+mkdir -p "$work/elsewhere"
+out=$(cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" TMPDIR="$work" SDL_VIDEODRIVER=dummy \
+  SDL_AUDIODRIVER=dummy "$game" --headless --play "Fixed Balls" --autoplay --quit-after-result \
+  --data-dir "$work/data" --seed 2 2>&1)
+rc=$?
+[ $rc -eq 0 ] || fail "the installed game exited $rc: $out"
+echo "$out" | grep -qE '^score: -?[0-9]+$' || fail "no score line from the installed game: $out"
+[ -f "$work/data/puntuacion_bolas.xml" ] || fail "the installed game stored no score file"
+version=$(dpkg-deb -f "$deb" Version)
+[ "$("$game" --version)" = "Tarvexa $version" ] || fail "--version says '$("$game" --version)', the package $version"
+
+# ---- Dependencies come from dpkg-shlibdeps: the libraries the executable links are named with versions.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libbox2d2 libsqlite3-0 libc6; do
+  echo "$depends" | grep -qE "(^|, )$lib \(>= " || fail "Depends does not name $lib with a version: $depends"
+done
+
+# ---- Debian's tools.
+desktop=$usr/share/applications/com.example.tarvexa.desktop
+metainfo=$usr/share/metainfo/com.example.tarvexa.metainfo.xml
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+out=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian reports errors: $out"
+echo "$out" | grep -E '^[EW]: ' && echo "(lintian tags above)"
+
+# ---- The manual page renders cleanly and names every option --help names.
+page=$usr/share/man/man6/tarvexa.6.gz
+text=$(MANWIDTH=200 man --warnings -l "$page" 2>"$work/man.err")
+[ -s "$work/man.err" ] && fail "man warns: $(cat "$work/man.err")"
+options=$("$game" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
+[ -n "$options" ] || fail "--help names no options"
+for option in $options; do
+  echo "$text" | grep -qF -- "$option" || fail "the manual page does not name $option"
+done
+
+# ---- Icons: every hicolor size, a PNG of that size; the AppStream screenshots were taken by the build.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+for size in 16 32 48 64 128 256 512; do
+  icon=$usr/share/icons/hicolor/${size}x$size/apps/com.example.tarvexa.png
+  [ -f "$icon" ] || { fail "no ${size}px icon"; continue; }
+  [ "$(png_size "$icon")" = "${size}x$size" ] || fail "the ${size}px icon is $(png_size "$icon")"
+done
+for shot in $(grep -o '[a-z]*\.png</image>' "$metainfo" | sed 's/<.*//'); do
+  [ "$(png_size "$build/desktop/screenshots/$shot" 2>/dev/null)" = "960x640" ] || fail "screenshot $shot was not taken"
+done
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream release is not $version"
+
+if [ $failures -eq 0 ]; then echo "package: all checks passed"; else exit 1; fi
