@@ -70,4 +70,16 @@ for shot in $(grep -o '[a-z]*\.png</image>' "$metainfo" | sed 's/<.*//'); do
 done
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream release is not $version"
 
+# ---- cmake --install under another prefix: bin/ and share/, and the game finds its resources there too.
+prefix=$work/prefix/opt
+cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || fail "cmake --install failed: $(cat "$work/install.log")"
+for file in bin/tarvexa share/tarvexa/pantallas.xml share/applications/com.example.tarvexa.desktop \
+  share/metainfo/com.example.tarvexa.metainfo.xml share/icons/hicolor/48x48/apps/com.example.tarvexa.png \
+  share/man/man6/tarvexa.6.gz share/doc/tarvexa/copyright; do
+  [ -f "$prefix/$file" ] || fail "cmake --install made no $file"
+done
+[ -e "$prefix/share/tarvexa/.stamps" ] && fail "the generator's stamps were installed"
+out=$(cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" TMPDIR="$work" "$prefix/bin/tarvexa" --headless \
+  --frames 30 --data-dir "$work/data-prefix" 2>&1) || fail "the game installed under $prefix did not start: $out"
+
 if [ $failures -eq 0 ]; then echo "package: all checks passed"; else exit 1; fi
