@@ -75,7 +75,7 @@ function item(s,    inner) {
   if ($0 ~ /^[ ]*$/) { notes = notes (notes == "" ? "" : ".PP\n"); next }
   notes = notes line_start(text_esc($0)) "\n"
 }
-function synopsis_line(s,    n, rest, m) {
+function synopsis_line(s,    rest) {
   rest = s
   while (match(rest, /\[[^]]*\]/)) {
     synopsis = synopsis item(substr(rest, RSTART, RLENGTH)) "\n"

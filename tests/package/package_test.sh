@@ -52,10 +52,13 @@ echo "$out" | grep -E '^[EW]: ' && echo "(lintian tags above)"
 page=$usr/share/man/man6/tarvexa.6.gz
 text=$(MANWIDTH=200 man --warnings -l "$page" 2>"$work/man.err")
 [ -s "$work/man.err" ] && fail "man warns: $(cat "$work/man.err")"
-options=$("$game" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
+help=$("$game" --help)
+options=$(echo "$help" | grep -oE -- '--[a-z][a-z-]*' | sort -u)
 [ -n "$options" ] || fail "--help names no options"
 for option in $options; do
   echo "$text" | grep -qF -- "$option" || fail "the manual page does not name $option"
+  # Every option has its own line in --help, and so its own entry in the page's OPTIONS.
+  echo "$help" | grep -qE -- "^ +$option( |$)" || fail "--help has no line describing $option"
 done
 
 # ---- Icons: every hicolor size, a PNG of that size; the AppStream screenshots were taken by the build.
