@@ -50,13 +50,16 @@ echo "$out" | grep -E '^[EW]: ' && echo "(lintian tags above)"
 
 # ---- The manual page renders cleanly and names every option --help names.
 page=$usr/share/man/man6/tarvexa.6.gz
-text=$(MANWIDTH=200 man --warnings -l "$page" 2>"$work/man.err")
+text=$(LC_ALL=C MANWIDTH=200 man --warnings -l "$page" 2>"$work/man.err")  # ASCII, so minus signs are "-"
 [ -s "$work/man.err" ] && fail "man warns: $(cat "$work/man.err")"
 help=$("$game" --help)
 options=$(echo "$help" | grep -oE -- '--[a-z][a-z-]*' | sort -u)
 [ -n "$options" ] || fail "--help names no options"
+synopsis=$(echo "$text" | sed -n '/^SYNOPSIS/,/^DESCRIPTION/p')
 for option in $options; do
-  echo "$text" | grep -qF -- "$option" || fail "the manual page does not name $option"
+  echo "$synopsis" | grep -qF -- "[$option" || fail "the manual page's synopsis does not name $option"
+  echo "$text" | sed -n '/^OPTIONS/,/^FILES/p' | grep -qE -- "^ +$option( |$)" ||
+    fail "the manual page's options do not describe $option"
   # Every option has its own line in --help, and so its own entry in the page's OPTIONS.
   echo "$help" | grep -qE -- "^ +$option( |$)" || fail "--help has no line describing $option"
 done
