@@ -13,5 +13,5 @@ shot() { # name screen ms
     --script "$work/$1.txt" > "$work/$1.log" 2>&1 || { cat "$work/$1.log"; exit 1; }
   mv "$work/$1.png" "$out/$1.png"
 }
-shot balls "Fixed Balls" 14000
+shot balls "Fixed Balls" 9000
 shot ducks "Classic Ducks" 7000
