@@ -179,7 +179,6 @@ void Plato::impacto(double x, double y)
     distanciaimpacto = dp;
     cuerpo->apply_impulse({ix, iy}, {mx, my});
     caer();
-    platos.impacto = true;
     platos.nivel().marcarimpacto();
     tocado = true;
 }
@@ -273,7 +272,6 @@ double Platos::retraso(double t) const
 
 void Platos::disparar(double x, double y)
 {
-    impacto = false;
     std::erase_if(pruebas_, [](const platform::TaskHandle& h) { return !h.active(); });
     auto tiro = std::make_shared<Tiro>(Tiro{x, y});
     for (const auto& p : platos_) {
@@ -290,7 +288,9 @@ void Platos::probar(const std::shared_ptr<Tiro>& tiro, Plato& plato)
     // A plate reset while the shot travelled sits below the screen: nothing to reach.
     if (plato.activa)
         plato.impacto(tiro->x, tiro->y);
-    if (impacto)
+    // The firing layer's hit flag is shared by every shot of the screen, plates or cans: each shot clears
+    // it when fired and any hit sets it, so a test that comes after another shot's hit charges nothing.
+    if (nivel_.capadisparo().impacto)
         return;
     ++tiro->fallos;
     // A miss once the shot has missed as many plates as are in flight when this test runs: plates reset

@@ -74,8 +74,8 @@ public:
     // Throws n plates at once: a random launch point, then the next ones in order.
     void volea(int n);
     // A shot fired at (x, y): each plate in flight is judged when the shot reaches it, and a shot that
-    // missed as many plates as are then in flight pays the missed-shot penalty at (x, y). No plate in
-    // flight, no cost.
+    // missed as many plates as are then in flight pays the missed-shot penalty at (x, y), unless the
+    // firing layer's hit flag is up by then. No plate in flight, no cost.
     void disparar(double x, double y);
     // A volley of n plates, the launching machine started on its own channel when the sound is on.
     void lanzar(const platform::SoundPtr& maquina, int n);
@@ -89,8 +89,6 @@ public:
     double radio() const { return nivel_.u(25); }
     // Travel time (ms) of a shot to a plate that has flown t seconds: 250 ms per second at the usual speeds.
     double retraso(double t) const;
-    // Set by any plate hit, cleared by every shot fired: one flag shared by all shots in the air.
-    bool impacto = false;
 
 private:
     struct Tiro {

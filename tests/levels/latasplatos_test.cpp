@@ -58,6 +58,13 @@ protected:
     {
         agarrar();
         esperarvolea(tipo);
+        return sujetar(tipo, x, y);
+    }
+
+    // Of the volley of `tipo` in the air, keeps the first target held still at (x, y) at its full size in
+    // a world without gravity, and resets the others.
+    levels::Objetivo& sujetar(TipoVolea tipo, double x, double y)
+    {
         levels::Objetivo* elegido = nullptr;
         nivel->mundo().set_gravity({0, 0});
         if (tipo == TipoVolea::Latas) {
@@ -305,6 +312,39 @@ TEST_F(LatasPlatosTest, AShotIsRoutedByTheLatestVolleysKind)
         disparar(blanco.x, blanco.y);
         EXPECT_EQ(nivel->puntosnivel, c.alinstante * B());
         h->run_ms(300);
+        EXPECT_EQ(nivel->puntosnivel, c.despues * B());
+    }
+}
+
+TEST_F(LatasPlatosTest, ALatePlateShotInsideACanVolleyIsJudgedByTheHitFlagEveryShotShares)
+{
+    // A shot wide of a plate 4 s into its flight takes 1000 ms to arrive. Meanwhile the plate is reset, a
+    // can volley comes up with one can held in the air, and a shot is fired at that can. When the plate
+    // shot arrives its one miss equals the targets in flight; it is charged only if the can shot missed,
+    // since a can hit raised the hit flag that every shot of the screen shares.
+    struct Case {
+        bool latatocada;
+        double alinstante; // score right after the can shot, in B
+        double despues;    // once the plate shot has arrived
+    };
+    const Case cases[] = {{true, 1, 1}, {false, -0.25, -0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.latatocada ? "can hit" : "can missed");
+        entrar("latas_platos", 2);
+        auto& p = dynamic_cast<Plato&>(uno(TipoVolea::Platos, W() / 2, H() / 3));
+        while (p.tiempotranscurrido < 4)
+            h->frames(1);
+        const double llegada = h->now_ms() + nivel->platos().retraso(p.tiempotranscurrido);
+        disparar(W() / 5, H() / 2);
+        p.restablecerbola();
+        esperarvolea(TipoVolea::Latas);
+        const platform::Point l = centro(sujetar(TipoVolea::Latas, 0.7 * W(), H() / 3));
+        ASSERT_EQ(nivel->vuelo().envuelo, 1);
+        ASSERT_LT(h->now_ms(), llegada) << "the plate shot is still on its way";
+        disparar(c.latatocada ? l.x : l.x - u(300), l.y);
+        EXPECT_EQ(nivel->puntosnivel, c.alinstante * B());
+        h->run_ms(llegada + 100 - h->now_ms());
+        ASSERT_EQ(nivel->vuelo().envuelo, 1);
         EXPECT_EQ(nivel->puntosnivel, c.despues * B());
     }
 }
