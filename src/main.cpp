@@ -3,9 +3,13 @@
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/version.h"
+#include "platform/log.h"
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
 #include "platform/app.h"
+#include "platform/files.h"
+#include "replays/grabadora.h"
+#include "replays/reproductor.h"
 #include "social/compartir.h"
 
 #include <cstdlib>
@@ -18,11 +22,15 @@ namespace {
 
 const char* game_usage =
     "               [--player NAME] [--play SCREEN] [--autoplay] [--autoplay-skill P] [--quit-after-result]\n"
+    "               [--record FILE] [--replay FILE]\n"
     "  --player NAME        the alias the desktop leaderboard records scores under\n"
     "  --play SCREEN        start at once in a screen of the catalogue (its name or its level scene)\n"
     "  --autoplay           a built-in player plays the levels\n"
     "  --autoplay-skill P   its skill, 0 to 1 (default 0.8)\n"
     "  --quit-after-result  exit once a level's result picture is written (headless runs print \"score: N\")\n"
+    "  --record FILE        write the replay of the rounds played in this run to FILE\n"
+    "  --replay FILE        play a replay (headless: as fast as it can, exit 0 when its score is the recorded\n"
+    "                       one, 3 when it differs, 2 when the file is damaged or from another version)\n"
     "How to play with a mouse: hold the left button on the gun to aim, fire with the right button or the\n"
     "space bar (or click the screen away from the gun); Escape pauses and resumes.";
 
@@ -31,6 +39,8 @@ struct GameOptions {
     bool autoplay = false;
     double skill = 0.8;
     bool quit_after_result = false;
+    std::optional<std::string> record;
+    std::optional<std::string> replay;
 };
 
 // Takes the game's own options out of `rest`; a message when one is malformed.
@@ -45,6 +55,10 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
             if (!has_value)
                 return a + " needs a name";
             (a == "--player" ? o.player : g.play.emplace()) = rest[++i];
+        } else if (a == "--record" || a == "--replay") {
+            if (!has_value)
+                return a + " needs a file";
+            (a == "--record" ? g.record : g.replay).emplace(rest[++i]);
         } else if (a == "--autoplay") {
             g.autoplay = true;
         } else if (a == "--autoplay-skill") {
@@ -68,6 +82,22 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
         }
     }
     rest = std::move(left);
+    if (g.replay && (g.play || g.autoplay || g.record))
+        return "--replay plays the recorded input alone: it takes no --play, --autoplay or --record";
+    return std::nullopt;
+}
+
+// Reads a replay before the app opens (its rounds fix the content size); the message when it cannot be played.
+std::optional<std::string> leerreplay(const std::string& fichero, replays::Repeticion& repeticion)
+{
+    std::string error;
+    const auto texto = platform::read_file(fichero, &error);
+    if (!texto)
+        return "cannot read the replay " + error;
+    auto leido = replays::leerrepeticion(*texto, core::version_text(), "");
+    if (auto* mensaje = std::get_if<std::string>(&leido))
+        return "replay " + fichero + ": " + *mensaje;
+    repeticion = std::move(std::get<replays::Repeticion>(leido));
     return std::nullopt;
 }
 
@@ -91,6 +121,16 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    replays::Repeticion repeticion;
+    if (game.replay) {
+        if (auto error = leerreplay(*game.replay, repeticion)) {
+            std::cerr << "tarvexa: " << *error << '\n';
+            return 2;
+        }
+        parsed.options->width = repeticion.rondas.front().ancho;
+        parsed.options->height = repeticion.rondas.front().alto;
+    }
+
     platform::App app(*parsed.options);
     if (!app.init())
         return app.exit_code() != 0 ? app.exit_code() : 1;
@@ -98,11 +138,33 @@ int main(int argc, char** argv)
     tarvexa::registrarescenas(app, estado);
     if (game.quit_after_result)
         estado.resultadocapturado = [&app](long long) { app.request_quit(0); };
+    // Before the built-in player: the recorder counts each frame before the player's input of that frame.
+    replays::Grabadora grabadora(app, estado);
+    replays::Repeticion grabada{grabadora.version(), grabadora.huella(), {}};
+    if (game.record)
+        grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda) {
+            grabada.rondas.push_back(ronda);
+            if (platform::replace_file_atomically(fichero, fichero.string() + ".tmp", replays::escribirrepeticion(grabada)))
+                platform::log_line("Replay written: " + fichero.string());
+        });
+    std::unique_ptr<replays::Reproductor> reproductor;
+    if (game.replay) {
+        if (auto error = replays::comprobarhuella(repeticion, grabadora.huella())) {
+            std::cerr << "tarvexa: replay " << *game.replay << ": " << *error << '\n';
+            return 2;
+        }
+        replays::AjustesReproductor ajustes;
+        ajustes.enventana = !app.headless();
+        ajustes.alterminar = [&app](const replays::Resultado& r, bool dejada) { app.request_quit(dejada ? 0 : r.codigo); };
+        reproductor = std::make_unique<replays::Reproductor>(app, estado, grabadora, std::move(repeticion), ajustes);
+    }
     std::unique_ptr<levels::Autojugador> player;
     if (game.autoplay)
         player = levels::instalarautojugador(app, {game.skill, parsed.options->seed});
     std::function<void()> entry;
-    if (game.play)
+    if (reproductor)
+        entry = [&] { reproductor->empezar(); };
+    else if (game.play)
         entry = [&] {
             if (auto screen = levels::buscarpantalla(estado, *game.play)) {
                 levels::jugarpantalla(app, estado, *screen);

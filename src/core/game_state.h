@@ -5,6 +5,7 @@
 #include "platform/audio.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -93,6 +94,15 @@ public:
     // Called with the language folder the screens will draw from, when start-up reads it and when it
     // changes; start-up asks the platform for that folder's resources.
     std::function<void(const std::string& idioma)> idiomaenuso;
+
+    // A level round's course, for the replays: built (at the scene's clock time, before anything is drawn
+    // from the random source), its score come (before the result window; true keeps the window away, as
+    // a replay or a demo does), and left without a score.
+    std::function<void(double ahora)> rondaempezada;
+    std::function<bool(long long puntos)> rondaterminada;
+    std::function<void()> rondaabandonada;
+    // When set, the next level rounds start the random source from this seed (the daily round).
+    std::optional<std::uint64_t> semillaronda;
 
     // Private to start-up and the lifecycle events.
     std::optional<std::string> plataforma; // "Apple" or "Android" once the start event has come

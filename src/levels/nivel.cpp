@@ -94,6 +94,10 @@ platform::Point Nivel::puntodisparo() const
 void Nivel::create()
 {
     platform::log_line("PANTALLA EN JUEGO: " + estado().pantallaenjuego);
+    if (estado().semillaronda)
+        app().random().reseed(*estado().semillaronda);
+    if (estado().rondaempezada)
+        estado().rondaempezada(scheduler().now_ms());
     view().x = 0;
     marcador_ = platform::Group::create();
     menu_ = menupausa(W(), H());
@@ -162,6 +166,8 @@ void Nivel::hide()
 void Nivel::destroy()
 {
     platform::log_line("Nivel destruido: " + name());
+    if (!puntuado_ && estado().rondaabandonada)
+        estado().rondaabandonada();
     // The banner lives outside the view: it must not outlast the scene.
     if (cartel_)
         cartel_->remove_self();
@@ -561,6 +567,9 @@ void Nivel::mostrarresultado()
     scheduler().timer(50, [this, puntos](const platform::TimerEvent&) {
         if (app().headless())
             platform::log_line("score: " + std::to_string(puntos));
+        puntuado_ = true;
+        if (estado().rondaterminada && estado().rondaterminada(puntos))
+            return;
         auto ventana = ventana_(*this, estado().modalidad, puntos, estado().ficheropuntos);
         if (!ventana)
             ventana = platform::Group::create();

@@ -244,6 +244,7 @@ private:
     VentanaResultado ventana_;
     Salida salida_;
     bool fintiempo_ = false, finbolas_ = false, saliendo_ = false, limpio_ = false;
+    bool puntuado_ = false; // the score was handed on
 };
 
 } // namespace levels

@@ -315,17 +315,42 @@ void App::request_quit(int exit_code)
 
 void App::inject_touch(TouchPhase phase, int finger, double x, double y)
 {
-    TouchEvent e;
-    e.phase = phase;
-    e.id = finger;
-    e.x = x;
-    e.y = y;
-    e.time_ms = clock_.now_ms();
-    stage_->dispatch_touch(e);
+    deliver(TouchInput{phase, finger, x, y});
 }
 
 void App::inject_key(Key key)
 {
+    deliver(KeyInput{key});
+}
+
+void App::inject_wheel(Point at, double notches)
+{
+    deliver(WheelInput{at.x, at.y, notches});
+}
+
+void App::deliver(const InputEvent& event)
+{
+    if (input_observer_)
+        input_observer_(event, in_frame_);
+    if (input_filter_ && input_filter_(event))
+        return;
+    std::visit([this](const auto& e) { dispatch(e); }, event);
+}
+
+void App::dispatch(const TouchInput& in)
+{
+    TouchEvent e;
+    e.phase = in.phase;
+    e.id = in.finger;
+    e.x = in.x;
+    e.y = in.y;
+    e.time_ms = clock_.now_ms();
+    stage_->dispatch_touch(e);
+}
+
+void App::dispatch(const KeyInput& in)
+{
+    const Key key = in.key;
     if (key == Key::F11) {
         toggle_fullscreen();
         return;
@@ -347,11 +372,18 @@ void App::inject_key(Key key)
     }
 }
 
-void App::inject_wheel(Point at, double notches)
+void App::dispatch(const WheelInput& in)
 {
-    if (wheel_handler_ && wheel_handler_(notches, at))
+    const Point at{in.x, in.y};
+    if (wheel_handler_ && wheel_handler_(in.notches, at))
         return;
-    stage_->dispatch_scroll(at, ScrollInput{notches, 0});
+    stage_->dispatch_scroll(at, ScrollInput{in.notches, 0});
+}
+
+void App::dispatch(const MouseButtonInput& in)
+{
+    if (mouse_handler_)
+        mouse_handler_(in.button, in.down, {in.x, in.y});
 }
 
 void App::toggle_fullscreen()
@@ -392,8 +424,8 @@ void App::poll_events()
                 suspend();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
                 resume();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && key_handler_)
-                key_handler_(Key::Other); // the game may pause on focus loss
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                inject_key(Key::Other); // the game may pause on focus loss
             break;
         case SDL_KEYDOWN:
             if (!e.key.repeat)
@@ -410,9 +442,8 @@ void App::poll_events()
             if (e.type == SDL_MOUSEMOTION && !(e.motion.state & SDL_BUTTON_LMASK))
                 break;
             if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) {
-                if (mouse_handler_)
-                    mouse_handler_(e.button.button, e.type == SDL_MOUSEBUTTONDOWN,
-                                   window_to_content(e.button.x, e.button.y));
+                const Point at = window_to_content(e.button.x, e.button.y);
+                deliver(MouseButtonInput{e.button.button, e.type == SDL_MOUSEBUTTONDOWN, at.x, at.y});
                 break;
             }
             const double mx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
@@ -465,14 +496,18 @@ void App::step()
         poll_events();
     if (script_)
         script_->run_due(*this, clock_.uptime_ms());
+    if (frame_input_)
+        frame_input_();
     const double now = clock_.now_ms(), dt = clock_.frame_ms();
     if (!suspended_) {
+        in_frame_ = true;
         audio_->advance(now);
         services_->advance(now);
         leaderboard_->advance(now);
         scheduler_->advance(now, dt);
         scenes_->advance(now, dt);
         stage_->advance(dt);
+        in_frame_ = false;
     }
     const bool scenes_freed = scenes_->end_frame();
     stage_->end_frame();

@@ -3,6 +3,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/leaderboard.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -48,8 +49,6 @@ ParseResult parse_command_line(const std::vector<std::string>& args, const std::
                                const std::string& game_usage = "");
 
 enum class LifecycleEvent { Start, Suspend, Resume, Exit };
-
-enum class Key { Escape, F11, Space, Left, Right, Up, Down, PageUp, PageDown, Enter, Other };
 
 class Renderer;
 class ScriptPlayer;
@@ -106,6 +105,18 @@ public:
     // A mouse wheel turn at a point: notches, positive away from the player (content moves down).
     void inject_wheel(Point at, double notches);
 
+    // The one way input reaches the game, whoever made it: the window, the script, a built-in player or a
+    // replay. The observer sees it first, then the filter, then the game.
+    void deliver(const InputEvent& event);
+    // Sees every event delivered; `in_frame` is true for events made during the frame's work (by a
+    // per-frame hook) rather than with the frame's input.
+    void on_input(std::function<void(const InputEvent&, bool in_frame)> observer) { input_observer_ = std::move(observer); }
+    // Returning true keeps an event from the game (a demo or a replay on screen that any input ends).
+    void set_input_filter(std::function<bool(const InputEvent&)> filter) { input_filter_ = std::move(filter); }
+    // Runs every frame where input is taken, after the window's events and the script, before the frame's work.
+    void on_frame_input(std::function<void()> fn) { frame_input_ = std::move(fn); }
+    bool in_frame_work() const { return in_frame_; }
+
     // Draws `group` alone at content resolution (times `scale`) into a JPEG file. False on failure (logged).
     bool capture_jpeg(const Group& group, const std::filesystem::path& file, double scale = 1.0, int quality = 90);
     // Draws the whole frame into a PNG file at content resolution.
@@ -132,6 +143,10 @@ public:
 
 private:
     void poll_events();
+    void dispatch(const TouchInput& e);
+    void dispatch(const KeyInput& e);
+    void dispatch(const WheelInput& e);
+    void dispatch(const MouseButtonInput& e);
     Renderer& offscreen_renderer();
     Point window_to_content(double wx, double wy) const;
     void fire(LifecycleEvent event);
@@ -154,6 +169,10 @@ private:
     std::function<bool(Key)> key_handler_;
     std::function<void(int, bool, Point)> mouse_handler_;
     std::function<bool(double, Point)> wheel_handler_;
+    std::function<void(const InputEvent&, bool)> input_observer_;
+    std::function<bool(const InputEvent&)> input_filter_;
+    std::function<void()> frame_input_;
+    bool in_frame_ = false;
     ::SDL_Window* window_ = nullptr;
     bool keep_running_after_script_ = false;
     bool sdl_started_ = false;

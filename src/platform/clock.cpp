@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -14,7 +15,20 @@ void FrameClock::tick(double real_elapsed_ms)
         suspended_ms_ += step;
         return;
     }
-    frame_ = step;
+    if (!steps_.empty()) {
+        frame_ = steps_.front();
+        steps_.pop_front();
+        now_ += frame_;
+        real_ = now_;
+        return;
+    }
+    if (virtual_) {
+        frame_ = step;
+        now_ += frame_;
+        return;
+    }
+    real_ += step;
+    frame_ = std::floor(real_ + 0.5) - now_;
     now_ += frame_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace platform {
@@ -12,6 +13,10 @@ public:
     explicit Random(std::uint64_t seed = 1) { reseed(seed); }
 
     void reseed(std::uint64_t seed);
+    // The generator's whole state, to take up a sequence exactly where it stood (a replayed round).
+    using State = std::array<std::uint64_t, 4>;
+    State state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+    void set_state(const State& state) { for (int i = 0; i < 4; ++i) s_[i] = state[static_cast<std::size_t>(i)]; }
     std::uint64_t next_u64();
 
     // Uniform in [0, 1).

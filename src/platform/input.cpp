@@ -1,0 +1,110 @@
+#include "platform/input.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <type_traits>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+template <typename T>
+void write_field(std::string& out, const T& value)
+{
+    char buffer[64];
+    std::to_chars_result r{};
+    if constexpr (std::is_enum_v<T>)
+        r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    else if constexpr (std::is_same_v<T, bool>)
+        r = std::to_chars(buffer, buffer + sizeof buffer, value ? 1 : 0);
+    else
+        r = std::to_chars(buffer, buffer + sizeof buffer, value); // shortest text that reads back exactly
+    out += ' ';
+    out.append(buffer, r.ptr);
+}
+
+template <typename T>
+bool read_field(std::string_view word, T& value)
+{
+    const char* end = word.data() + word.size();
+    if constexpr (std::is_enum_v<T> || std::is_same_v<T, bool>) {
+        long long n = 0;
+        auto r = std::from_chars(word.data(), end, n);
+        if (r.ec != std::errc{} || r.ptr != end || n < 0 || n > 1000)
+            return false;
+        if constexpr (std::is_same_v<T, bool>) {
+            if (n > 1)
+                return false;
+            value = n == 1;
+        } else {
+            value = static_cast<T>(n);
+        }
+        return true;
+    } else {
+        auto r = std::from_chars(word.data(), end, value);
+        return r.ec == std::errc{} && r.ptr == end && std::isfinite(static_cast<double>(value));
+    }
+}
+
+std::vector<std::string_view> words_of(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+// Tries every kind of the variant in turn, from index I on.
+template <std::size_t I = 0>
+std::optional<InputEvent> parse_kind(const std::vector<std::string_view>& words)
+{
+    if constexpr (I == std::variant_size_v<InputEvent>) {
+        return std::nullopt;
+    } else {
+        using Kind = std::variant_alternative_t<I, InputEvent>;
+        if (words.front() != Kind::name)
+            return parse_kind<I + 1>(words);
+        Kind event;
+        auto fields = event.fields();
+        if (words.size() != 1 + std::tuple_size_v<decltype(fields)>)
+            return std::nullopt;
+        std::size_t at = 1;
+        const bool ok = std::apply([&](auto&... field) { return (read_field(words[at++], field) && ...); }, fields);
+        if (!ok)
+            return std::nullopt;
+        return InputEvent{event};
+    }
+}
+
+} // namespace
+
+std::string input_to_text(const InputEvent& event)
+{
+    return std::visit(
+        [](auto copy) {
+            std::string out(decltype(copy)::name);
+            std::apply([&](const auto&... field) { (write_field(out, field), ...); }, copy.fields());
+            return out;
+        },
+        event);
+}
+
+std::optional<InputEvent> input_from_text(std::string_view text)
+{
+    const auto words = words_of(text);
+    if (words.empty())
+        return std::nullopt;
+    return parse_kind(words);
+}
+
+} // namespace platform

@@ -1,0 +1,84 @@
+#include "replays/grabadora.h"
+
+#include "core/version.h"
+#include "platform/files.h"
+
+namespace replays {
+
+Grabadora::Grabadora(platform::App& app, core::GameState& estado)
+    : app_(app), estado_(estado), version_(core::version_text())
+{
+    std::string pantallas;
+    if (auto ruta = app_.folders().resolve(platform::Folder::Resource, "pantallas.xml"))
+        pantallas = platform::read_file(*ruta).value_or("");
+    huella_ = huellajuego(pantallas);
+
+    estado_.rondaempezada = [this](double ahora) { empezar(ahora); };
+    estado_.rondaterminada = [this](long long puntos) { return terminar(puntos); };
+    estado_.rondaabandonada = [this] { ronda_.reset(); };
+    app_.on_input([this](const platform::InputEvent& evento, bool enmarco) {
+        if (ronda_)
+            ronda_->entradas.push_back({enmarco ? ronda_->frames : ronda_->frames + 1, enmarco, evento});
+    });
+    tarea_ = app_.on_frame([this](double) {
+        if (!ronda_)
+            return;
+        ++ronda_->frames;
+        if (ronda_->relojreal)
+            ronda_->pasos.push_back(app_.clock().frame_ms());
+    });
+}
+
+Grabadora::~Grabadora()
+{
+    tarea_.cancel();
+    app_.on_input(nullptr);
+    estado_.rondaempezada = nullptr;
+    estado_.rondaterminada = nullptr;
+    estado_.rondaabandonada = nullptr;
+}
+
+std::uint64_t Grabadora::resumenarbol() const
+{
+    return resumen(app_.stage().scenes() ? app_.stage().dump_json() : std::string());
+}
+
+void Grabadora::empezar(double ahora)
+{
+    ronda_.reset();
+    if (cedida_)
+        return;
+    Ronda r;
+    r.pantalla = estado_.pantallaenjuego;
+    r.escena = estado_.ficpantallaenjuego;
+    r.modalidad = estado_.modalidad;
+    r.fichero = estado_.ficheropuntos;
+    r.dificultad = estado_.dificultad;
+    r.idioma = estado_.idioma;
+    r.pospausa = estado_.pospausa;
+    r.sonido = estado_.sonido;
+    r.vibracion = estado_.vibracion;
+    r.ancho = static_cast<int>(app_.content_width());
+    r.alto = static_cast<int>(app_.content_height());
+    r.azar = app_.random().state();
+    r.inicio = ahora;
+    r.relojreal = !app_.clock().is_virtual();
+    ronda_ = std::move(r);
+}
+
+bool Grabadora::terminar(long long puntos)
+{
+    if (cedida_)
+        return cedida_(puntos, resumenarbol());
+    if (!ronda_)
+        return false;
+    Ronda r = std::move(*ronda_);
+    ronda_.reset();
+    r.puntos = puntos;
+    r.arbol = resumenarbol();
+    for (const auto& fn : oyentes_)
+        fn(r);
+    return false;
+}
+
+} // namespace replays

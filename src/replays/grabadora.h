@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/game_state.h"
+#include "platform/app.h"
+#include "replays/repeticion.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace replays {
+
+// Records every level round as it is played: the round's settings and random state when its level is
+// built, each frame's step on a real clock, every input event the app loop hands to the game, and the
+// score with a digest of the display tree when the score comes. Install it before anything that injects
+// input from a frame hook (the built-in player), so that it counts each frame before that input.
+class Grabadora {
+public:
+    Grabadora(platform::App& app, core::GameState& estado);
+    ~Grabadora();
+    Grabadora(const Grabadora&) = delete;
+    Grabadora& operator=(const Grabadora&) = delete;
+
+    // Called with every round that reached its score.
+    void alterminar(std::function<void(const Ronda&)> fn) { oyentes_.push_back(std::move(fn)); }
+
+    // While a replay or a demo plays, nothing is recorded and its rounds' scores go to `fn` instead (with
+    // the display digest); what it returns is whether the result window stays away.
+    void ceder(std::function<bool(long long puntos, std::uint64_t arbol)> fn) { cedida_ = std::move(fn); }
+    void recuperar() { cedida_ = nullptr; }
+    bool cedida() const { return static_cast<bool>(cedida_); }
+
+    const std::string& version() const { return version_; }
+    const std::string& huella() const { return huella_; }
+    // The display tree's digest as it stands.
+    std::uint64_t resumenarbol() const;
+
+private:
+    void empezar(double ahora);
+    bool terminar(long long puntos);
+
+    platform::App& app_;
+    core::GameState& estado_;
+    std::string version_, huella_;
+    std::optional<Ronda> ronda_;
+    platform::TaskHandle tarea_;
+    std::vector<std::function<void(const Ronda&)>> oyentes_;
+    std::function<bool(long long, std::uint64_t)> cedida_;
+};
+
+} // namespace replays

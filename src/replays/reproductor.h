@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/game_state.h"
+#include "platform/app.h"
+#include "replays/grabadora.h"
+#include "replays/repeticion.h"
+
+#include <functional>
+#include <memory>
+
+namespace replays {
+
+// What a replay came to: 0 every round gave its recorded score, 3 one did not (or never ended).
+struct Resultado {
+    int codigo = 0;
+    long long puntos = 0;   // replayed, all rounds
+    long long grabados = 0; // recorded, all rounds
+};
+
+struct AjustesReproductor {
+    bool enventana = false;   // watched: a "Replay" mark, and any input of the player leaves
+    std::string marca = "Replay";
+    // Called once, when the last round's score came or the player left (`dejada`).
+    std::function<void(const Resultado&, bool dejada)> alterminar;
+};
+
+// Plays a recorded replay: each round's level is entered at its recorded clock time, with its settings
+// and random state, and the recorded input is handed to the app loop at the frame (and place in the frame)
+// it came in, on the recorded frame steps. Nothing is recorded, ranked or written meanwhile.
+class Reproductor {
+public:
+    Reproductor(platform::App& app, core::GameState& estado, Grabadora& grabadora, Repeticion repeticion,
+                AjustesReproductor ajustes);
+    ~Reproductor();
+    Reproductor(const Reproductor&) = delete;
+    Reproductor& operator=(const Reproductor&) = delete;
+
+    // Starts the first round on the next frame.
+    void empezar();
+    bool terminado() const { return fase_ == Fase::Terminado; }
+
+private:
+    enum class Fase { Parado, Preparar, Entrar, Jugar, Terminado };
+    void entradaframe();
+    void pasoframe();
+    void entregar(bool enmarco);
+    bool puntuada(long long puntos, std::uint64_t arbol);
+    void acabar(bool dejada);
+    const Ronda& ronda() const { return repeticion_.rondas[indice_]; }
+
+    platform::App& app_;
+    core::GameState& estado_;
+    Grabadora& grabadora_;
+    Repeticion repeticion_;
+    AjustesReproductor ajustes_;
+    Fase fase_ = Fase::Parado;
+    std::size_t indice_ = 0;
+    std::size_t siguiente_ = 0; // next input of the round
+    long long frame_ = 0;       // frames the round's level has run
+    bool entregando_ = false;
+    Resultado resultado_;
+    platform::TaskHandle tarea_;
+    std::shared_ptr<platform::Text> marca_;
+};
+
+} // namespace replays
