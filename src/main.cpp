@@ -8,6 +8,7 @@
 #include "levels/jugar.h"
 #include "platform/app.h"
 #include "platform/files.h"
+#include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "replays/reproductor.h"
 #include "social/compartir.h"
@@ -22,7 +23,7 @@ namespace {
 
 const char* game_usage =
     "               [--player NAME] [--play SCREEN] [--autoplay] [--autoplay-skill P] [--quit-after-result]\n"
-    "               [--record FILE] [--replay FILE]\n"
+    "               [--record FILE] [--replay FILE] [--daily [YYYY-MM-DD]]\n"
     "  --player NAME        the alias the desktop leaderboard records scores under\n"
     "  --play SCREEN        start at once in a screen of the catalogue (its name or its level scene)\n"
     "  --autoplay           a built-in player plays the levels\n"
@@ -31,6 +32,8 @@ const char* game_usage =
     "  --record FILE        write the replay of the rounds played in this run to FILE\n"
     "  --replay FILE        play a replay (headless: as fast as it can, exit 0 when its score is the recorded\n"
     "                       one, 3 when it differs, 2 when the file is damaged or from another version)\n"
+    "  --daily [YYYY-MM-DD] play the day's round (today in UTC, or the day given): its screen, difficulty and\n"
+    "                       seed come from the date, so it takes no --seed\n"
     "How to play with a mouse: hold the left button on the gun to aim, fire with the right button or the\n"
     "space bar (or click the screen away from the gun); Escape pauses and resumes.";
 
@@ -41,6 +44,7 @@ struct GameOptions {
     bool quit_after_result = false;
     std::optional<std::string> record;
     std::optional<std::string> replay;
+    std::optional<replays::Dia> daily;
 };
 
 // Takes the game's own options out of `rest`; a message when one is malformed.
@@ -59,6 +63,13 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
             if (!has_value)
                 return a + " needs a file";
             (a == "--record" ? g.record : g.replay).emplace(rest[++i]);
+        } else if (a == "--daily") {
+            g.daily = replays::hoyutc();
+            if (has_value && rest[i + 1].front() != '-') {
+                g.daily = replays::leerdia(rest[++i]);
+                if (!g.daily)
+                    return "--daily needs a day as YYYY-MM-DD (for example 2027-01-01)";
+            }
         } else if (a == "--autoplay") {
             g.autoplay = true;
         } else if (a == "--autoplay-skill") {
@@ -82,8 +93,12 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
         }
     }
     rest = std::move(left);
-    if (g.replay && (g.play || g.autoplay || g.record))
-        return "--replay plays the recorded input alone: it takes no --play, --autoplay or --record";
+    if (g.replay && (g.play || g.autoplay || g.record || g.daily))
+        return "--replay plays the recorded input alone: it takes no --play, --autoplay, --record or --daily";
+    if (g.daily && o.seed_given)
+        return "--daily plays on the day's own seed: it takes no --seed";
+    if (g.daily && g.play)
+        return "--daily plays the day's screen: it takes no --play";
     return std::nullopt;
 }
 
@@ -141,6 +156,9 @@ int main(int argc, char** argv)
     // Before the built-in player: the recorder counts each frame before the player's input of that frame.
     replays::Grabadora grabadora(app, estado);
     replays::Repeticion grabada{grabadora.version(), grabadora.huella(), {}};
+    grabadora.alterminar([&app, &grabada](const replays::Ronda& ronda) {
+        replays::guardarmejordiaria(app.folders(), grabada, ronda);
+    });
     if (game.record)
         grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda) {
             grabada.rondas.push_back(ronda);
@@ -164,6 +182,8 @@ int main(int argc, char** argv)
     std::function<void()> entry;
     if (reproductor)
         entry = [&] { reproductor->empezar(); };
+    else if (game.daily)
+        entry = [&] { replays::jugarreto(app, estado, replays::retodiario(*game.daily, estado.infopantallas.child.size())); };
     else if (game.play)
         entry = [&] {
             if (auto screen = levels::buscarpantalla(estado, *game.play)) {

@@ -67,6 +67,8 @@ void GameState::actualizar_modalidad(std::string valor)
 void GameState::actualizar_dificultad(double valor)
 {
     dificultad = valor;
+    if (diaria)
+        diaria->dificultadjugador = valor; // the player's choice, for after the daily round
     platform::log_line("dificultad: " + platform::format_number(valor));
 }
 

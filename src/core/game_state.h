@@ -101,8 +101,15 @@ public:
     std::function<void(double ahora)> rondaempezada;
     std::function<bool(long long puntos)> rondaterminada;
     std::function<void()> rondaabandonada;
-    // When set, the next level rounds start the random source from this seed (the daily round).
-    std::optional<std::uint64_t> semillaronda;
+    // The daily round, while its ranking is the current score file: its levels play on the day's seed and
+    // difficulty, and the player's own difficulty comes back when such a level goes.
+    struct RondaDiaria {
+        std::string fichero;
+        std::uint64_t semilla = 0;
+        double dificultad = 1;
+        double dificultadjugador = 1;
+    };
+    std::optional<RondaDiaria> diaria;
 
     // Private to start-up and the lifecycle events.
     std::optional<std::string> plataforma; // "Apple" or "Android" once the start event has come

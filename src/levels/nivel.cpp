@@ -56,6 +56,16 @@ platform::GroupPtr ventanapormodalidad(core::Escena& escena, const std::string& 
 Nivel::Nivel(platform::App& app, core::GameState& estado)
     : core::Escena(app, estado), ventana_(ventanapormodalidad), salida_(results::mostrarpatrocinadores)
 {
+    // Before the level's own members read the difficulty: the daily round plays on the day's while its
+    // ranking is the current score file; once another screen is played the player's own comes back.
+    if (auto& diaria = estado.diaria) {
+        if (estado.ficheropuntos == diaria->fichero) {
+            estado.dificultad = diaria->dificultad;
+        } else {
+            estado.dificultad = diaria->dificultadjugador;
+            diaria.reset();
+        }
+    }
 }
 
 Nivel::~Nivel() = default;
@@ -94,8 +104,8 @@ platform::Point Nivel::puntodisparo() const
 void Nivel::create()
 {
     platform::log_line("PANTALLA EN JUEGO: " + estado().pantallaenjuego);
-    if (estado().semillaronda)
-        app().random().reseed(*estado().semillaronda);
+    if (const auto& diaria = estado().diaria)
+        app().random().reseed(diaria->semilla);
     if (estado().rondaempezada)
         estado().rondaempezada(scheduler().now_ms());
     view().x = 0;
@@ -168,6 +178,7 @@ void Nivel::destroy()
     platform::log_line("Nivel destruido: " + name());
     if (!puntuado_ && estado().rondaabandonada)
         estado().rondaabandonada();
+
     // The banner lives outside the view: it must not outlast the scene.
     if (cartel_)
         cartel_->remove_self();

@@ -1,5 +1,6 @@
 #include "menus/menu_play.h"
 
+#include "menus/botondiario.h"
 #include "menus/menu_settings_panel.h"
 #include "platform/imagesize.h"
 #include "platform/log.h"
@@ -105,6 +106,11 @@ void MenuPlay::create()
     const double escala = std::min(1.0, kAltoMaximo * H() / rect->height);
     panel->xscale = panel->yscale = escala;
     panel->set_position((W() - anchopanel * escala) / 2, (H() - rect->height * escala) / 2);
+
+    // The daily round sits in the margin right of the panel, where no other control is.
+    const double margen = (W() - anchopanel * escala) / 2;
+    auto diario = botondiario(*this, view(), 0.85 * margen, std::min(0.85 * margen, 0.2 * H()));
+    diario->set_position(W() - margen / 2, H() / 2);
 
     platform::log_line("Menu Play - " + std::to_string(app().texture_memory()));
     // Completes the cocking sound the main menu started.

@@ -42,6 +42,17 @@ void Reproductor::empezar()
         return;
     }
     fase_ = Fase::Preparar;
+    guardado_.dificultad = estado_.dificultad;
+    guardado_.sonido = estado_.sonido;
+    guardado_.vibracion = estado_.vibracion;
+    guardado_.pospausa = estado_.pospausa;
+    guardado_.idioma = estado_.idioma;
+    guardado_.modalidad = estado_.modalidad;
+    guardado_.ficheropuntos = estado_.ficheropuntos;
+    guardado_.pantallaenjuego = estado_.pantallaenjuego;
+    guardado_.ficpantallaenjuego = estado_.ficpantallaenjuego;
+    guardado_.indicepuntuacionGC = estado_.indicepuntuacionGC;
+    guardado_.diaria = estado_.diaria;
     grabadora_.ceder([this](long long puntos, std::uint64_t arbol) { return puntuada(puntos, arbol); });
     app_.on_frame_input([this] { entradaframe(); });
     // In the place the built-in player would take: the round's in-frame input comes where it came.
@@ -75,6 +86,7 @@ void Reproductor::entradaframe()
     switch (fase_) {
     case Fase::Preparar: {
         const Ronda& r = ronda();
+        estado_.diaria.reset(); // the recorded random state and difficulty stand for the day's
         estado_.actualizar_dificultad(r.dificultad);
         estado_.actualizar_sonido(r.sonido);
         estado_.actualizar_vibracion(r.vibracion);
@@ -85,7 +97,6 @@ void Reproductor::entradaframe()
         const auto* fila = pantalla ? pantalla->child_at(7) : nullptr;
         estado_.actualizar_ficheropuntuacion(r.fichero, r.pantalla, r.escena,
                                              std::string_view(fila ? fila->text() : std::string("0")));
-        estado_.semillaronda.reset(); // the recorded random state stands for any seed
         // This frame runs at the time the recorded level was built; the next frames take its steps.
         app_.clock().set_time(r.inicio);
         std::deque<double> pasos;
@@ -175,6 +186,18 @@ void Reproductor::acabar(bool dejada)
         marca_->remove_self();
         marca_.reset();
     }
+    // What the player had set comes back as it was, without the setters' log lines.
+    estado_.dificultad = guardado_.dificultad;
+    estado_.sonido = guardado_.sonido;
+    estado_.vibracion = guardado_.vibracion;
+    estado_.pospausa = guardado_.pospausa;
+    estado_.idioma = guardado_.idioma;
+    estado_.modalidad = guardado_.modalidad;
+    estado_.ficheropuntos = guardado_.ficheropuntos;
+    estado_.pantallaenjuego = guardado_.pantallaenjuego;
+    estado_.ficpantallaenjuego = guardado_.ficpantallaenjuego;
+    estado_.indicepuntuacionGC = guardado_.indicepuntuacionGC;
+    estado_.diaria = guardado_.diaria;
     if (ajustes_.alterminar)
         ajustes_.alterminar(resultado_, dejada);
 }

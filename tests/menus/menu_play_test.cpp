@@ -114,7 +114,10 @@ TEST(PlayMenu, LaysOutThePanelFromTheTitlesAndButtons)
             h.write_document("tourencurso.xml", ficherotour("2", "Iniciado", {{"A", "bolas", "", ""}}, "A", "bolas"));
         h.go_to("menu_play");
         h.frames(1);
-        const auto rects = h.find([](const platform::DisplayObject& d) { return dynamic_cast<const platform::Rect*>(&d); });
+        // The panel's rectangle; the Daily control's frame beside the panel is its own.
+        const auto rects = h.find([](const platform::DisplayObject& d) {
+            return dynamic_cast<const platform::Rect*>(&d) && !(d.parent() && d.parent()->tag == "botondiario");
+        });
         ASSERT_EQ(rects.size(), 1u);
         const auto panel = rects[0]->content_bounds();
         const auto* single = h.find_image("english/single_en.png");
@@ -125,6 +128,12 @@ TEST(PlayMenu, LaysOutThePanelFromTheTitlesAndButtons)
         const auto* azar = h.find_button("random");
         const auto* primero = h.find_button(c.encurso ? "continuetour" : "newtour");
         ASSERT_TRUE(atras && seleccion && azar && primero);
+        // The Daily control stands right of the panel, on screen, clear of every control of the panel.
+        const auto diario = h.find([](const platform::DisplayObject& d) { return d.tag == "botondiario"; });
+        ASSERT_EQ(diario.size(), 1u);
+        const auto bd = diario[0]->content_bounds();
+        EXPECT_GT(bd.x_min, panel.x_max);
+        EXPECT_LE(bd.x_max, c.ancho);
         const platform::DisplayObject* ultimo = c.encurso ? h.find_button("restarttour") : primero;
         ASSERT_NE(ultimo, nullptr);
 
