@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
+#include "replays/repeticiones.h"
 #include "replays/reproductor.h"
 #include "social/compartir.h"
 
@@ -156,9 +157,10 @@ int main(int argc, char** argv)
     // Before the built-in player: the recorder counts each frame before the player's input of that frame.
     replays::Grabadora grabadora(app, estado);
     replays::Repeticion grabada{grabadora.version(), grabadora.huella(), {}};
-    grabadora.alterminar([&app, &grabada](const replays::Ronda& ronda) {
-        replays::guardarmejordiaria(app.folders(), grabada, ronda);
-    });
+    // Kept replays and watching them; a replay run from the command line keeps nothing.
+    std::unique_ptr<replays::Repeticiones> repeticiones;
+    if (!game.replay)
+        repeticiones = std::make_unique<replays::Repeticiones>(app, estado, grabadora);
     if (game.record)
         grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda) {
             grabada.rondas.push_back(ronda);

@@ -101,6 +101,11 @@ public:
     std::function<void(double ahora)> rondaempezada;
     std::function<bool(long long puntos)> rondaterminada;
     std::function<void()> rondaabandonada;
+    // The stored rankings' replays, once they are kept: whether an entry has one (a per-screen ranking's
+    // entry by its rank, a tour by its id), and watching it (the scores browser comes back after it).
+    std::function<bool(const std::string& ranking, const std::string& clave)> tienerepeticion;
+    std::function<void(const std::string& ranking, const std::string& clave)> verrepeticion;
+
     // The daily round, while its ranking is the current score file: its levels play on the day's seed and
     // difficulty, and the player's own difficulty comes back when such a level goes.
     struct RondaDiaria {

@@ -43,9 +43,16 @@ std::uint64_t Grabadora::resumenarbol() const
     return resumen(app_.stage().scenes() ? app_.stage().dump_json() : std::string());
 }
 
+void Grabadora::recuperar()
+{
+    cedida_ = nullptr;
+    tragar_ = true;
+}
+
 void Grabadora::empezar(double ahora)
 {
     ronda_.reset();
+    tragar_ = false;
     if (cedida_)
         return;
     Ronda r;
@@ -70,6 +77,8 @@ bool Grabadora::terminar(long long puntos)
 {
     if (cedida_)
         return cedida_(puntos, resumenarbol());
+    if (tragar_)
+        return true;
     if (!ronda_)
         return false;
     Ronda r = std::move(*ronda_);

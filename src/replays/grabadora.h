@@ -27,7 +27,8 @@ public:
     // While a replay or a demo plays, nothing is recorded and its rounds' scores go to `fn` instead (with
     // the display digest); what it returns is whether the result window stays away.
     void ceder(std::function<bool(long long puntos, std::uint64_t arbol)> fn) { cedida_ = std::move(fn); }
-    void recuperar() { cedida_ = nullptr; }
+    // Recording comes back with the next round; a round the replay left unfinished never gets its result.
+    void recuperar();
     bool cedida() const { return static_cast<bool>(cedida_); }
 
     const std::string& version() const { return version_; }
@@ -46,6 +47,7 @@ private:
     platform::TaskHandle tarea_;
     std::vector<std::function<void(const Ronda&)>> oyentes_;
     std::function<bool(long long, std::uint64_t)> cedida_;
+    bool tragar_ = false; // until the next round begins, scores are kept from their result window
 };
 
 } // namespace replays

@@ -98,7 +98,8 @@ void Reproductor::entradaframe()
         estado_.actualizar_ficheropuntuacion(r.fichero, r.pantalla, r.escena,
                                              std::string_view(fila ? fila->text() : std::string("0")));
         // This frame runs at the time the recorded level was built; the next frames take its steps.
-        app_.clock().set_time(r.inicio);
+        if (!ajustes_.relojadelante || r.inicio > app_.clock().now_ms())
+            app_.clock().set_time(r.inicio);
         std::deque<double> pasos;
         if (r.relojreal)
             pasos.assign(r.pasos.begin(), r.pasos.end());

@@ -20,6 +20,9 @@ struct Resultado {
 struct AjustesReproductor {
     bool enventana = false;   // watched: a "Replay" mark, and any input of the player leaves
     std::string marca = "Replay";
+    // Inside a running game the clock is never set back: a round starts at its recorded time only when
+    // that is still ahead (exact for rounds played in a window, whose steps are whole milliseconds).
+    bool relojadelante = false;
     // Called once, when the last round's score came or the player left (`dejada`).
     std::function<void(const Resultado&, bool dejada)> alterminar;
 };

@@ -7,6 +7,7 @@
 #include "results/pantallapuntuacionsingle.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace results::pantallapuntuacionscore {
@@ -51,6 +52,44 @@ std::shared_ptr<platform::Text> texto(core::Escena& e, const std::string& conten
     return t;
 }
 
+// The play mark of an entry that has a replay, in the row's right margin that the texts leave free: a
+// tap on it (released on it) watches the replay. It takes only its own touches; the rest of the row
+// scrolls as before.
+void marcarepeticion(core::Escena& e, widgets::ScrollView& scroll, double y, const std::string& ranking,
+                     const std::string& clave)
+{
+    if (!e.estado().tienerepeticion || !e.estado().tienerepeticion(ranking, clave))
+        return;
+    const double lado = e.u(26);
+    auto marca = platform::Group::create();
+    marca->tag = "verrepeticion";
+    auto zona = platform::Rect::create(marca.get(), lado, lado, e.u(4));
+    zona->fill = {1, 1, 1, 0.15};
+    zona->hit_when_hidden = true;
+    auto triangulo = platform::Line::create(marca.get(), {{-lado / 4, -lado / 3}, {lado / 3, 0}, {-lado / 4, lado / 3},
+                                                          {-lado / 4, -lado / 3}}, e.u(3));
+    triangulo->color = kDorado;
+    std::weak_ptr<platform::Rect> debil = zona;
+    zona->on_touch([&e, debil, lado, ranking, clave](const platform::TouchEvent& t) {
+        auto z = debil.lock();
+        if (!z)
+            return true;
+        if (t.phase == platform::TouchPhase::Began) {
+            e.app().stage().set_focus(z, t.id);
+        } else if (t.phase == platform::TouchPhase::Ended || t.phase == platform::TouchPhase::Cancelled) {
+            e.app().stage().clear_focus(t.id);
+            const platform::Point p = z->screen_to_local({t.x, t.y});
+            if (t.phase == platform::TouchPhase::Ended && std::abs(p.x) <= lado / 2 && std::abs(p.y) <= lado / 2 &&
+                e.estado().verrepeticion) {
+                platform::log_line("Ver repeticion: " + ranking + " " + clave);
+                e.estado().verrepeticion(ranking, clave);
+            }
+        }
+        return true;
+    });
+    scroll.insertarcontenido(marca, "Esquina", "Izquierda", "Fijo", scroll.anchoscroll() - e.u(28), y);
+}
+
 class VentanaSingleDetalle : public VentanaDetalle {
 public:
     static std::shared_ptr<VentanaSingleDetalle> crear(core::Escena& escena, const std::string& fichero)
@@ -81,6 +120,7 @@ private:
             scroll->insertarcontenido(valor, "Esquina", "Izquierda", "Fijo", 0.385 * W - valor->width(), y);
             auto fecha = texto(e, entrada.fecha, 40, "fila");
             scroll->insertarcontenido(fecha, "Esquina", "Izquierda", "Fijo", ancho - e.u(30) - fecha->width(), y);
+            marcarepeticion(e, *scroll, y, fichero, entrada.orden);
         }
         if (puntuaciones.entradas.empty()) {
             auto nada = platform::Image::create(nullptr, e.enidioma("text_noscores.png"), e.u(534 * 0.9),
@@ -160,6 +200,7 @@ private:
         numero->color = kDorado;
         scroll->insertarcontenido(numero, "Esquina", "Izquierda", "Fijo",
                                   ancho / 2 + e.u(desplazamiento(e.estado().idioma) - izquierda), y + e.u(3));
+        marcarepeticion(e, *scroll, y, std::string(kRankingTour), campo(registro, 1));
         scroll->posicionarcontenido(0, 750);
         pie(0.9 * W, false);
     }

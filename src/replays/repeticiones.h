@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/game_state.h"
+#include "platform/app.h"
+#include "replays/grabadora.h"
+#include "replays/mejores.h"
+#include "replays/reproductor.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace replays {
+
+// The replays inside the running game: the stored rankings' replays kept as rounds end (and the day's
+// best), the scores browser's way to watch them, and watching a replay on screen, which the demo uses too.
+class Repeticiones {
+public:
+    Repeticiones(platform::App& app, core::GameState& estado, Grabadora& grabadora);
+    ~Repeticiones();
+    Repeticiones(const Repeticiones&) = delete;
+    Repeticiones& operator=(const Repeticiones&) = delete;
+
+    // Plays `repeticion` on screen with `marca` shown; any input of the player leaves it. `alterminar`
+    // is called once it ended or was left (from a frame, never from inside this call).
+    void ver(Repeticion repeticion, const std::string& marca, std::function<void()> alterminar);
+    // The same from a replay file; false (logged) when it cannot be read or is from another version.
+    bool ver(const std::filesystem::path& fichero, const std::string& marca, std::function<void()> alterminar);
+    bool viendo() const { return reproductor_ && !reproductor_->terminado(); }
+
+    MejoresRepeticiones& mejores() { return mejores_; }
+
+private:
+    platform::App& app_;
+    core::GameState& estado_;
+    Grabadora& grabadora_;
+    MejoresRepeticiones mejores_;
+    std::unique_ptr<Reproductor> reproductor_;
+    platform::TaskHandle liberar_;
+};
+
+} // namespace replays
