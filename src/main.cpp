@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
+#include "menus/demo.h"
 #include "platform/app.h"
 #include "platform/files.h"
 #include "replays/diaria.h"
@@ -159,8 +160,11 @@ int main(int argc, char** argv)
     replays::Repeticion grabada{grabadora.version(), grabadora.huella(), {}};
     // Kept replays and watching them; a replay run from the command line keeps nothing.
     std::unique_ptr<replays::Repeticiones> repeticiones;
-    if (!game.replay)
+    std::unique_ptr<menus::DemoMenu> demo;
+    if (!game.replay) {
         repeticiones = std::make_unique<replays::Repeticiones>(app, estado, grabadora);
+        demo = std::make_unique<menus::DemoMenu>(app, estado, grabadora, *repeticiones);
+    }
     if (game.record)
         grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda) {
             grabada.rondas.push_back(ronda);

@@ -328,10 +328,22 @@ void App::inject_wheel(Point at, double notches)
     deliver(WheelInput{at.x, at.y, notches});
 }
 
+int App::add_input_observer(std::function<void(const InputEvent&, bool)> observer)
+{
+    input_observers_.emplace_back(next_observer_, std::move(observer));
+    return next_observer_++;
+}
+
+void App::remove_input_observer(int id)
+{
+    std::erase_if(input_observers_, [id](const auto& o) { return o.first == id; });
+}
+
 void App::deliver(const InputEvent& event)
 {
-    if (input_observer_)
-        input_observer_(event, in_frame_);
+    const auto observers = input_observers_; // an observer may add or remove observers
+    for (const auto& [id, observer] : observers)
+        observer(event, in_frame_);
     if (input_filter_ && input_filter_(event))
         return;
     std::visit([this](const auto& e) { dispatch(e); }, event);

@@ -108,9 +108,10 @@ public:
     // The one way input reaches the game, whoever made it: the window, the script, a built-in player or a
     // replay. The observer sees it first, then the filter, then the game.
     void deliver(const InputEvent& event);
-    // Sees every event delivered; `in_frame` is true for events made during the frame's work (by a
-    // per-frame hook) rather than with the frame's input.
-    void on_input(std::function<void(const InputEvent&, bool in_frame)> observer) { input_observer_ = std::move(observer); }
+    // Observers see every event delivered, in the order they were added; `in_frame` is true for events
+    // made during the frame's work (by a per-frame hook) rather than with the frame's input.
+    int add_input_observer(std::function<void(const InputEvent&, bool in_frame)> observer);
+    void remove_input_observer(int id);
     // Returning true keeps an event from the game (a demo or a replay on screen that any input ends).
     void set_input_filter(std::function<bool(const InputEvent&)> filter) { input_filter_ = std::move(filter); }
     // Runs every frame where input is taken, after the window's events and the script, before the frame's work.
@@ -169,7 +170,8 @@ private:
     std::function<bool(Key)> key_handler_;
     std::function<void(int, bool, Point)> mouse_handler_;
     std::function<bool(double, Point)> wheel_handler_;
-    std::function<void(const InputEvent&, bool)> input_observer_;
+    std::vector<std::pair<int, std::function<void(const InputEvent&, bool)>>> input_observers_;
+    int next_observer_ = 1;
     std::function<bool(const InputEvent&)> input_filter_;
     std::function<void()> frame_input_;
     bool in_frame_ = false;

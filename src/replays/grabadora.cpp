@@ -16,7 +16,7 @@ Grabadora::Grabadora(platform::App& app, core::GameState& estado)
     estado_.rondaempezada = [this](double ahora) { empezar(ahora); };
     estado_.rondaterminada = [this](long long puntos) { return terminar(puntos); };
     estado_.rondaabandonada = [this] { ronda_.reset(); };
-    app_.on_input([this](const platform::InputEvent& evento, bool enmarco) {
+    observador_ = app_.add_input_observer([this](const platform::InputEvent& evento, bool enmarco) {
         if (ronda_)
             ronda_->entradas.push_back({enmarco ? ronda_->frames : ronda_->frames + 1, enmarco, evento});
     });
@@ -32,7 +32,7 @@ Grabadora::Grabadora(platform::App& app, core::GameState& estado)
 Grabadora::~Grabadora()
 {
     tarea_.cancel();
-    app_.on_input(nullptr);
+    app_.remove_input_observer(observador_);
     estado_.rondaempezada = nullptr;
     estado_.rondaterminada = nullptr;
     estado_.rondaabandonada = nullptr;

@@ -45,6 +45,7 @@ private:
     std::string version_, huella_;
     std::optional<Ronda> ronda_;
     platform::TaskHandle tarea_;
+    int observador_ = 0;
     std::vector<std::function<void(const Ronda&)>> oyentes_;
     std::function<bool(long long, std::uint64_t)> cedida_;
     bool tragar_ = false; // until the next round begins, scores are kept from their result window

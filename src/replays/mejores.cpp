@@ -100,7 +100,10 @@ bool MejoresRepeticiones::escribir(const std::string& fichero, const std::vector
 
 std::vector<int> MejoresRepeticiones::emparejar(const Indice& indice, std::string_view ranking) const
 {
-    const results::Puntuaciones p = results::leerpuntuaciones(folders_, ranking);
+    // A ranking never stored has no entries: reading it would seed it, and looking must change no file.
+    const results::Puntuaciones p = core::ficherovacio(folders_, ranking, platform::Folder::Documents)
+                                        ? results::Puntuaciones{}
+                                        : results::leerpuntuaciones(folders_, ranking);
     std::vector<bool> tomada(p.entradas.size(), false);
     std::vector<int> rangos;
     for (const auto& e : indice.enlaces) {

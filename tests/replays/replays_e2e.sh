@@ -41,9 +41,10 @@ cat > "$work/window.script" <<'SCRIPT'
 120000 quit
 SCRIPT
 mkdir -p "$work/win"
-out=$(TMPDIR="$work/win" "$game" --resources "$resources" --data-dir "$work/win" --seed 5 --play bolas --autoplay \
-  --script "$work/window.script" --quit-after-result --record "$work/window.replay" 2>&1)
-grep -q '^clock real$' "$work/window.replay" || fail "the window round was not on a real clock"
+TMPDIR="$work/win" "$game" --resources "$resources" --data-dir "$work/win" --seed 5 --play bolas --autoplay \
+  --script "$work/window.script" --quit-after-result --record "$work/window.replay" > "$work/window.log" 2>&1
+grep -q '^clock real$' "$work/window.replay" 2>/dev/null ||
+  { fail "the window round was not recorded"; grep -v '^objeto_insertar' "$work/window.log" | tail -40; }
 [ "$(grep '^steps ' "$work/window.replay" | sed 's/^steps //' | fold -w1 | sort -u | wc -l)" -gt 1 ] ||
   fail "the window round's frame times did not vary"
 grep -q '^at [0-9]* key 0$' "$work/window.replay" || fail "the script's keys were not recorded"
