@@ -32,7 +32,7 @@ bool read_field(std::string_view word, T& value)
     if constexpr (std::is_enum_v<T> || std::is_same_v<T, bool>) {
         long long n = 0;
         auto r = std::from_chars(word.data(), end, n);
-        if (r.ec != std::errc{} || r.ptr != end || n < 0 || n > 1000)
+        if (r.ec != std::errc{} || r.ptr != end || n < 0 || n > 15) // enumerations are small
             return false;
         if constexpr (std::is_same_v<T, bool>) {
             if (n > 1)
