@@ -158,6 +158,15 @@ progress=$tour/tourencurso.xml
 grep -q '<estado>No Iniciado</estado>' "$progress" || fail "the tour in progress is still running"
 grep -q '<id>2</id>' "$progress" || fail "the next tour is not counted"
 [ "$(grep -c '<score></score>' "$progress")" = "$screens" ] || fail "the new tour's scores are not empty"
+# The stored tour keeps the replay of its rounds, played across runs, which replays to the same scores.
+tourreplay=$(sed -n 's/^<fichero>\(tour-.*\)<\/fichero>$/\1/p' "$tour/replays/indice.xml" 2>/dev/null)
+if [ -n "$tourreplay" ] && [ "$(grep -c '^round$' "$tour/replays/$tourreplay")" = "$screens" ]; then
+  replayed=$(run "$work/tourreplay" --replay "$tour/replays/$tourreplay" | printed_score | tr '\n' ' ')
+  [ "$replayed" = "${expected_scores[*]} " ] || fail "the tour's replay scored '$replayed', played '${expected_scores[*]}'"
+  ls "$tour/replays" | grep -q '^tourencurso-' && fail "the finished tour's chain of rounds was left behind"
+else
+  fail "the stored tour kept no replay of its $screens rounds"
+fi
 
 # ---- Tours in one run: the tour window's next button, pressed again and again, leads on screen by
 # screen and into new tours; every completed tour is stored with the scores printed for it.
