@@ -64,6 +64,27 @@ void GameState::actualizar_modalidad(std::string valor)
     modalidad = std::move(valor);
 }
 
+GameState::Partida GameState::guardarpartida() const
+{
+    return {dificultad, sonido, vibracion, pospausa, idioma, modalidad, ficheropuntos, pantallaenjuego,
+            ficpantallaenjuego, indicepuntuacionGC, diaria};
+}
+
+void GameState::restaurarpartida(const Partida& p)
+{
+    dificultad = p.dificultad;
+    sonido = p.sonido;
+    vibracion = p.vibracion;
+    pospausa = p.pospausa;
+    idioma = p.idioma;
+    modalidad = p.modalidad;
+    ficheropuntos = p.ficheropuntos;
+    pantallaenjuego = p.pantallaenjuego;
+    ficpantallaenjuego = p.ficpantallaenjuego;
+    indicepuntuacionGC = p.indicepuntuacionGC;
+    diaria = p.diaria;
+}
+
 void GameState::actualizar_dificultad(double valor)
 {
     dificultad = valor;

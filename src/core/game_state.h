@@ -116,6 +116,17 @@ public:
     };
     std::optional<RondaDiaria> diaria;
 
+    // The settings and the current screen, put back after rounds that were not the player's (a replay or
+    // a demo), without the setters' log lines.
+    struct Partida {
+        double dificultad = 1, sonido = 1, vibracion = 1;
+        std::string pospausa, idioma, modalidad, ficheropuntos, pantallaenjuego, ficpantallaenjuego;
+        double indicepuntuacionGC = 0;
+        std::optional<RondaDiaria> diaria;
+    };
+    Partida guardarpartida() const;
+    void restaurarpartida(const Partida& partida);
+
     // Private to start-up and the lifecycle events.
     std::optional<std::string> plataforma; // "Apple" or "Android" once the start event has come
     bool vistaleaderboard = false;

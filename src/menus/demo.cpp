@@ -75,12 +75,7 @@ void DemoMenu::conjugador(std::size_t indice)
 {
     platform::log_line("Demo: jugador automatico");
     conautojugador_ = true;
-    guardado_.modalidad = estado_.modalidad;
-    guardado_.ficheropuntos = estado_.ficheropuntos;
-    guardado_.pantallaenjuego = estado_.pantallaenjuego;
-    guardado_.ficpantallaenjuego = estado_.ficpantallaenjuego;
-    guardado_.indicepuntuacionGC = estado_.indicepuntuacionGC;
-    guardado_.diaria = estado_.diaria;
+    guardado_ = estado_.guardarpartida();
     estado_.diaria.reset();
     // The round's score goes nowhere: no result window, no file, no leaderboard.
     grabadora_.ceder([this](long long, std::uint64_t) {
@@ -115,12 +110,7 @@ void DemoMenu::terminar()
         conautojugador_ = false;
         app_.set_input_filter(nullptr);
         grabadora_.recuperar();
-        estado_.modalidad = guardado_.modalidad;
-        estado_.ficheropuntos = guardado_.ficheropuntos;
-        estado_.pantallaenjuego = guardado_.pantallaenjuego;
-        estado_.ficpantallaenjuego = guardado_.ficpantallaenjuego;
-        estado_.indicepuntuacionGC = guardado_.indicepuntuacionGC;
-        estado_.diaria = guardado_.diaria;
+        estado_.restaurarpartida(guardado_);
         if (marca_) {
             marca_->remove_self();
             marca_.reset();

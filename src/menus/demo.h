@@ -42,7 +42,7 @@ private:
     bool conautojugador_ = false;
     std::unique_ptr<levels::Autojugador> jugador_;
     std::shared_ptr<platform::Text> marca_;
-    core::GameState guardado_;
+    core::GameState::Partida guardado_;
 };
 
 } // namespace menus

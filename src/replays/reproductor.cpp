@@ -42,17 +42,7 @@ void Reproductor::empezar()
         return;
     }
     fase_ = Fase::Preparar;
-    guardado_.dificultad = estado_.dificultad;
-    guardado_.sonido = estado_.sonido;
-    guardado_.vibracion = estado_.vibracion;
-    guardado_.pospausa = estado_.pospausa;
-    guardado_.idioma = estado_.idioma;
-    guardado_.modalidad = estado_.modalidad;
-    guardado_.ficheropuntos = estado_.ficheropuntos;
-    guardado_.pantallaenjuego = estado_.pantallaenjuego;
-    guardado_.ficpantallaenjuego = estado_.ficpantallaenjuego;
-    guardado_.indicepuntuacionGC = estado_.indicepuntuacionGC;
-    guardado_.diaria = estado_.diaria;
+    guardado_ = estado_.guardarpartida();
     grabadora_.ceder([this](long long puntos, std::uint64_t arbol) { return puntuada(puntos, arbol); });
     app_.on_frame_input([this] { entradaframe(); });
     // In the place the built-in player would take: the round's in-frame input comes where it came.
@@ -187,18 +177,7 @@ void Reproductor::acabar(bool dejada)
         marca_->remove_self();
         marca_.reset();
     }
-    // What the player had set comes back as it was, without the setters' log lines.
-    estado_.dificultad = guardado_.dificultad;
-    estado_.sonido = guardado_.sonido;
-    estado_.vibracion = guardado_.vibracion;
-    estado_.pospausa = guardado_.pospausa;
-    estado_.idioma = guardado_.idioma;
-    estado_.modalidad = guardado_.modalidad;
-    estado_.ficheropuntos = guardado_.ficheropuntos;
-    estado_.pantallaenjuego = guardado_.pantallaenjuego;
-    estado_.ficpantallaenjuego = guardado_.ficpantallaenjuego;
-    estado_.indicepuntuacionGC = guardado_.indicepuntuacionGC;
-    estado_.diaria = guardado_.diaria;
+    estado_.restaurarpartida(guardado_);
     if (ajustes_.alterminar)
         ajustes_.alterminar(resultado_, dejada);
 }

@@ -61,7 +61,7 @@ private:
     std::size_t siguiente_ = 0; // next input of the round
     long long frame_ = 0;       // frames the round's level has run
     bool entregando_ = false;
-    core::GameState guardado_; // the settings and the current screen, as they were before the replay
+    core::GameState::Partida guardado_; // as it was before the replay
     Resultado resultado_;
     platform::TaskHandle tarea_;
     std::shared_ptr<platform::Text> marca_;
