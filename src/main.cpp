@@ -158,13 +158,14 @@ int main(int argc, char** argv)
     // Before the built-in player: the recorder counts each frame before the player's input of that frame.
     replays::Grabadora grabadora(app, estado);
     replays::Repeticion grabada{grabadora.version(), grabadora.huella(), {}};
-    // Kept replays and watching them; a replay run from the command line keeps nothing.
+    // Kept replays and watching them; a replay run from the command line keeps nothing. The menu's demo
+    // stays away while the built-in player plays everything anyway.
     std::unique_ptr<replays::Repeticiones> repeticiones;
     std::unique_ptr<menus::DemoMenu> demo;
-    if (!game.replay) {
+    if (!game.replay)
         repeticiones = std::make_unique<replays::Repeticiones>(app, estado, grabadora);
+    if (repeticiones && !game.autoplay)
         demo = std::make_unique<menus::DemoMenu>(app, estado, grabadora, *repeticiones);
-    }
     if (game.record)
         grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda) {
             grabada.rondas.push_back(ronda);

@@ -1,28 +1,63 @@
 #include "platform/input.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <type_traits>
 #include <vector>
 
 namespace platform {
 
+std::string exact_number(double value)
+{
+    char buffer[40];
+    if (value == std::floor(value) && std::fabs(value) < 1e15) { // whole numbers as such, never 3e+02
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        return buffer;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+        if (std::strtod(buffer, nullptr) == value)
+            break;
+    }
+    return buffer;
+}
+
+bool parse_exact_number(std::string_view text, double& value)
+{
+    if (text.empty() || text.size() > 60)
+        return false;
+    // Plain decimal numbers only: no hexadecimal, infinities or NaNs, no blanks.
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
+            return false;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
 namespace {
 
 template <typename T>
 void write_field(std::string& out, const T& value)
 {
-    char buffer[64];
-    std::to_chars_result r{};
-    if constexpr (std::is_enum_v<T>)
-        r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-    else if constexpr (std::is_same_v<T, bool>)
-        r = std::to_chars(buffer, buffer + sizeof buffer, value ? 1 : 0);
-    else
-        r = std::to_chars(buffer, buffer + sizeof buffer, value); // shortest text that reads back exactly
     out += ' ';
-    out.append(buffer, r.ptr);
+    if constexpr (std::is_enum_v<T>)
+        out += std::to_string(static_cast<long long>(value));
+    else if constexpr (std::is_same_v<T, bool>)
+        out += value ? '1' : '0';
+    else if constexpr (std::is_floating_point_v<T>)
+        out += exact_number(value);
+    else
+        out += std::to_string(value);
 }
 
 template <typename T>
@@ -42,9 +77,11 @@ bool read_field(std::string_view word, T& value)
             value = static_cast<T>(n);
         }
         return true;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return parse_exact_number(word, value);
     } else {
         auto r = std::from_chars(word.data(), end, value);
-        return r.ec == std::errc{} && r.ptr == end && std::isfinite(static_cast<double>(value));
+        return r.ec == std::errc{} && r.ptr == end;
     }
 }
 

@@ -47,6 +47,11 @@ struct MouseButtonInput {
 
 using InputEvent = std::variant<TouchInput, KeyInput, WheelInput, MouseButtonInput>;
 
+// A number as the shortest text that reads back to the same bits, and reading one (whole text, finite).
+// Written by hand over printf and strtod: the standard library's floating-point charconv is not everywhere.
+std::string exact_number(double value);
+bool parse_exact_number(std::string_view text, double& value);
+
 // One line of words: the kind's name, then its fields in order ("touch 0 1 412.5 300"). Numbers are
 // written so that reading them back gives the same bits.
 std::string input_to_text(const InputEvent& event);

@@ -17,19 +17,18 @@ constexpr std::size_t pasosporlinea = 60;
 
 std::string numero(double v)
 {
-    char buffer[64];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, r.ptr);
+    return platform::exact_number(v);
 }
 
 template <typename T>
 bool leernumero(std::string_view texto, T& v)
 {
-    auto r = std::from_chars(texto.data(), texto.data() + texto.size(), v);
-    if constexpr (std::is_floating_point_v<T>)
-        if (!std::isfinite(v))
-            return false;
-    return r.ec == std::errc{} && r.ptr == texto.data() + texto.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        return platform::parse_exact_number(texto, v);
+    } else {
+        auto r = std::from_chars(texto.data(), texto.data() + texto.size(), v);
+        return r.ec == std::errc{} && r.ptr == texto.data() + texto.size();
+    }
 }
 
 std::string pasos(const std::vector<double>& lista)
