@@ -3,6 +3,7 @@
 #include "core/links.h"
 #include "core/xml.h"
 #include "platform/audio.h"
+#include "platform/preferences.h"
 
 #include <array>
 #include <functional>
@@ -73,6 +74,8 @@ public:
     platform::SoundPtr sonidocargar;
     platform::SoundPtr sonidocargarretroceso;
     TwitterCredenciales TwitterManager;
+    // The desktop's own choices (core/escritorio.h), in a file apart from settings.xml.
+    platform::Preferences preferencias;
     EnlacesJuego enlaces; // store pages and fan pages of the build
 
     // Leaderboard service state.

@@ -274,6 +274,8 @@ void SystemServices::cancel_all_notifications()
 void SystemServices::vibrate()
 {
     ++vibrations_;
+    if (vibrate_hook_)
+        vibrate_hook_();
 }
 
 void SystemServices::advance(double now_ms)
