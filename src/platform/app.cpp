@@ -195,7 +195,8 @@ App::~App()
     if (scenes_)
         scenes_->shutdown();
     focus_ring_.reset();
-    script_.reset(); // its virtual controllers go before SDL does
+    script_.reset();
+    synthetic_.reset(); // its virtual controllers go before SDL does
     close_pads();
     scheduler_.reset();
     leaderboard_.reset();
@@ -527,6 +528,13 @@ void App::open_pad(int device_index)
     e.kind = InputKind::PadAdded;
     e.pad = id;
     dispatch(e);
+}
+
+SyntheticInput& App::synthetic()
+{
+    if (!synthetic_)
+        synthetic_ = std::make_unique<SyntheticInput>(*this);
+    return *synthetic_;
 }
 
 void App::close_pads()

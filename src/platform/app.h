@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 #include "platform/services.h"
 #include "platform/stage.h"
+#include "platform/synthetic_input.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -139,6 +140,8 @@ public:
 
     // The finger id the left mouse button is given when the game leaves it to the platform.
     static constexpr int mouse_finger = 0;
+    // Mouse, key and controller input made as the devices would send it (scripts, the built-in player).
+    SyntheticInput& synthetic();
     // The game controllers plugged in, as the events dispatched so far tell.
     const PadState& pads() const { return pads_; }
     // Rumbles every controller plugged in (the phone's vibration on a desktop).
@@ -181,6 +184,7 @@ private:
     PadState pads_;
     std::map<int, ::_SDL_GameController*> controllers_; // by instance id
     std::unique_ptr<FocusRing> focus_ring_;
+    std::unique_ptr<SyntheticInput> synthetic_;
     bool mouse_finger_down_ = false; // the left button went to the stage as a finger
     bool shift_ = false;
     bool cursor_hidden_ = false;

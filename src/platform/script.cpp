@@ -28,55 +28,18 @@ std::optional<SDL_Keycode> key_named(std::string name)
     return std::nullopt;
 }
 
-std::optional<int> mouse_button_named(const std::string& name)
+std::optional<MouseButton> mouse_button_named(const std::string& name)
 {
     if (name == "left")
-        return SDL_BUTTON_LEFT;
+        return MouseButton::Left;
     if (name == "right")
-        return SDL_BUTTON_RIGHT;
+        return MouseButton::Right;
     if (name == "middle")
-        return SDL_BUTTON_MIDDLE;
+        return MouseButton::Middle;
     return std::nullopt;
 }
 
-bool is_trigger(int axis)
-{
-    return axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-}
-
-// A controller axis position (-1..1; a trigger 0..1) as the virtual joystick's raw value. The virtual
-// controller's triggers span the whole raw range, from -32768 released to 32767 fully pressed.
-Sint16 raw_axis(int axis, double value)
-{
-    const double v = is_trigger(axis) ? std::clamp(value, 0.0, 1.0) * 65535 - 32768 : std::clamp(value, -1.0, 1.0) * 32767;
-    return static_cast<Sint16>(std::lround(std::clamp(v, -32768.0, 32767.0)));
-}
-
-SDL_Joystick* joystick(void* handle)
-{
-    return static_cast<SDL_Joystick*>(handle);
-}
-
-// The device index the joystick has now (indices shift as devices come and go).
-int device_index(SDL_Joystick* j)
-{
-    const SDL_JoystickID id = SDL_JoystickInstanceID(j);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_JoystickGetDeviceInstanceID(i) == id)
-            return i;
-    return -1;
-}
 } // namespace
-
-ScriptPlayer::~ScriptPlayer()
-{
-    for (void* pad : pads_) {
-        const int index = device_index(joystick(pad));
-        SDL_JoystickClose(joystick(pad));
-        if (index >= 0)
-            SDL_JoystickDetachVirtual(index);
-    }
-}
 
 bool ScriptPlayer::load(const std::string& content, std::string* error)
 {
@@ -128,10 +91,10 @@ bool ScriptPlayer::load(const std::string& content, std::string* error)
             std::string button;
             if (!(words >> a.text) || (a.text != "down" && a.text != "up"))
                 return fail("expected down or up");
-            std::optional<int> b;
+            std::optional<MouseButton> b;
             if (!(words >> button) || !(b = mouse_button_named(button)))
                 return fail("expected left, right or middle");
-            a.number = *b;
+            a.number = static_cast<int>(*b);
             if (!(words >> a.x >> a.y))
                 return fail("expected X Y");
         } else if (a.verb == "pad") {
@@ -176,81 +139,18 @@ bool ScriptPlayer::load(const std::string& content, std::string* error)
     return true;
 }
 
-namespace {
-void push_key(SDL_Keycode key, bool down)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    SDL_PushEvent(&e);
-}
-} // namespace
-
-void ScriptPlayer::push_mouse(App& app, const ScriptAction& a)
-{
-    const Point w = app.content_to_window({a.x, a.y});
-    SDL_Event e{};
-    const int x = static_cast<int>(std::lround(w.x)), y = static_cast<int>(std::lround(w.y));
-    if (a.verb == "pointer") {
-        e.type = SDL_MOUSEMOTION;
-        e.motion.state = mouse_buttons_; // buttons pressed by the script and not yet released stay held
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        const bool down = a.text == "down";
-        const unsigned mask = SDL_BUTTON(a.number);
-        mouse_buttons_ = down ? (mouse_buttons_ | mask) : (mouse_buttons_ & ~mask);
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = static_cast<Uint8>(a.number);
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-    }
-    SDL_PushEvent(&e);
-}
-
 void ScriptPlayer::run_pad(App& app, const ScriptAction& a)
 {
-    (void)app;
-    const std::string where = "script:" + std::to_string(a.line) + ": ";
+    SyntheticInput& input = app.synthetic();
     if (a.text == "attach") {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Tarvexa virtual controller";
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        SDL_Joystick* j = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-        if (!j) {
-            log_line(where + "cannot attach a virtual controller: " + SDL_GetError());
-            return;
-        }
-        for (int axis : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
-            SDL_JoystickSetVirtualAxis(j, axis, raw_axis(axis, 0));
-        pads_.push_back(j);
+        input.attach_pad();
         return;
     }
-    if (pads_.empty()) {
-        log_line(where + "no controller attached");
-        return;
-    }
-    SDL_Joystick* j = joystick(pads_.back());
-    if (a.text == "detach") {
-        const int index = device_index(j);
-        SDL_JoystickClose(j);
-        if (index >= 0)
-            SDL_JoystickDetachVirtual(index);
-        pads_.pop_back();
-    } else if (a.text == "axis") {
-        SDL_JoystickSetVirtualAxis(j, a.number, raw_axis(a.number, a.value));
-    } else {
-        SDL_JoystickSetVirtualButton(j, a.number, a.text == "down" ? SDL_PRESSED : SDL_RELEASED);
-    }
+    const bool done = a.text == "detach" ? input.detach_pad()
+                      : a.text == "axis" ? input.pad_axis(static_cast<PadAxis>(a.number), a.value)
+                                         : input.pad_button(static_cast<PadButton>(a.number), a.text == "down");
+    if (!done)
+        log_line("script:" + std::to_string(a.line) + ": no controller attached");
 }
 
 void ScriptPlayer::run_due(App& app, double now_ms)
@@ -265,16 +165,18 @@ void ScriptPlayer::run_due(App& app, double now_ms)
             app.inject_touch(TouchPhase::Ended, a.finger, a.x, a.y);
         else if (a.verb == "key" || a.verb == "keydown" || a.verb == "keyup" || a.verb == "pointer" ||
                  a.verb == "mouse" || a.verb == "pad") {
+            // Each is handled at once, as SDL delivers it, so that a dump at the same time sees its effect.
+            SyntheticInput& input = app.synthetic();
             if (a.verb == "key" || a.verb == "keydown")
-                push_key(a.number, true);
+                input.key(a.number, true);
             if (a.verb == "key" || a.verb == "keyup")
-                push_key(a.number, false);
-            if (a.verb == "pointer" || a.verb == "mouse")
-                push_mouse(app, a);
+                input.key(a.number, false);
+            if (a.verb == "pointer")
+                input.pointer({a.x, a.y});
+            if (a.verb == "mouse")
+                input.mouse_button(static_cast<MouseButton>(a.number), a.text == "down", {a.x, a.y});
             if (a.verb == "pad")
                 run_pad(app, a);
-            // Handled now, as SDL delivers them, so that a dump on the same line's time sees the effect.
-            app.pump_events();
         } else if (a.verb == "suspend")
             app.suspend();
         else if (a.verb == "resume")

@@ -27,10 +27,6 @@ struct ScriptAction {
 
 class ScriptPlayer {
 public:
-    ScriptPlayer() = default;
-    ~ScriptPlayer();
-    ScriptPlayer(const ScriptPlayer&) = delete;
-    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
     // Parses the whole script; false with `error` ("script:LINE: reason") on the first bad line.
     bool load(const std::string& content, std::string* error);
@@ -41,11 +37,8 @@ public:
 
 private:
     void run_pad(App& app, const ScriptAction& action);
-    void push_mouse(App& app, const ScriptAction& action);
 
     std::vector<ScriptAction> actions_;
-    std::vector<void*> pads_; // the virtual controllers attached, oldest first (SDL_Joystick*)
-    unsigned mouse_buttons_ = 0; // SDL's button mask of the buttons held
     std::size_t next_ = 0;
 };
 
