@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace levels {
@@ -409,7 +410,10 @@ void Nivel::pasomando(double dt_ms)
 {
     if (!enjuego())
         return;
-    const platform::Point palanca = app().pads().stick();
+    platform::Point palanca = app().pads().stick();
+    const double d = platform::PadState::dpad_deflection;
+    palanca.x = std::clamp(palanca.x + ((flechas_ & 2) ? d : 0) - ((flechas_ & 1) ? d : 0), -1.0, 1.0);
+    palanca.y = std::clamp(palanca.y + ((flechas_ & 8) ? d : 0) - ((flechas_ & 4) ? d : 0), -1.0, 1.0);
     const double vx = curvapad(palanca.x), vy = curvapad(palanca.y);
     if (vx == 0 && vy == 0)
         return;
@@ -453,13 +457,22 @@ bool Nivel::entrada(const platform::InputEvent& e, bool puntero)
         }
         return e.button == platform::MouseButton::Right;
     case InputKind::KeyDown:
+    case InputKind::KeyUp: {
+        const bool abajo = e.kind == InputKind::KeyDown;
         if (e.key == platform::Key::Space) {
-            disparoescritorio();
+            if (abajo)
+                disparoescritorio();
             return jugando; // otherwise it presses the focused button (Resume, a result window's)
         }
-        // While playing, the arrows, Tab and Enter have no focus to move: the sight is the focus.
-        return jugando && (e.key == platform::Key::Left || e.key == platform::Key::Right || e.key == platform::Key::Up ||
-                           e.key == platform::Key::Down || e.key == platform::Key::Tab || e.key == platform::Key::Enter);
+        // While playing, the arrows steer the sight as the D-pad does; Tab and Enter have no focus to move.
+        const int flecha = e.key == platform::Key::Left ? 1 : e.key == platform::Key::Right ? 2
+                           : e.key == platform::Key::Up ? 4 : e.key == platform::Key::Down ? 8 : 0;
+        if (flecha && !abajo)
+            flechas_ &= ~flecha;
+        else if (flecha && jugando)
+            flechas_ |= flecha;
+        return jugando && (flecha || e.key == platform::Key::Tab || e.key == platform::Key::Enter);
+    }
     case InputKind::FocusLost:
         perderfoco();
         return true;
@@ -526,6 +539,9 @@ bool Nivel::botonpausavisible() const
 void Nivel::disparar()
 {
     const platform::Point p = puntodisparo();
+    char punto[64];
+    std::snprintf(punto, sizeof punto, "Disparo: %.1f %.1f", p.x, p.y);
+    platform::log_line(punto);
     capa_.disparo = true;
     if (sonidoarma_)
         reproducir(sonidoarma_);
