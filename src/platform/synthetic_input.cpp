@@ -112,6 +112,12 @@ bool SyntheticInput::attach_pad()
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.name = "Tarvexa virtual controller";
+    desc.userdata = &rumbles_;
+    desc.Rumble = [](void* counter, Uint16 low, Uint16 high) {
+        if (low || high) // SDL sends (0, 0) when a rumble's time is over
+            ++*static_cast<int*>(counter);
+        return 0;
+    };
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     SDL_Joystick* j = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
     if (!j) {

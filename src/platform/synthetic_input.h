@@ -35,6 +35,8 @@ public:
     bool pad_axis(PadAxis axis, double value);
     bool pad_button(PadButton button, bool down);
     bool has_pad() const { return !pads_.empty(); }
+    // How many times the game asked the virtual controllers to rumble.
+    int rumbles() const { return rumbles_; }
 
 private:
     void deliver();
@@ -42,6 +44,7 @@ private:
     App& app_;
     std::vector<::_SDL_Joystick*> pads_; // oldest first
     unsigned mouse_buttons_ = 0;         // SDL's mask of the buttons held
+    int rumbles_ = 0;
 };
 
 } // namespace platform
