@@ -60,8 +60,9 @@ public:
     // Receives touches even while invisible or fully transparent (a transparent hit area).
     bool hit_when_hidden = false;
     // Takes the keyboard and controller focus as a push button does (buttons always can); pressing it
-    // sends it a tap at its centre.
+    // runs `focus_press`, or sends it a tap at its centre when that is empty.
     bool focusable = false;
+    std::function<void()> focus_press;
     std::string tag; // free label for logs, tests and dumps
 
     // Kind as written in display-tree dumps: "group", "image", "rect", "text", "button", ...

@@ -15,16 +15,38 @@ bool takes_focus(const DisplayObject& o)
 {
     if (auto* b = dynamic_cast<const Button*>(&o))
         return b->enabled && (b->on_release || b->on_press);
-    return o.focusable && o.has_touch_listener();
+    return o.focusable && (o.has_touch_listener() || o.focus_press);
 }
 
-// Whether a scroll view holds the object: it can then be scrolled into view.
-bool in_scroll_view(const DisplayObject& o)
+// The scroll view (its content group) holding the object, which can scroll it into view; nullptr for none.
+const Group* scroller_of(const DisplayObject& o)
 {
     for (const Group* g = o.parent(); g; g = g->parent())
         if (g->can_reveal())
-            return true;
-    return false;
+            return g;
+    return nullptr;
+}
+
+bool in_scroll_view(const DisplayObject& o)
+{
+    return scroller_of(o) != nullptr;
+}
+
+// Where a scroll view shows its content on screen: the clip above its content; the content's own box
+// when nothing clips it.
+Bounds view_box(const Group& scroller)
+{
+    for (const Group* g = &scroller; g; g = g->parent())
+        if (g->clip()) {
+            const auto& r = *g->clip();
+            const Affine m = g->screen_transform();
+            Bounds b = Bounds::none();
+            b.x_min = b.x_max = m.apply({r.x, r.y}).x;
+            b.y_min = b.y_max = m.apply({r.x, r.y}).y;
+            b.include(m.apply({r.x + r.width, r.y + r.height}));
+            return b;
+        }
+    return scroller.content_bounds();
 }
 
 Point middle(const Bounds& b)
@@ -32,22 +54,73 @@ Point middle(const Bounds& b)
     return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
 }
 
-void collect(const DisplayPtr& object, double w, double h, std::vector<DisplayPtr>& out)
+bool outside_clip(const Group& group, Point p)
+{
+    if (!group.clip())
+        return false;
+    const Point local = group.screen_to_local(p);
+    const auto& c = *group.clip();
+    return local.x < c.x || local.x > c.x + c.width || local.y < c.y || local.y > c.y + c.height;
+}
+
+// The front-most object that would take a touch at the point, as the stage looks for one.
+const DisplayObject* front_listener(const DisplayObject& object, Point p)
+{
+    if ((!object.visible || object.alpha <= 0) && !object.hit_when_hidden)
+        return nullptr;
+    if (auto* group = dynamic_cast<const Group*>(&object)) {
+        if (outside_clip(*group, p))
+            return nullptr;
+        const auto& children = group->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (const DisplayObject* hit = front_listener(**it, p))
+                return hit;
+    }
+    const bool listens = object.has_touch_listener() || dynamic_cast<const Button*>(&object);
+    return listens && object.hit_test(p) ? &object : nullptr;
+}
+
+bool inside(const DisplayObject* object, const DisplayObject& ancestor)
+{
+    for (; object; object = object->parent())
+        if (object == &ancestor)
+            return true;
+    return false;
+}
+
+// Whether a tap could reach the object now: nothing in front of it (a dialog's backdrop) takes the touch.
+// What a scroll view has scrolled away is judged by its view: reachable when the view itself is.
+bool reachable(const DisplayObject& object, const DisplayObject& root)
+{
+    const Point c = middle(object.content_bounds());
+    if (!object.parent() || object.parent()->inside_clips(c))
+        return inside(front_listener(root, c), object);
+    for (const Group* g = object.parent(); g; g = g->parent())
+        if (g->clip()) {
+            const auto& r = *g->clip();
+            const Point view = g->screen_transform().apply({r.x + r.width / 2, r.y + r.height / 2});
+            const DisplayObject* front = front_listener(root, view);
+            return !front || inside(front, *g); // nothing there, or the view's own: nothing covers it
+        }
+    return false;
+}
+
+void collect(const DisplayPtr& object, double w, double h, const DisplayObject& root, std::vector<DisplayPtr>& out)
 {
     if (!object->visible || object->alpha <= 0)
         return;
     if (auto* group = dynamic_cast<Group*>(object.get()))
         for (const auto& child : group->children())
-            collect(child, w, h, out);
+            collect(child, w, h, root, out);
     if (!takes_focus(*object) || !object->shown_on_screen())
         return;
     const Bounds b = object->content_bounds();
     if (b.empty())
         return;
     const Point c = middle(b);
-    const bool reachable = in_scroll_view(*object) ||
+    const bool in_reach = in_scroll_view(*object) ||
                            (c.y >= 0 && c.y <= h && (!object->parent() || object->parent()->inside_clips(c)));
-    if (c.x >= 0 && c.x <= w && reachable)
+    if (c.x >= 0 && c.x <= w && in_reach && reachable(*object, root))
         out.push_back(object);
 }
 
@@ -87,19 +160,49 @@ FocusRing::~FocusRing()
         ring_->remove_self();
 }
 
-std::vector<DisplayPtr> FocusRing::candidates(const GroupPtr& scene) const
+std::vector<FocusRing::Unit> FocusRing::units(const GroupPtr& scene) const
 {
     std::vector<DisplayPtr> found;
-    collect(overlay_, width_, height_, found);
+    const DisplayObject& root = overlay_->parent() ? *overlay_->parent() : *overlay_;
+    collect(overlay_, width_, height_, root, found);
     if (found.empty() && scene)
-        collect(scene, width_, height_, found);
+        collect(scene, width_, height_, root, found);
+    // A scroll view's rows make one block, read where the view shows them; the rest stand alone.
+    std::vector<Unit> all;
+    for (const auto& o : found) {
+        const Group* scroller = scroller_of(*o);
+        auto it = scroller ? std::find_if(all.begin(), all.end(), [&](const Unit& u) { return u.scroller == scroller; })
+                           : all.end();
+        if (it == all.end()) {
+            all.push_back({scroller, scroller ? view_box(*scroller) : o->content_bounds(), {}});
+            it = all.end() - 1;
+        }
+        it->items.push_back(o);
+    }
     std::vector<Bounds> boxes;
-    for (const auto& o : found)
-        boxes.push_back(o->content_bounds());
-    std::vector<DisplayPtr> ordered;
-    for (std::size_t i : reading_order(boxes))
-        ordered.push_back(found[i]);
+    for (const auto& u : all)
+        boxes.push_back(u.box);
+    std::vector<Unit> ordered;
+    for (std::size_t i : reading_order(boxes)) {
+        Unit u = all[i];
+        std::vector<Bounds> inner;
+        for (const auto& o : u.items)
+            inner.push_back(o->content_bounds());
+        std::vector<DisplayPtr> items;
+        for (std::size_t k : reading_order(inner))
+            items.push_back(u.items[k]);
+        u.items = std::move(items);
+        ordered.push_back(std::move(u));
+    }
     return ordered;
+}
+
+std::vector<DisplayPtr> FocusRing::candidates(const GroupPtr& scene) const
+{
+    std::vector<DisplayPtr> flat;
+    for (const auto& u : units(scene))
+        flat.insert(flat.end(), u.items.begin(), u.items.end());
+    return flat;
 }
 
 DisplayObject* FocusRing::focused() const
@@ -144,6 +247,64 @@ void FocusRing::place_ring()
     ring_->height = b.height() + 2 * ring_margin;
 }
 
+namespace {
+// Among boxes, the one in the nearest row above or below `here` (centres beyond half its height), the
+// nearest across within that row; -1 when there is none.
+int nearest_row(const Bounds& here, const std::vector<Bounds>& boxes, bool down)
+{
+    const Point c = middle(here);
+    int best = -1;
+    double best_row = 0, best_dx = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Point p = middle(boxes[i]);
+        const double dy = down ? p.y - c.y : c.y - p.y;
+        if (dy <= here.height() / 2)
+            continue;
+        const double dx = std::fabs(p.x - c.x);
+        const bool nearer_row = best < 0 || dy < best_row - 1;
+        const bool same_row = best >= 0 && std::fabs(dy - best_row) <= 1;
+        if (nearer_row || (same_row && dx < best_dx)) {
+            best = static_cast<int>(i);
+            best_row = dy;
+            best_dx = dx;
+        }
+    }
+    return best;
+}
+} // namespace
+
+DisplayPtr FocusRing::vertical(const GroupPtr& scene, DisplayObject& current, bool down) const
+{
+    const auto all = units(scene);
+    auto home = std::find_if(all.begin(), all.end(), [&](const Unit& u) {
+        return std::any_of(u.items.begin(), u.items.end(), [&](const DisplayPtr& o) { return o.get() == &current; });
+    });
+    if (home == all.end())
+        return current.shared_from_this();
+    // Within a scroll view first: its next row, however far it has scrolled away.
+    if (home->scroller) {
+        std::vector<Bounds> rows;
+        for (const auto& o : home->items)
+            rows.push_back(o->content_bounds());
+        if (int i = nearest_row(current.content_bounds(), rows, down); i >= 0)
+            return home->items[static_cast<std::size_t>(i)];
+    }
+    // Then out of it: the nearest unit above or below; a scroll view is entered at its first row going
+    // down and at its last going up.
+    std::vector<Bounds> boxes;
+    std::vector<std::size_t> which;
+    for (std::size_t k = 0; k < all.size(); ++k)
+        if (&all[k] != &*home) {
+            boxes.push_back(all[k].box);
+            which.push_back(k);
+        }
+    const int i = nearest_row(home->box, boxes, down);
+    if (i < 0)
+        return current.shared_from_this();
+    const Unit& next = all[which[static_cast<std::size_t>(i)]];
+    return down ? next.items.front() : next.items.back();
+}
+
 bool FocusRing::move(const GroupPtr& scene, FocusMove direction)
 {
     const auto all = candidates(scene);
@@ -175,33 +336,9 @@ bool FocusRing::move(const GroupPtr& scene, FocusMove direction)
         focus(all[i == 0 ? 0 : i - 1]);
         break;
     case FocusMove::Up:
-    case FocusMove::Down: {
-        // The row above or below, on the one nearest across.
-        const Bounds here = current->content_bounds();
-        const Point c = middle(here);
-        const bool down = direction == FocusMove::Down;
-        const DisplayPtr* best = nullptr;
-        double best_row = 0, best_dx = 0;
-        for (const auto& o : all) {
-            const Point p = middle(o->content_bounds());
-            const double dy = down ? p.y - c.y : c.y - p.y;
-            if (dy <= here.height() / 2)
-                continue;
-            const double dx = std::fabs(p.x - c.x);
-            const bool nearer_row = !best || dy < best_row - 1;
-            const bool same_row = best && std::fabs(dy - best_row) <= 1;
-            if (nearer_row || (same_row && dx < best_dx)) {
-                best = &o;
-                best_row = dy;
-                best_dx = dx;
-            }
-        }
-        if (best)
-            focus(*best);
-        else
-            focus(*at);
+    case FocusMove::Down:
+        focus(vertical(scene, *current, direction == FocusMove::Down));
         break;
-    }
     }
     return true;
 }
@@ -215,6 +352,11 @@ bool FocusRing::press(const GroupPtr& scene)
     if (!target || std::none_of(all.begin(), all.end(), [&](const DisplayPtr& o) { return o.get() == target; }))
         return false;
     auto keep = target->shared_from_this();
+    if (target->focus_press) {
+        auto action = target->focus_press; // it may remove the object
+        action();
+        return true;
+    }
     if (auto* button = dynamic_cast<Button*>(target)) {
         if (button->on_press)
             button->on_press(*button);

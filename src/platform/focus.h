@@ -10,7 +10,8 @@ namespace platform {
 enum class FocusMove { Next, Previous, Left, Right, Up, Down };
 
 // The keyboard and controller focus: one of the push buttons on screen, outlined by a ring drawn above
-// everything, moved in reading order (left to right, top to bottom) and pressed as a tap would press it.
+// everything, moved in reading order (left to right, top to bottom; the rows of a scroll view as one block
+// where the view is, scrolled into view as the focus reaches them) and pressed as a tap would press it.
 // The ring shows only once a key or a controller moves or presses; a touch or the mouse hides it.
 class FocusRing {
 public:
@@ -33,6 +34,15 @@ public:
     void update(const GroupPtr& scene);
 
 private:
+    // What can be focused, in reading order, with the rows of each scroll view as one block.
+    struct Unit {
+        const Group* scroller = nullptr; // the scroll view of a block; nullptr for a lone button
+        Bounds box;                      // a block's view, a lone button's own box
+        std::vector<DisplayPtr> items;
+    };
+    std::vector<Unit> units(const GroupPtr& scene) const;
+    // Up or down from `current`: the next row of its scroll view, else the nearest unit that way.
+    DisplayPtr vertical(const GroupPtr& scene, DisplayObject& current, bool down) const;
     void focus(const DisplayPtr& object);
     void place_ring();
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,39 @@ TEST(MenuFocus, TheArrowsWalkDownTheScreenListScrollingEachRowIntoView)
     EXPECT_EQ(dynamic_cast<platform::Button*>(ring.focused())->id, "back");
     h.tap(5, 5);
     EXPECT_FALSE(ring.shown());
+}
+
+TEST(MenuFocus, TheScoresBrowserIsWalkedTabsRowsThenMenuAndARowOpensItsRanking)
+{
+    Harness h;
+    h.go_to("scores");
+    h.run_ms(1000);
+    auto& ring = h.app().focus_ring();
+    std::vector<std::string> vistos;
+    const auto nombre = [&] {
+        auto* o = ring.focused();
+        auto* b = dynamic_cast<platform::Button*>(o);
+        if (b)
+            return b->id;
+        if (!o)
+            return std::string();
+        return o->tag.empty() ? "row " + std::to_string(reinterpret_cast<std::uintptr_t>(o)) : o->tag;
+    };
+    for (int i = 0; i < 16; ++i) {
+        h.app().inject_key(platform::Key::Down);
+        h.frames(1);
+        if (vistos.empty() || vistos.back() != nombre())
+            vistos.push_back(nombre());
+    }
+    ASSERT_GE(vistos.size(), 3u);
+    EXPECT_EQ(vistos.front(), "solapasingle");
+    EXPECT_EQ(vistos.back(), "menu");
+    EXPECT_EQ(vistos.size(), 12u); // the tab, the ten screens' rows, Menu
+    // Up onto the last row, then Enter opens its ranking beside the list.
+    h.app().inject_key(platform::Key::Up);
+    h.app().inject_key(platform::Key::Enter);
+    h.run_ms(700);
+    EXPECT_NE(h.find_image("english/ranking.png"), nullptr);
 }
 
 } // namespace

@@ -136,6 +136,50 @@ TEST_F(FocusRingTest, AnAlertOverTheSceneKeepsTheFocusAndAButtonGoneHandsItOn)
     EXPECT_TRUE(drawn->visible);
 }
 
+TEST_F(FocusRingTest, ADialogsBackdropHidesTheButtonsBehindIt)
+{
+    boton("menu", 480, 600);
+    boton("back", 100, 50);
+    auto fondo = platform::Rect::create(scene.get(), 960, 640); // a confirmation's backdrop
+    fondo->set_position(480, 320);
+    fondo->on_touch([](const platform::TouchEvent&) { return true; });
+    boton("no", 600, 320);
+    boton("yes", 360, 320);
+    EXPECT_EQ(candidatos(), (std::vector<std::string>{"yes", "no"}));
+    fondo->remove_self();
+    EXPECT_EQ(candidatos(), (std::vector<std::string>{"back", "yes", "no", "menu"}));
+}
+
+TEST_F(FocusRingTest, AScrollViewsRowsAreOneBlockEnteredAndLeftByTheArrows)
+{
+    auto view = platform::Group::create(scene.get());
+    view->set_clip(platform::ClipRect{0, 100, 960, 300});
+    auto content = platform::Group::create(view.get());
+    content->on_reveal([&](const Bounds& b) { content->y += b.y_max > 400 ? 400 - b.y_max : 100 - b.y_min; });
+    boton("back", 800, 50);
+    boton("menu", 480, 450); // below the view, above its hidden rows
+    for (int i = 1; i <= 6; ++i) {
+        auto b = Button::create(content.get(), std::to_string(i), "a.png", "b.png", 300, 60);
+        b->set_position(480, 70 + 100 * i); // rows 4 to 6 start out below the view's bottom edge
+        b->on_release = [](Button&) {};
+    }
+    EXPECT_EQ(candidatos(), (std::vector<std::string>{"back", "1", "2", "3", "4", "5", "6", "menu"}));
+    std::vector<std::string> down;
+    for (int i = 0; i < 9; ++i) {
+        ring.move(scene, FocusMove::Down);
+        if (down.empty() || down.back() != enfocado())
+            down.push_back(enfocado());
+    }
+    EXPECT_EQ(down, (std::vector<std::string>{"back", "1", "2", "3", "4", "5", "6", "menu"}));
+    std::vector<std::string> up{enfocado()};
+    for (int i = 0; i < 9; ++i) {
+        ring.move(scene, FocusMove::Up);
+        if (up.empty() || up.back() != enfocado())
+            up.push_back(enfocado());
+    }
+    EXPECT_EQ(up, (std::vector<std::string>{"menu", "6", "5", "4", "3", "2", "1", "back"}));
+}
+
 TEST_F(FocusRingTest, AButtonOutsideAScrollViewsClipIsScrolledIntoView)
 {
     auto content = platform::Group::create(scene.get());
