@@ -223,11 +223,14 @@ bool App::init()
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         log_line(std::string("Cannot start SDL: ") + SDL_GetError());
         return false;
     }
     sdl_started_ = true;
+    // Without controllers the game is still whole: touch, mouse and keys remain.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log_line(std::string("No game controllers: ") + SDL_GetError());
 
     fs::path resources = options_.resources;
     if (resources.empty()) {
