@@ -44,9 +44,11 @@ Uint8 sdl_button(MouseButton b)
     }
 }
 
-void unplug(SDL_Joystick* j)
+void unplug(SDL_Joystick* j, SDL_GameController* c)
 {
     const int index = device_index(j);
+    if (c)
+        SDL_GameControllerClose(c);
     SDL_JoystickClose(j);
     if (index >= 0)
         SDL_JoystickDetachVirtual(index);
@@ -55,8 +57,23 @@ void unplug(SDL_Joystick* j)
 
 SyntheticInput::~SyntheticInput()
 {
-    for (SDL_Joystick* j : pads_)
-        unplug(j);
+    for (const Pad& p : pads_)
+        unplug(p.joystick, p.controller);
+}
+
+void SyntheticInput::set(const Pad& pad, int bind_type, int index, double value, bool trigger)
+{
+    switch (bind_type) {
+    case SDL_CONTROLLER_BINDTYPE_BUTTON:
+        SDL_JoystickSetVirtualButton(pad.joystick, index, std::fabs(value) >= 0.5 ? SDL_PRESSED : SDL_RELEASED);
+        break;
+    case SDL_CONTROLLER_BINDTYPE_AXIS:
+        // A button on an axis is the axis at full lean; a trigger spans the axis from end to end.
+        SDL_JoystickSetVirtualAxis(pad.joystick, index, raw_axis(trigger ? PadAxis::RightTrigger : PadAxis::LeftX, value));
+        break;
+    default:
+        break;
+    }
 }
 
 void SyntheticInput::deliver()
@@ -126,9 +143,10 @@ bool SyntheticInput::attach_pad()
             SDL_JoystickDetachVirtual(index);
         return false;
     }
+    const Pad pad{j, SDL_GameControllerOpen(index)};
+    pads_.push_back(pad);
     for (PadAxis axis : {PadAxis::LeftTrigger, PadAxis::RightTrigger})
-        SDL_JoystickSetVirtualAxis(j, static_cast<int>(axis), raw_axis(axis, 0));
-    pads_.push_back(j);
+        pad_axis(axis, 0); // a released trigger is the far end of its axis
     deliver();
     return true;
 }
@@ -137,7 +155,7 @@ bool SyntheticInput::detach_pad()
 {
     if (pads_.empty())
         return false;
-    unplug(pads_.back());
+    unplug(pads_.back().joystick, pads_.back().controller);
     pads_.pop_back();
     deliver();
     return true;
@@ -147,7 +165,15 @@ bool SyntheticInput::pad_axis(PadAxis axis, double value)
 {
     if (pads_.empty())
         return false;
-    SDL_JoystickSetVirtualAxis(pads_.back(), static_cast<int>(axis), raw_axis(axis, value));
+    const Pad& pad = pads_.back();
+    const auto sdl_axis = static_cast<SDL_GameControllerAxis>(axis);
+    if (pad.controller) {
+        const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForAxis(pad.controller, sdl_axis);
+        set(pad, bind.bindType, bind.bindType == SDL_CONTROLLER_BINDTYPE_BUTTON ? bind.value.button : bind.value.axis,
+            value, is_trigger(axis));
+    } else {
+        SDL_JoystickSetVirtualAxis(pad.joystick, static_cast<int>(axis), raw_axis(axis, value));
+    }
     deliver();
     return true;
 }
@@ -156,7 +182,15 @@ bool SyntheticInput::pad_button(PadButton button, bool down)
 {
     if (pads_.empty() || button == PadButton::Other)
         return false;
-    SDL_JoystickSetVirtualButton(pads_.back(), static_cast<int>(button), down ? SDL_PRESSED : SDL_RELEASED);
+    const Pad& pad = pads_.back();
+    const auto sdl_button = static_cast<SDL_GameControllerButton>(button);
+    if (pad.controller) {
+        const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForButton(pad.controller, sdl_button);
+        set(pad, bind.bindType, bind.bindType == SDL_CONTROLLER_BINDTYPE_BUTTON ? bind.value.button : bind.value.axis,
+            down ? 1 : 0, false);
+    } else {
+        SDL_JoystickSetVirtualButton(pad.joystick, static_cast<int>(button), down ? SDL_PRESSED : SDL_RELEASED);
+    }
     deliver();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct _SDL_Joystick;
+struct _SDL_GameController;
 
 namespace platform {
 
@@ -39,10 +40,18 @@ public:
     int rumbles() const { return rumbles_; }
 
 private:
+    // A virtual controller: the joystick the script moves, and SDL's controller view of it, whose mapping
+    // tells which of the joystick's buttons and axes each controller button and axis is (it differs
+    // between platforms: the browser's standard layout is not SDL's own order).
+    struct Pad {
+        ::_SDL_Joystick* joystick;
+        ::_SDL_GameController* controller;
+    };
     void deliver();
+    void set(const Pad& pad, int bind_type, int index, double value, bool trigger);
 
     App& app_;
-    std::vector<::_SDL_Joystick*> pads_; // oldest first
+    std::vector<Pad> pads_; // oldest first
     unsigned mouse_buttons_ = 0;         // SDL's mask of the buttons held
     int rumbles_ = 0;
 };
