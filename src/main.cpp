@@ -24,25 +24,31 @@
 namespace {
 
 const char* game_usage =
-    "               [--player NAME] [--play SCREEN] [--autoplay] [--autoplay-skill P] [--quit-after-result]\n"
+    "               [--player NAME] [--play SCREEN] [--autoplay] [--autoplay-skill P]\n"
+    "               [--autoplay-input touch|mouse|pad] [--quit-after-result]\n"
     "               [--record FILE] [--replay FILE] [--daily [YYYY-MM-DD]]\n"
     "  --player NAME        the alias the desktop leaderboard records scores under\n"
     "  --play SCREEN        start at once in a screen of the catalogue (its name or its level scene)\n"
     "  --autoplay           a built-in player plays the levels\n"
     "  --autoplay-skill P   its skill, 0 to 1 (default 0.8)\n"
+    "  --autoplay-input D   how it plays: two fingers (touch, the default), the mouse aiming by the pointer\n"
+    "                       (mouse) or a virtual game controller (pad)\n"
     "  --quit-after-result  exit once a level's result picture is written (headless runs print \"score: N\")\n"
     "  --record FILE        write the replay of the rounds played in this run to FILE\n"
     "  --replay FILE        play a replay (headless: as fast as it can, exit 0 when its score is the recorded\n"
     "                       one, 3 when it differs, 2 when the file is damaged or from another version)\n"
     "  --daily [YYYY-MM-DD] play the day's round (today in UTC, or the day given): its screen, difficulty and\n"
     "                       seed come from the date, so it takes no --seed\n"
-    "How to play with a mouse: hold the left button on the gun to aim, fire with the right button or the\n"
-    "space bar (or click the screen away from the gun); Escape pauses and resumes.";
+    "How to play with a mouse: the sight follows the pointer and the left button fires (the right button\n"
+    "and the space bar fire too); Escape pauses and resumes. The settings screen offers the drag scheme\n"
+    "(hold the gun to aim) instead. A game controller aims with the left stick, fires with A or the right\n"
+    "trigger and pauses with Start.";
 
 struct GameOptions {
     std::optional<std::string> play;
     bool autoplay = false;
     double skill = 0.8;
+    levels::Mando input = levels::Mando::Toque;
     bool quit_after_result = false;
     std::optional<std::string> record;
     std::optional<std::string> replay;
@@ -87,6 +93,12 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
             if (p < 0 || p > 1)
                 return "--autoplay-skill needs a number from 0 to 1";
             g.skill = p;
+            ++i;
+        } else if (a == "--autoplay-input") {
+            const std::string v = has_value ? rest[i + 1] : "";
+            if (v != "touch" && v != "mouse" && v != "pad")
+                return "--autoplay-input needs touch, mouse or pad";
+            g.input = v == "touch" ? levels::Mando::Toque : v == "mouse" ? levels::Mando::Raton : levels::Mando::Pad;
             ++i;
         } else if (a == "--quit-after-result") {
             g.quit_after_result = true;
@@ -185,7 +197,7 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<levels::Autojugador> player;
     if (game.autoplay)
-        player = levels::instalarautojugador(app, {game.skill, parsed.options->seed});
+        player = levels::instalarautojugador(app, {game.skill, parsed.options->seed, game.input});
     std::function<void()> entry;
     if (reproductor)
         entry = [&] { reproductor->empezar(); };

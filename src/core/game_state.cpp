@@ -67,7 +67,7 @@ void GameState::actualizar_modalidad(std::string valor)
 GameState::Partida GameState::guardarpartida() const
 {
     return {dificultad, sonido, vibracion, pospausa, idioma, modalidad, ficheropuntos, pantallaenjuego,
-            ficpantallaenjuego, indicepuntuacionGC, diaria};
+            ficpantallaenjuego, indicepuntuacionGC, diaria, apuntadoronda};
 }
 
 void GameState::restaurarpartida(const Partida& p)
@@ -83,6 +83,7 @@ void GameState::restaurarpartida(const Partida& p)
     ficpantallaenjuego = p.ficpantallaenjuego;
     indicepuntuacionGC = p.indicepuntuacionGC;
     diaria = p.diaria;
+    apuntadoronda = p.apuntadoronda;
 }
 
 void GameState::actualizar_dificultad(double valor)

@@ -3,6 +3,7 @@
 #include "core/links.h"
 #include "core/xml.h"
 #include "platform/audio.h"
+#include "platform/preferences.h"
 
 #include <array>
 #include <cstdint>
@@ -74,6 +75,8 @@ public:
     platform::SoundPtr sonidocargar;
     platform::SoundPtr sonidocargarretroceso;
     TwitterCredenciales TwitterManager;
+    // The desktop's own choices (core/escritorio.h), in a file apart from settings.xml.
+    platform::Preferences preferencias;
     EnlacesJuego enlaces; // store pages and fan pages of the build
 
     // Leaderboard service state.
@@ -115,6 +118,9 @@ public:
         double dificultadjugador = 1;
     };
     std::optional<RondaDiaria> diaria;
+    // The mouse's aim scheme ("pointer" or "drag") a replay's round was played with, over the desktop
+    // choice while it replays; never stored.
+    std::optional<std::string> apuntadoronda;
 
     // The settings and the current screen, put back after rounds that were not the player's (a replay or
     // a demo), without the setters' log lines.
@@ -123,6 +129,7 @@ public:
         std::string pospausa, idioma, modalidad, ficheropuntos, pantallaenjuego, ficpantallaenjuego;
         double indicepuntuacionGC = 0;
         std::optional<RondaDiaria> diaria;
+        std::optional<std::string> apuntadoronda;
     };
     Partida guardarpartida() const;
     void restaurarpartida(const Partida& partida);

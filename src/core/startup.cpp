@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include "core/escritorio.h"
 #include "core/leaderboard.h"
 #include "core/lifecycle.h"
 #include "core/scale.h"
@@ -154,6 +155,7 @@ void arrancar(platform::App& app, GameState& estado, const std::function<void()>
     estado.ratiopantalla = calcularratiopantalla(estado.anchopantalla, estado.altopantalla);
 
     cargarsettings(estado, folders, parser);
+    cargarpreferencias(estado, folders);
 
     auto pantallas = parser.loadFile(kFicheroPantallas, folders, Folder::Resource);
     estado.infopantallas = pantallas ? std::move(*pantallas) : XmlNode{};

@@ -1,9 +1,11 @@
 #include "levels/autoplay.h"
 
 #include "levels/nivel.h"
+#include "platform/log.h"
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace levels {
@@ -73,11 +75,66 @@ void Autojugador::olvidar()
 
 void Autojugador::soltar()
 {
-    if (dedoarriba_)
-        app_.inject_touch(platform::TouchPhase::Ended, dedodisparo, puntotoque_.x, puntotoque_.y);
-    if (agarrado_)
-        app_.inject_touch(platform::TouchPhase::Ended, dedoarma, 0, app_.content_height());
+    auto& entrada = app_.synthetic();
+    switch (ajustes_.mando) {
+    case Mando::Toque:
+        if (dedoarriba_)
+            app_.inject_touch(platform::TouchPhase::Ended, dedodisparo, puntotoque_.x, puntotoque_.y);
+        if (agarrado_)
+            app_.inject_touch(platform::TouchPhase::Ended, dedoarma, 0, app_.content_height());
+        break;
+    case Mando::Raton:
+        if (dedoarriba_)
+            entrada.mouse_button(platform::MouseButton::Left, false, puntotoque_);
+        break;
+    case Mando::Pad:
+        if (dedoarriba_)
+            entrada.pad_button(platform::PadButton::A, false);
+        if (agarrado_) {
+            entrada.pad_axis(platform::PadAxis::LeftX, 0);
+            entrada.pad_axis(platform::PadAxis::LeftY, 0);
+        }
+        break;
+    }
     olvidar();
+}
+
+bool Autojugador::apuntarconraton(platform::Point apunta, platform::Point mira)
+{
+    auto& entrada = app_.synthetic();
+    if (std::hypot(mira.x - apunta.x, mira.y - apunta.y) > 0.5)
+        entrada.pointer(apunta);
+    // The pointer sits on whole pixels; the click fires at the shot point, where the pointer put it.
+    puntotoque_ = {std::round(apunta.x), std::round(apunta.y)};
+    char linea[64];
+    std::snprintf(linea, sizeof linea, "Autojugador: clic %.1f %.1f", puntotoque_.x, puntotoque_.y);
+    platform::log_line(linea);
+    entrada.mouse_button(platform::MouseButton::Left, true, puntotoque_);
+    return true;
+}
+
+bool Autojugador::apuntarconpad(platform::Point apunta, platform::Point mira, double ancho)
+{
+    auto& entrada = app_.synthetic();
+    const double dx = apunta.x - mira.x, dy = apunta.y - mira.y;
+    if (std::hypot(dx, dy) <= 1.5) {
+        entrada.pad_axis(platform::PadAxis::LeftX, 0);
+        entrada.pad_axis(platform::PadAxis::LeftY, 0);
+        entrada.pad_button(platform::PadButton::A, true);
+        return true;
+    }
+    // The deflection that covers the distance in one frame, as far as the stick reaches.
+    const auto palanca = [&](double d) {
+        const double velocidad = d / (ancho * platform::FrameClock::frame_ms_virtual / 1000); // widths per second
+        const double a = std::min(1.0, std::fabs(velocidad) / Nivel::barridopad);
+        if (a <= 0)
+            return 0.0;
+        const double v = 0.15 + std::sqrt(a) * 0.85; // the level's dead zone and square curve, undone
+        return (d < 0 ? -1 : 1) * std::min(1.0, v);
+    };
+    entrada.pad_axis(platform::PadAxis::LeftX, std::fabs(dx) < 0.5 ? 0 : palanca(dx));
+    entrada.pad_axis(platform::PadAxis::LeftY, std::fabs(dy) < 0.5 ? 0 : palanca(dy));
+    return false;
 }
 
 platform::Point Autojugador::puntolibre(const platform::Bounds& arma, const platform::Bounds& marcador) const
@@ -124,7 +181,12 @@ void Autojugador::paso()
     const double W = app_.content_width(), H = app_.content_height();
     const double ahora = app_.clock().now_ms();
     if (dedoarriba_) {
-        app_.inject_touch(platform::TouchPhase::Ended, dedodisparo, puntotoque_.x, puntotoque_.y);
+        if (ajustes_.mando == Mando::Toque)
+            app_.inject_touch(platform::TouchPhase::Ended, dedodisparo, puntotoque_.x, puntotoque_.y);
+        else if (ajustes_.mando == Mando::Raton)
+            app_.synthetic().mouse_button(platform::MouseButton::Left, false, puntotoque_);
+        else
+            app_.synthetic().pad_button(platform::PadButton::A, false);
         dedoarriba_ = false;
     }
     platform::Scene* escena = app_.scenes().current();
@@ -183,7 +245,16 @@ void Autojugador::paso()
         // Take the gun once it has risen: a finger on its visible part, near the bottom edge.
         if (caja.y_min > H - 0.25 * caja.height())
             return;
-        app_.inject_touch(platform::TouchPhase::Began, dedoarma, centro(caja).x, H - 4);
+        const platform::Point mira{centro(caja).x + tipo->disparox * k, centro(caja).y + tipo->disparoy * k};
+        if (ajustes_.mando == Mando::Toque) {
+            app_.inject_touch(platform::TouchPhase::Began, dedoarma, centro(caja).x, H - 4);
+        } else if (ajustes_.mando == Mando::Raton) {
+            app_.synthetic().pointer(mira); // the first move over the level takes the gun
+        } else {
+            if (!app_.synthetic().has_pad())
+                app_.synthetic().attach_pad();
+            app_.synthetic().pad_axis(platform::PadAxis::LeftY, -0.2); // a nudge of the stick takes it
+        }
         agarrado_ = true;
         agarre_ms_ = ahora;
         return;
@@ -237,12 +308,22 @@ void Autojugador::paso()
         }
     }
     mirarpajaros(pajaros, bosque, k, ahora, candidatos);
-    if (ahora - agarre_ms_ < 350 || ahora < siguiente_ms_)
+    // A controller's sight drifts while the stick leans: it is let go whenever there is nothing to steer to.
+    const auto soltarpalanca = [&] {
+        if (ajustes_.mando == Mando::Pad) {
+            app_.synthetic().pad_axis(platform::PadAxis::LeftX, 0);
+            app_.synthetic().pad_axis(platform::PadAxis::LeftY, 0);
+        }
+    };
+    if (ahora - agarre_ms_ < 350 || ahora < siguiente_ms_) {
+        soltarpalanca();
         return;
+    }
     const platform::Point sight{centro(caja).x + tipo->disparox * k, centro(caja).y + tipo->disparoy * k};
     const auto objetivo = elegir(candidatos, sight);
     if (!objetivo) {
         blanco_ = nullptr;
+        soltarpalanca();
         return;
     }
     const platform::Point apunta{objetivo->centro.x + desvio_.x, objetivo->centro.y + desvio_.y};
@@ -252,16 +333,23 @@ void Autojugador::paso()
     if (cuerpo.y + h / 2 < H || cuerpo.y - h / 2 < tipo->margensuperior * k) {
         vistos_[objetivo->objeto].reposo = {-1e9, -1e9};
         blanco_ = nullptr;
+        soltarpalanca();
         return;
     }
-    app_.inject_touch(platform::TouchPhase::Moved, dedoarma, cuerpo.x - tipo->desplazamientox * k,
-                      cuerpo.y - h / tipo->divisoragarre);
-    const platform::Bounds ahoracaja = arma->content_bounds();
-    const platform::Point mira{centro(ahoracaja).x + tipo->disparox * k, centro(ahoracaja).y + tipo->disparoy * k};
-    if (std::hypot(mira.x - apunta.x, mira.y - apunta.y) > 1)
-        return; // the gun is still settling (recoil): fire on a later frame
-    puntotoque_ = puntolibre(ahoracaja, marcador);
-    app_.inject_touch(platform::TouchPhase::Began, dedodisparo, puntotoque_.x, puntotoque_.y);
+    if (ajustes_.mando == Mando::Toque) {
+        app_.inject_touch(platform::TouchPhase::Moved, dedoarma, cuerpo.x - tipo->desplazamientox * k,
+                          cuerpo.y - h / tipo->divisoragarre);
+        const platform::Bounds ahoracaja = arma->content_bounds();
+        const platform::Point mira{centro(ahoracaja).x + tipo->disparox * k, centro(ahoracaja).y + tipo->disparoy * k};
+        if (std::hypot(mira.x - apunta.x, mira.y - apunta.y) > 1)
+            return; // the gun is still settling (recoil): fire on a later frame
+        puntotoque_ = puntolibre(ahoracaja, marcador);
+        app_.inject_touch(platform::TouchPhase::Began, dedodisparo, puntotoque_.x, puntotoque_.y);
+    } else if (ajustes_.mando == Mando::Raton) {
+        apuntarconraton(apunta, sight);
+    } else if (!apuntarconpad(apunta, sight, W)) {
+        return; // still steering
+    }
     dedoarriba_ = true;
     ++disparos_;
     Visto& tirado = vistos_[objetivo->objeto];

@@ -17,14 +17,20 @@ class Autojugador;
 // Installs the player on the app's frame hook; it plays until the returned object is destroyed.
 std::unique_ptr<Autojugador> instalarautojugador(platform::App& app, AjustesAutojugador ajustes);
 
+// How the player holds the game: two fingers, a mouse aiming by the pointer, or a game controller.
+enum class Mando { Toque, Raton, Pad };
+
 struct AjustesAutojugador {
     double habilidad = 0.8; // 0..1: how often and how closely it aims true
     std::uint64_t semilla = 1;
+    Mando mando = Mando::Toque;
 };
 
 // A built-in player for demos, tests and benchmarks. It plays whatever level is on screen only as a
 // person would: it looks at the display (the gun, the targets standing in view), and acts through
-// injected touches: one finger holds the gun, another taps the screen to fire.
+// injected touches: one finger holds the gun, another taps the screen to fire. With a mouse it moves the
+// pointer onto the aim point and clicks; with a controller it steers the sight with the left stick and
+// presses A, both through input pushed to SDL as the devices would send it.
 class Autojugador {
 public:
     Autojugador(platform::App& app, AjustesAutojugador ajustes);
@@ -66,6 +72,9 @@ private:
     };
 
     void soltar();
+    // Acts on the aim point with the mouse or the controller; true when it fired.
+    bool apuntarconraton(platform::Point apunta, platform::Point mira);
+    bool apuntarconpad(platform::Point apunta, platform::Point mira, double ancho);
     void olvidar();
     std::optional<Objetivo> elegir(const std::vector<Objetivo>& candidatos, platform::Point desde);
     void mirarpajaros(const std::vector<const platform::DisplayObject*>& pajaros, bool bosque, double k,
@@ -79,7 +88,7 @@ private:
     const platform::Scene* escena_ = nullptr;
     std::map<const platform::DisplayObject*, Visto> vistos_;
     bool agarrado_ = false;
-    bool dedoarriba_ = false; // the firing finger is down and lifts next frame
+    bool dedoarriba_ = false; // the firing finger (mouse button, A) is down and lifts next frame
     platform::Point puntotoque_;
     double agarre_ms_ = 0;
     double siguiente_ms_ = 0;

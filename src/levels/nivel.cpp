@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace levels {
@@ -147,6 +148,7 @@ void Nivel::create()
 
     construirmarcador();
     view().insert(marcador_);
+    pasomando_ = scheduler().on_frame([this](double dt) { pasomando(dt); });
     iniciarintro();
     iniciarseguidores();
 
@@ -253,6 +255,7 @@ void Nivel::iniciarintro()
             cartel_->to_front();
     });
     scheduler().timer(3000, [this](const platform::TimerEvent&) {
+        armalevantada_ = true;
         scheduler().tween(cartel_, Animacion(3000, Easing::InOutExpo).y(-H() / 4));
         const Arma& a = *config_.arma;
         subidaarma_ = scheduler().tween(arma_, Animacion(3000, Easing::InOutExpo).y(H() + u(a.alto) / a.divisoragarre));
@@ -339,33 +342,70 @@ void Nivel::callarconteo()
     canalconteo_ = 0;
 }
 
-bool Nivel::tocararma(const platform::TouchEvent& e)
+platform::Point Nivel::posicionarma(const Arma& a, double r, double H, platform::Point dedo)
+{
+    const double h = a.alto * r;
+    double x = dedo.x + a.desplazamientox * r;
+    double y = dedo.y + h / a.divisoragarre;
+    if (y + h / 2 < H)
+        y = H - h / 2;
+    if (y - h / 2 < a.margensuperior * r)
+        y = h / 2 + a.margensuperior * r;
+    return {x, y};
+}
+
+platform::Point Nivel::dedoparamira(const Arma& a, double r, platform::Point mira)
+{
+    const double h = a.alto * r;
+    return {mira.x - a.disparox * r - a.desplazamientox * r, mira.y - a.disparoy * r - h / a.divisoragarre};
+}
+
+double Nivel::curvapad(double desviacion)
+{
+    constexpr double muerta = 0.15; // sticks rest a little off the middle
+    const double a = std::fabs(desviacion);
+    if (a <= muerta)
+        return 0;
+    const double s = std::min(1.0, (a - muerta) / (1 - muerta));
+    return (desviacion < 0 ? -1 : 1) * barridopad * s * s;
+}
+
+void Nivel::agarrar()
+{
+    pausapermitida = true;
+    if (!reloj_.iniciado) {
+        subidaarma_.cancel();
+        reloj_.iniciado = true;
+        iniciarreloj();
+    }
+    apuntando_ = true;
+}
+
+void Nivel::apuntara(platform::Point mira)
 {
     const Arma& a = *config_.arma;
-    const double h = u(a.alto);
-    double x = e.x + u(a.desplazamientox);
-    double y = e.y + h / a.divisoragarre;
-    if (y + h / 2 < H())
-        y = H() - h / 2;
-    if (y - h / 2 < u(a.margensuperior))
-        y = h / 2 + u(a.margensuperior);
+    agarrearma_.cancel(); // the pointer leads: no glide
+    const platform::Point c = posicionarma(a, u(1), H(), dedoparamira(a, u(1), mira));
+    arma_->set_position(c.x, c.y);
+    mira_ = platform::Point{c.x + u(a.disparox), c.y + u(a.disparoy)};
+}
+
+bool Nivel::tocararma(const platform::TouchEvent& e)
+{
+    const platform::Point c = posicionarma(*config_.arma, u(1), H(), {e.x, e.y});
     auto& stage = app().stage();
     switch (e.phase) {
     case TouchPhase::Began:
-        pausapermitida = true;
-        if (!reloj_.iniciado) {
-            subidaarma_.cancel();
-            reloj_.iniciado = true;
-            iniciarreloj();
-        }
-        apuntando_ = true;
-        agarrearma_ = scheduler().tween(arma_, Animacion(300, Easing::InOutExpo).x(x).y(y));
+        agarrar();
+        mira_.reset();
+        agarrearma_ = scheduler().tween(arma_, Animacion(300, Easing::InOutExpo).x(c.x).y(c.y));
         stage.set_focus(arma_, e.id);
         break;
     case TouchPhase::Moved:
         if (stage.focus(e.id) == arma_.get()) {
             agarrearma_.cancel(); // the finger leads now: the grab's glide would pull the weapon back
-            arma_->set_position(x, y);
+            arma_->set_position(c.x, c.y);
+            mira_.reset();
         }
         break;
     case TouchPhase::Ended:
@@ -375,6 +415,109 @@ bool Nivel::tocararma(const platform::TouchEvent& e)
         break;
     }
     return true;
+}
+
+bool Nivel::enjuego() const
+{
+    return armalevantada_ && capa_.rect && capa_.rect->has_touch_listener() && !menu_->activado() && !limpio_ &&
+           !saliendo_ && !fintiempo_ && !finbolas_;
+}
+
+void Nivel::pasomando(double dt_ms)
+{
+    if (!enjuego())
+        return;
+    platform::Point palanca = app().pads().stick();
+    const double d = platform::PadState::dpad_deflection;
+    palanca.x = std::clamp(palanca.x + ((flechas_ & 2) ? d : 0) - ((flechas_ & 1) ? d : 0), -1.0, 1.0);
+    palanca.y = std::clamp(palanca.y + ((flechas_ & 8) ? d : 0) - ((flechas_ & 4) ? d : 0), -1.0, 1.0);
+    const double vx = curvapad(palanca.x), vy = curvapad(palanca.y);
+    if (vx == 0 && vy == 0)
+        return;
+    agarrar();
+    const double paso = W() * dt_ms / 1000; // one screen width per second at full speed
+    const platform::Point desde = mira_.value_or(puntodisparo());
+    apuntara({std::clamp(desde.x + vx * paso, 0.0, W()), std::clamp(desde.y + vy * paso, 0.0, H())});
+}
+
+bool Nivel::entrada(const platform::InputEvent& e, bool puntero)
+{
+    using platform::PadButton;
+    const bool jugando = enjuego();
+    if (const auto* p = std::get_if<platform::PointerInput>(&e)) {
+        if (!puntero || !jugando)
+            return false;
+        agarrar();
+        apuntara(p->at());
+        return true;
+    }
+    if (const auto* m = std::get_if<platform::MouseButtonInput>(&e)) {
+        if (!m->down) {
+            if (m->button == platform::MouseButton::Left && clicraton_) {
+                clicraton_ = false;
+                return true;
+            }
+            return m->button == platform::MouseButton::Right;
+        }
+        if (m->button == platform::MouseButton::Right) {
+            disparoescritorio();
+            return true;
+        }
+        // With the pointer the left button fires wherever it is, over the gun too; only the pause button
+        // keeps its click.
+        if (m->button != platform::MouseButton::Left || !puntero || !jugando ||
+            (botonpausavisible() && botonpausa_->hit_test(m->at())))
+            return false;
+        agarrar();
+        apuntara(m->at());
+        disparoescritorio();
+        clicraton_ = true;
+        return true;
+    }
+    if (const auto* k = std::get_if<platform::KeyInput>(&e)) {
+        if (k->key == platform::Key::Space) {
+            if (k->down)
+                disparoescritorio();
+            return jugando; // otherwise it presses the focused button (Resume, a result window's)
+        }
+        // While playing, the arrows steer the sight as the D-pad does; Tab and Enter have no focus to move.
+        const int flecha = k->key == platform::Key::Left ? 1 : k->key == platform::Key::Right ? 2
+                           : k->key == platform::Key::Up ? 4 : k->key == platform::Key::Down ? 8 : 0;
+        if (flecha && !k->down)
+            flechas_ &= ~flecha;
+        else if (flecha && jugando)
+            flechas_ |= flecha;
+        return jugando && (flecha || k->key == platform::Key::Tab || k->key == platform::Key::Enter);
+    }
+    if (std::holds_alternative<platform::FocusLostInput>(e)) {
+        perderfoco();
+        return true;
+    }
+    if (const auto* b = std::get_if<platform::PadButtonInput>(&e)) {
+        if (!b->down)
+            return jugando;
+        if (b->button == PadButton::Start) {
+            on_back();
+            return true;
+        }
+        if (b->button == PadButton::B && menu_->activado()) {
+            reanudar();
+            return true;
+        }
+        if (b->button == PadButton::A && jugando)
+            disparoescritorio();
+        return jugando;
+    }
+    if (const auto* m = std::get_if<platform::PadAxisInput>(&e)) {
+        if (m->axis == platform::PadAxis::RightTrigger) {
+            const bool apretado = m->value >= 0.5;
+            if (apretado && !gatillo_ && jugando)
+                disparoescritorio();
+            gatillo_ = apretado;
+        }
+        return jugando;
+    }
+    return false;
 }
 
 bool Nivel::tocarcapa(const platform::TouchEvent& e)
@@ -413,6 +556,9 @@ bool Nivel::botonpausavisible() const
 void Nivel::disparar()
 {
     const platform::Point p = puntodisparo();
+    char punto[64];
+    std::snprintf(punto, sizeof punto, "Disparo: %.1f %.1f", p.x, p.y);
+    platform::log_line(punto);
     capa_.disparo = true;
     if (sonidoarma_)
         reproducir(sonidoarma_);

@@ -124,6 +124,21 @@ public:
     // Desktop controls: a tap of the firing layer at the shot point; losing the window's focus.
     void disparoescritorio();
     void perderfoco();
+    // An input event of the mouse, keyboard or a controller while this level is on screen; true when the
+    // level took it. With `puntero` the mouse aims by the pointer and its left button fires.
+    bool entrada(const platform::InputEvent& e, bool puntero);
+    // Whether the level is being played: the gun up and listening, no pause panel, no end under way.
+    bool enjuego() const;
+
+    // Where the weapon's image centre goes for a finger at `dedo`, within the weapon's limits.
+    static platform::Point posicionarma(const Arma& arma, double r, double H, platform::Point dedo);
+    // The finger that would put the shot point at `mira` (before the limits).
+    static platform::Point dedoparamira(const Arma& arma, double r, platform::Point mira);
+    // Full deflection moves the sight this share of the screen width per second.
+    static constexpr double barridopad = 1.0;
+    // The sight's speed for a stick deflection (-1..1), in screen widths per second: a dead zone, then a
+    // square curve, fine near the middle and a full sweep at the edge.
+    static double curvapad(double desviacion);
 
     // Test seams: the result window and the pause panel's way out.
     void usarventana(VentanaResultado ventana) { ventana_ = std::move(ventana); }
@@ -216,6 +231,12 @@ private:
     void tickreloj();
     void callarconteo();
     bool tocararma(const platform::TouchEvent& e);
+    // The first grab of the weapon (a finger, the pointer or a stick): the clock starts.
+    void agarrar();
+    // Puts the shot point at `mira` at once, within the weapon's limits.
+    void apuntara(platform::Point mira);
+    // One frame of the controller's stick: the sight moves at the stick's speed.
+    void pasomando(double dt_ms);
     bool tocarcapa(const platform::TouchEvent& e);
     void disparar();
     void desplazarmarcador();
@@ -232,6 +253,12 @@ private:
     bool falloaplazado_ = false;
     platform::TaskHandle subidaarma_, agarrearma_;
     int dedoarma_ = -1;
+    bool armalevantada_ = false;     // the gun has started to rise: it can be grabbed
+    platform::TaskHandle pasomando_;
+    bool gatillo_ = false;           // the right trigger is down
+    int flechas_ = 0;                // arrow keys held: 1 left, 2 right, 4 up, 8 down
+    bool clicraton_ = false;         // the left button fired: its release is the level's too
+    std::optional<platform::Point> mira_; // where the pointer or the stick put the sight
     BarraTiempo reloj_;
     platform::GroupPtr marcador_;
     std::shared_ptr<platform::Image> fondomarcador_;

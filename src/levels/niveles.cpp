@@ -1,5 +1,6 @@
 #include "levels/niveles.h"
 
+#include "core/escritorio.h"
 #include "levels/bolas.h"
 #include "levels/latas.h"
 #include "levels/latasplatos.h"
@@ -10,8 +11,6 @@
 namespace levels {
 
 namespace {
-constexpr int boton_derecho = 3; // SDL's numbering of mouse buttons
-
 Nivel* nivelenjuego(platform::App& app)
 {
     return app.scenes().transitioning() ? nullptr : dynamic_cast<Nivel*>(app.scenes().current());
@@ -27,24 +26,19 @@ void registrarniveles(platform::App& app, core::GameState& estado)
     registrarbolasflotantes(app, estado);
     registrarlatasplatos(app, estado);
 
-    app.on_mouse_button([&app](int boton, bool pulsado, platform::Point) {
-        if (boton == boton_derecho && pulsado)
-            if (Nivel* nivel = nivelenjuego(app))
-                nivel->disparoescritorio();
-    });
-    app.on_key([&app](platform::Key key) {
+    // Every input event passes here first: a level on screen takes what aims and fires.
+    app.on_input([&app, &estado](const platform::InputEvent& e) {
         Nivel* nivel = nivelenjuego(app);
-        if (!nivel)
-            return false;
-        if (key == platform::Key::Space) {
-            nivel->disparoescritorio();
-            return true;
-        }
-        if (key == platform::Key::Other) {
-            nivel->perderfoco();
-            return true;
-        }
-        return false; // Escape goes on to the level's on_back()
+        return nivel && nivel->entrada(e, core::apuntadopuntero(estado));
+    });
+    // Over a level in play the sight is the cursor (with the pointer scheme) and the focus ring has nothing
+    // to show.
+    app.on_frame([&app, &estado](double) {
+        Nivel* nivel = nivelenjuego(app);
+        const bool jugando = nivel && nivel->enjuego();
+        app.set_cursor_hidden(jugando && core::apuntadopuntero(estado) && app.has_focus());
+        if (jugando)
+            app.focus_ring().hide();
     });
 }
 

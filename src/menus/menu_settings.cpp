@@ -1,6 +1,7 @@
 #include "menus/menu_settings.h"
 
 #include "core/settings.h"
+#include "menus/menu_settings_escritorio.h"
 #include "platform/log.h"
 
 namespace menus {
@@ -25,6 +26,9 @@ void MenuSettings::create()
         scroll.insertarcontenido(espaciador(20 * r), "Esquina", "Izquierda", "Abajo", 0, 0);
         entradas_.push_back(insertaropciones(*this, scroll, k));
     }
+    // The desktop's own choices come after the five settings, which keep their places.
+    if (app().options().device == platform::DeviceKind::Desktop)
+        escritorio_ = insertarescritorio(*this, scroll);
     colocarpanel(*this, panel_);
 
     // Completes the cocking sound the main menu started.

@@ -7,7 +7,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -92,9 +94,29 @@ std::optional<Key> key_of(SDL_Keycode code)
     case SDLK_PAGEUP: return Key::PageUp;
     case SDLK_PAGEDOWN: return Key::PageDown;
     case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return Key::Shift;
     default: return std::nullopt;
     }
 }
+
+MouseButton button_of(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return MouseButton::Left;
+    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+    case SDL_BUTTON_RIGHT: return MouseButton::Right;
+    default: return MouseButton::Other;
+    }
+}
+
+PadButton pad_button_of(Uint8 button)
+{
+    return button < static_cast<Uint8>(PadButton::Other) ? static_cast<PadButton>(button) : PadButton::Other;
+}
+
+// How far the left stick must lean to move the focus ring one step.
+constexpr double stick_step = 0.5;
 
 } // namespace
 
@@ -172,6 +194,10 @@ App::~App()
 {
     if (scenes_)
         scenes_->shutdown();
+    focus_ring_.reset();
+    script_.reset();
+    synthetic_.reset(); // its virtual controllers go before SDL does
+    close_pads();
     scheduler_.reset();
     leaderboard_.reset();
     services_.reset();
@@ -202,6 +228,9 @@ bool App::init()
         return false;
     }
     sdl_started_ = true;
+    // Without controllers the game is still whole: touch, mouse and keys remain.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log_line(std::string("No game controllers: ") + SDL_GetError());
 
     fs::path resources = options_.resources;
     if (resources.empty()) {
@@ -226,9 +255,11 @@ bool App::init()
     stage_ = std::make_unique<Stage>(options_.width, options_.height);
     scenes_ = std::make_unique<SceneManager>(*stage_);
     scheduler_ = std::make_unique<Scheduler>();
+    focus_ring_ = std::make_unique<FocusRing>(stage_->overlay(), options_.width, options_.height);
     audio_ = std::make_unique<Audio>(options_.headless);
     services_ = std::make_unique<SystemServices>(options_.device, options_.headless, stage_->overlay(), options_.width,
                                                  options_.height);
+    services_->on_vibrate([this] { rumble_pads(); });
     leaderboard_ = std::make_unique<LeaderboardService>(
         make_desktop_leaderboard(folders_->root(Folder::Documents) / "leaderboards.sqlite", options_.player),
         stage_->overlay(), options_.width, options_.height);
@@ -320,12 +351,18 @@ void App::inject_touch(TouchPhase phase, int finger, double x, double y)
 
 void App::inject_key(Key key)
 {
-    deliver(KeyInput{key});
+    deliver(KeyInput{key, true});
+    deliver(KeyInput{key, false});
 }
 
 void App::inject_wheel(Point at, double notches)
 {
     deliver(WheelInput{at.x, at.y, notches});
+}
+
+void App::lose_focus()
+{
+    deliver(FocusLostInput{});
 }
 
 int App::add_input_observer(std::function<void(const InputEvent&, bool)> observer)
@@ -346,56 +383,173 @@ void App::deliver(const InputEvent& event)
         observer(event, in_frame_);
     if (input_filter_ && input_filter_(event))
         return;
-    std::visit([this](const auto& e) { dispatch(e); }, event);
+    dispatch(event);
 }
 
-void App::dispatch(const TouchInput& in)
+GroupPtr App::focus_scene() const
 {
-    TouchEvent e;
-    e.phase = in.phase;
-    e.id = in.finger;
-    e.x = in.x;
-    e.y = in.y;
-    e.time_ms = clock_.now_ms();
-    stage_->dispatch_touch(e);
+    if (scenes_->transitioning())
+        return nullptr;
+    Scene* scene = scenes_->current();
+    return scene ? scene->view_ptr() : nullptr;
 }
 
-void App::dispatch(const KeyInput& in)
+void App::dispatch(const InputEvent& event)
 {
-    const Key key = in.key;
-    if (key == Key::F11) {
+    const Point stick_before = pads_.stick();
+    pads_.apply(event);
+    const auto* key = std::get_if<KeyInput>(&event);
+    const auto* mouse = std::get_if<MouseButtonInput>(&event);
+    if (std::holds_alternative<TouchInput>(event) || std::holds_alternative<PointerInput>(event) ||
+        std::holds_alternative<WheelInput>(event) || (mouse && mouse->down))
+        focus_ring_->hide(); // a finger or the mouse is back in use
+    if (key && key->key == Key::Shift)
+        shift_ = key->down;
+    // A drag begun with the left button belongs to the stage until the button comes up.
+    const bool drag = mouse_finger_down_ && (std::holds_alternative<PointerInput>(event) ||
+                                             (mouse && !mouse->down && mouse->button == MouseButton::Left));
+    if (!drag && input_handler_ && input_handler_(event))
+        return;
+
+    auto touch = [&](TouchPhase phase, int finger, Point at) {
+        TouchEvent t;
+        t.phase = phase;
+        t.id = finger;
+        t.x = at.x;
+        t.y = at.y;
+        t.time_ms = clock_.now_ms();
+        stage_->dispatch_touch(t);
+    };
+    if (const auto* t = std::get_if<TouchInput>(&event)) {
+        touch(t->phase, t->finger, t->at());
+    } else if (const auto* p = std::get_if<PointerInput>(&event)) {
+        if (mouse_finger_down_)
+            touch(TouchPhase::Moved, mouse_finger, p->at());
+    } else if (mouse) {
+        if (mouse->button == MouseButton::Left && mouse->down != mouse_finger_down_) {
+            mouse_finger_down_ = mouse->down;
+            touch(mouse->down ? TouchPhase::Began : TouchPhase::Ended, mouse_finger, mouse->at());
+        }
+    } else if (key) {
+        if (key->down)
+            handle_key(key->key);
+    } else if (const auto* w = std::get_if<WheelInput>(&event)) {
+        stage_->dispatch_scroll(w->at(), ScrollInput{w->notches, 0});
+    } else if (const auto* b = std::get_if<PadButtonInput>(&event)) {
+        if (!b->down)
+            return;
+        switch (b->button) {
+        case PadButton::DpadUp: focus_ring_->move(focus_scene(), FocusMove::Up); break;
+        case PadButton::DpadDown: focus_ring_->move(focus_scene(), FocusMove::Down); break;
+        case PadButton::DpadLeft: focus_ring_->move(focus_scene(), FocusMove::Left); break;
+        case PadButton::DpadRight: focus_ring_->move(focus_scene(), FocusMove::Right); break;
+        case PadButton::A:
+            if (!focus_ring_->press(focus_scene()))
+                focus_ring_->move(focus_scene(), FocusMove::Next);
+            break;
+        case PadButton::B: handle_key(Key::Escape); break;
+        default: break;
+        }
+    } else if (const auto* m = std::get_if<PadAxisInput>(&event)) {
+        // The stick moves the focus one step each time it leans past half way.
+        const Point now = pads_.stick();
+        if (m->axis == PadAxis::LeftX && std::fabs(now.x) >= stick_step && std::fabs(stick_before.x) < stick_step)
+            focus_ring_->move(focus_scene(), now.x > 0 ? FocusMove::Right : FocusMove::Left);
+        if (m->axis == PadAxis::LeftY && std::fabs(now.y) >= stick_step && std::fabs(stick_before.y) < stick_step)
+            focus_ring_->move(focus_scene(), now.y > 0 ? FocusMove::Down : FocusMove::Up);
+    }
+}
+
+void App::handle_key(Key key)
+{
+    switch (key) {
+    case Key::F11:
         toggle_fullscreen();
         return;
-    }
-    if (key_handler_ && key_handler_(key))
+    case Key::Tab:
+        focus_ring_->move(focus_scene(), shift_ ? FocusMove::Previous : FocusMove::Next);
         return;
-    // Arrow and page keys scroll the front-most scroll view, as a drag would.
-    if (key == Key::Up || key == Key::Down || key == Key::PageUp || key == Key::PageDown) {
+    case Key::Left:
+    case Key::Right:
+        focus_ring_->move(focus_scene(), key == Key::Left ? FocusMove::Left : FocusMove::Right);
+        return;
+    case Key::Enter:
+    case Key::Space:
+        if (!focus_ring_->press(focus_scene()))
+            focus_ring_->move(focus_scene(), FocusMove::Next);
+        return;
+    case Key::Up:
+    case Key::Down:
+        // With buttons on screen the arrows move the focus; a list without any scrolls.
+        if (!focus_ring_->candidates(focus_scene()).empty()) {
+            focus_ring_->move(focus_scene(), key == Key::Up ? FocusMove::Up : FocusMove::Down);
+            return;
+        }
+        [[fallthrough]];
+    case Key::PageUp:
+    case Key::PageDown: {
+        // Arrow and page keys scroll the front-most scroll view, as a drag would.
         ScrollInput input;
         (key == Key::Up || key == Key::Down ? input.lines : input.pages) = key == Key::Up || key == Key::PageUp ? 1 : -1;
         stage_->dispatch_scroll_keys(input);
         return;
     }
-    if (key == Key::Escape) {
+    case Key::Escape:
         if (services_->alert_open())
             return;
         if (Scene* scene = scenes_->current(); scene && !scenes_->transitioning())
             scene->on_back();
+        return;
+    default:
+        return;
     }
 }
 
-void App::dispatch(const WheelInput& in)
+void App::open_pad(int device_index)
 {
-    const Point at{in.x, in.y};
-    if (wheel_handler_ && wheel_handler_(in.notches, at))
+    SDL_GameController* pad = SDL_GameControllerOpen(device_index);
+    if (!pad) {
+        log_line(std::string("Cannot open the game controller: ") + SDL_GetError());
         return;
-    stage_->dispatch_scroll(at, ScrollInput{in.notches, 0});
+    }
+    const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (controllers_.count(id)) {
+        SDL_GameControllerClose(pad); // already open: SDL counts the second open
+        return;
+    }
+    controllers_[id] = pad;
+    const char* name = SDL_GameControllerName(pad);
+    log_line(std::string("Mando conectado: ") + (name ? name : "?"));
+    deliver(PadPlugInput{id, true});
 }
 
-void App::dispatch(const MouseButtonInput& in)
+SyntheticInput& App::synthetic()
 {
-    if (mouse_handler_)
-        mouse_handler_(in.button, in.down, {in.x, in.y});
+    if (!synthetic_)
+        synthetic_ = std::make_unique<SyntheticInput>(*this);
+    return *synthetic_;
+}
+
+void App::close_pads()
+{
+    for (auto& [id, pad] : controllers_)
+        SDL_GameControllerClose(pad);
+    controllers_.clear();
+}
+
+void App::rumble_pads()
+{
+    for (auto& [id, pad] : controllers_)
+        SDL_GameControllerRumble(pad, 0x6000, 0xa000, 120);
+}
+
+void App::set_cursor_hidden(bool hidden)
+{
+    if (hidden == cursor_hidden_)
+        return;
+    cursor_hidden_ = hidden;
+    if (window_)
+        SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void App::toggle_fullscreen()
@@ -408,16 +562,26 @@ void App::toggle_fullscreen()
 
 Point App::window_to_content(double wx, double wy) const
 {
+    if (!window_)
+        return {wx, wy}; // headless: the window is the content
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return platform::window_to_content({wx, wy}, ww, wh, content_width(), content_height());
+}
+
+Point App::content_to_window(Point c) const
+{
+    if (!window_)
+        return c;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     if (ww <= 0 || wh <= 0)
-        return {wx, wy};
+        return c;
     const double s = std::min(ww / content_width(), wh / content_height());
-    const double ox = (ww - content_width() * s) / 2, oy = (wh - content_height() * s) / 2;
-    return {(wx - ox) / s, (wy - oy) / s};
+    return {c.x * s + (ww - content_width() * s) / 2, c.y * s + (wh - content_height() * s) / 2};
 }
 
-void App::poll_events()
+void App::pump_events()
 {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -432,17 +596,22 @@ void App::poll_events()
             resume();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 suspend();
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 resume();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                inject_key(Key::Other); // the game may pause on focus loss
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                has_focus_ = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                has_focus_ = false;
+                lose_focus(); // the game may pause on focus loss
+            }
             break;
         case SDL_KEYDOWN:
+        case SDL_KEYUP:
             if (!e.key.repeat)
                 if (auto key = key_of(e.key.keysym.sym))
-                    inject_key(*key);
+                    deliver(KeyInput{*key, e.type == SDL_KEYDOWN});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -451,20 +620,13 @@ void App::poll_events()
             // events already carry that touch, so the copy would press twice.
             if ((e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID)
                 break;
-            if (e.type == SDL_MOUSEMOTION && !(e.motion.state & SDL_BUTTON_LMASK))
-                break;
-            if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) {
+            if (e.type == SDL_MOUSEMOTION) {
+                const Point at = window_to_content(e.motion.x, e.motion.y);
+                deliver(PointerInput{at.x, at.y});
+            } else {
                 const Point at = window_to_content(e.button.x, e.button.y);
-                deliver(MouseButtonInput{e.button.button, e.type == SDL_MOUSEBUTTONDOWN, at.x, at.y});
-                break;
+                deliver(MouseButtonInput{button_of(e.button.button), e.type == SDL_MOUSEBUTTONDOWN, at.x, at.y});
             }
-            const double mx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
-            const double my = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
-            const Point p = window_to_content(mx, my);
-            const TouchPhase phase = e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began
-                                     : e.type == SDL_MOUSEBUTTONUP ? TouchPhase::Ended
-                                                                   : TouchPhase::Moved;
-            inject_touch(phase, mouse_finger, p.x, p.y);
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -478,8 +640,9 @@ void App::poll_events()
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-            int ww = 0, wh = 0;
-            SDL_GetWindowSize(window_, &ww, &wh);
+            int ww = static_cast<int>(content_width()), wh = static_cast<int>(content_height());
+            if (window_)
+                SDL_GetWindowSize(window_, &ww, &wh);
             const Point p = window_to_content(e.tfinger.x * ww, e.tfinger.y * wh);
             const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                      : e.type == SDL_FINGERUP ? TouchPhase::Ended
@@ -488,6 +651,30 @@ void App::poll_events()
             inject_touch(phase, 1 + static_cast<int>(e.tfinger.fingerId % 1000000), p.x, p.y);
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            open_pad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
+                SDL_GameControllerClose(it->second);
+                controllers_.erase(it);
+                log_line("Mando desconectado");
+                deliver(PadPlugInput{e.cdevice.which, false});
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (!controllers_.count(e.cbutton.which))
+                break;
+            deliver(PadButtonInput{e.cbutton.which, pad_button_of(e.cbutton.button),
+                                   e.type == SDL_CONTROLLERBUTTONDOWN});
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (!controllers_.count(e.caxis.which) || e.caxis.axis >= pad_axis_count)
+                break;
+            deliver(PadAxisInput{e.caxis.which, static_cast<PadAxis>(e.caxis.axis),
+                                 std::clamp(e.caxis.value / 32767.0, -1.0, 1.0)});
+            break;
         default:
             break;
         }
@@ -504,8 +691,7 @@ void App::step()
         fire(LifecycleEvent::Start);
     }
     clock_.tick(real_ms);
-    if (window_)
-        poll_events();
+    pump_events();
     if (script_)
         script_->run_due(*this, clock_.uptime_ms());
     if (frame_input_)
@@ -519,6 +705,7 @@ void App::step()
         scheduler_->advance(now, dt);
         scenes_->advance(now, dt);
         stage_->advance(dt);
+        focus_ring_->update(focus_scene());
         in_frame_ = false;
     }
     const bool scenes_freed = scenes_->end_frame();

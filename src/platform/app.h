@@ -3,22 +3,26 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/focus.h"
 #include "platform/input.h"
 #include "platform/leaderboard.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/services.h"
 #include "platform/stage.h"
+#include "platform/synthetic_input.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct SDL_Window;
+struct _SDL_GameController;
 
 namespace platform {
 
@@ -92,8 +96,12 @@ public:
 
     // The game's reaction to start, suspend, resume and exit.
     void on_lifecycle(std::function<void(LifecycleEvent)> handler) { lifecycle_ = std::move(handler); }
-    // Keys reach the handler first; when it returns false, Escape goes to the current scene's on_back().
-    void on_key(std::function<bool(Key)> handler) { key_handler_ = std::move(handler); }
+    // Every input event that passes deliver()'s filter reaches the game's handler first; returning true
+    // keeps it from the platform's own handling: touches go to the stage; the left mouse button is finger
+    // `mouse_finger`; Escape (and a controller's B) is the current scene's back action; arrows, Tab, Enter,
+    // Space, the D-pad, the left stick and A move and press the focus ring; arrows and page keys scroll when
+    // nothing can be focused.
+    void on_input(std::function<bool(const InputEvent&)> handler) { input_handler_ = std::move(handler); }
     // Hooks run each frame before the scenes' timers (e.g. the physics world's step).
     TaskHandle on_frame(std::function<void(double frame_ms)> fn) { return scheduler_->on_frame(std::move(fn)); }
 
@@ -101,12 +109,20 @@ public:
     void suspend();
     void resume();
     void inject_touch(TouchPhase phase, int finger, double x, double y);
+    // A key pressed (and released at once).
     void inject_key(Key key);
     // A mouse wheel turn at a point: notches, positive away from the player (content moves down).
     void inject_wheel(Point at, double notches);
+    // The window loses the keyboard focus.
+    void lose_focus();
+    // A content point in window units (where SDL reports the mouse).
+    Point content_to_window(Point content) const;
+    // Handles the events SDL has queued (the script pushes its input through here too).
+    void pump_events();
 
-    // The one way input reaches the game, whoever made it: the window, the script, a built-in player or a
-    // replay. The observer sees it first, then the filter, then the game.
+    // The one way input reaches the game, whoever made it: the window (touches, keys, the wheel, the mouse,
+    // controllers and focus loss), the script, a built-in player or a replay. The observers see it first,
+    // then the filter, then the game (on_input) and the platform.
     void deliver(const InputEvent& event);
     // Observers see every event delivered, in the order they were added; `in_frame` is true for events
     // made during the frame's work (by a per-frame hook) rather than with the frame's input.
@@ -133,23 +149,33 @@ public:
     // Bytes of decoded pictures held by the renderer.
     std::size_t texture_memory() const;
 
-    // Mouse buttons other than the left one (which is a finger): button number, down or up, position.
-    void on_mouse_button(std::function<void(int button, bool down, Point at)> handler) { mouse_handler_ = std::move(handler); }
-    // Wheel turns, before the scroll views under the mouse see them; returning true keeps them away.
-    void on_mouse_wheel(std::function<bool(double notches, Point at)> handler) { wheel_handler_ = std::move(handler); }
-    // The finger id the left mouse button is given.
+    // The finger id the left mouse button is given when the game leaves it to the platform.
     static constexpr int mouse_finger = 0;
+    // Mouse, key and controller input made as the devices would send it (scripts, the built-in player).
+    SyntheticInput& synthetic();
+    // The game controllers plugged in, as the events dispatched so far tell.
+    const PadState& pads() const { return pads_; }
+    // Rumbles every controller plugged in (the phone's vibration on a desktop).
+    void rumble_pads();
+    // The keyboard and controller focus over the current scene.
+    FocusRing& focus_ring() { return *focus_ring_; }
+    // The system cursor over the window; hidden where the game draws its own (a sight).
+    void set_cursor_hidden(bool hidden);
+    bool cursor_hidden() const { return cursor_hidden_; }
+    // Whether the window has the keyboard focus (headless runs always have it).
+    bool has_focus() const { return has_focus_; }
     // Without --frames, a run with a script normally ends with the script; this keeps it going.
     void keep_running_after_script(bool keep) { keep_running_after_script_ = keep; }
 
 private:
-    void poll_events();
-    void dispatch(const TouchInput& e);
-    void dispatch(const KeyInput& e);
-    void dispatch(const WheelInput& e);
-    void dispatch(const MouseButtonInput& e);
+    // After the observers and the filter: the game's handler, then the platform's own handling.
+    void dispatch(const InputEvent& event);
     Renderer& offscreen_renderer();
     Point window_to_content(double wx, double wy) const;
+    void handle_key(Key key);
+    void open_pad(int device_index);
+    void close_pads();
+    GroupPtr focus_scene() const;
     void fire(LifecycleEvent event);
     void draw_frame();
     void toggle_fullscreen();
@@ -167,14 +193,20 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScriptPlayer> script_;
     std::function<void(LifecycleEvent)> lifecycle_;
-    std::function<bool(Key)> key_handler_;
-    std::function<void(int, bool, Point)> mouse_handler_;
-    std::function<bool(double, Point)> wheel_handler_;
     std::vector<std::pair<int, std::function<void(const InputEvent&, bool)>>> input_observers_;
     int next_observer_ = 1;
     std::function<bool(const InputEvent&)> input_filter_;
     std::function<void()> frame_input_;
     bool in_frame_ = false;
+    std::function<bool(const InputEvent&)> input_handler_;
+    PadState pads_;
+    std::map<int, ::_SDL_GameController*> controllers_; // by instance id
+    std::unique_ptr<FocusRing> focus_ring_;
+    std::unique_ptr<SyntheticInput> synthetic_;
+    bool mouse_finger_down_ = false; // the left button went to the stage as a finger
+    bool shift_ = false;
+    bool cursor_hidden_ = false;
+    bool has_focus_ = true;
     ::SDL_Window* window_ = nullptr;
     bool keep_running_after_script_ = false;
     bool sdl_started_ = false;

@@ -59,6 +59,10 @@ public:
     double anchor_y = 0.5; // 0 top edge, 1 bottom edge
     // Receives touches even while invisible or fully transparent (a transparent hit area).
     bool hit_when_hidden = false;
+    // Takes the keyboard and controller focus as a push button does (buttons always can); pressing it
+    // runs `focus_press`, or sends it a tap at its centre when that is empty.
+    bool focusable = false;
+    std::function<void()> focus_press;
     std::string tag; // free label for logs, tests and dumps
 
     // Kind as written in display-tree dumps: "group", "image", "rect", "text", "button", ...
@@ -156,6 +160,15 @@ public:
     bool has_interceptor() const { return static_cast<bool>(interceptor_); }
     bool intercept(const TouchEvent& event);
 
+    // A scroll view's content: scrolls until a box (on screen) of something inside it is in view.
+    void on_reveal(std::function<void(const Bounds&)> handler) { reveal_ = std::move(handler); }
+    bool can_reveal() const { return static_cast<bool>(reveal_); }
+    void reveal(const Bounds& box) const
+    {
+        if (reveal_)
+            reveal_(box);
+    }
+
     // Set on the stage's root: objects under it count as attached.
     bool is_stage_root() const { return stage_root_; }
 
@@ -170,6 +183,7 @@ private:
     std::vector<DisplayPtr> children_;
     std::optional<ClipRect> clip_;
     TouchListener interceptor_;
+    std::function<void(const Bounds&)> reveal_;
     bool stage_root_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,14 @@ bool parse_exact_number(std::string_view text, double& value)
 
 namespace {
 
+// The last value of each enumeration a field can hold: a number past it is no event of ours.
+constexpr TouchPhase last_value(TouchPhase) { return TouchPhase::Cancelled; }
+constexpr Key last_value(Key) { return Key::Other; }
+constexpr MouseButton last_value(MouseButton) { return MouseButton::Other; }
+constexpr PadButton last_value(PadButton) { return PadButton::Other; }
+constexpr PadAxis last_value(PadAxis) { return PadAxis::RightTrigger; }
+constexpr bool last_value(bool) { return true; }
+
 template <typename T>
 void write_field(std::string& out, const T& value)
 {
@@ -67,11 +76,9 @@ bool read_field(std::string_view word, T& value)
     if constexpr (std::is_enum_v<T> || std::is_same_v<T, bool>) {
         long long n = 0;
         auto r = std::from_chars(word.data(), end, n);
-        if (r.ec != std::errc{} || r.ptr != end || n < 0 || n > 15) // enumerations are small
+        if (r.ec != std::errc{} || r.ptr != end || n < 0 || n > static_cast<long long>(last_value(T{})))
             return false;
         if constexpr (std::is_same_v<T, bool>) {
-            if (n > 1)
-                return false;
             value = n == 1;
         } else {
             value = static_cast<T>(n);
@@ -142,6 +149,56 @@ std::optional<InputEvent> input_from_text(std::string_view text)
     if (words.empty())
         return std::nullopt;
     return parse_kind(words);
+}
+
+void PadState::apply(const InputEvent& event)
+{
+    if (const auto* plug = std::get_if<PadPlugInput>(&event)) {
+        if (plug->added)
+            pads_.try_emplace(plug->pad);
+        else
+            pads_.erase(plug->pad);
+    } else if (const auto* button = std::get_if<PadButtonInput>(&event)) {
+        pads_[button->pad].buttons[button->button] = button->down;
+    } else if (const auto* motion = std::get_if<PadAxisInput>(&event)) {
+        pads_[motion->pad].axes[static_cast<std::size_t>(motion->axis)] = std::clamp(motion->value, -1.0, 1.0);
+    }
+}
+
+double PadState::axis(PadAxis which) const
+{
+    double strongest = 0;
+    for (const auto& [id, pad] : pads_) {
+        const double v = pad.axes[static_cast<std::size_t>(which)];
+        if (std::fabs(v) > std::fabs(strongest))
+            strongest = v;
+    }
+    return strongest;
+}
+
+bool PadState::held(PadButton button) const
+{
+    for (const auto& [id, pad] : pads_)
+        if (auto it = pad.buttons.find(button); it != pad.buttons.end() && it->second)
+            return true;
+    return false;
+}
+
+Point PadState::stick() const
+{
+    double x = axis(PadAxis::LeftX), y = axis(PadAxis::LeftY);
+    x += (held(PadButton::DpadRight) ? dpad_deflection : 0) - (held(PadButton::DpadLeft) ? dpad_deflection : 0);
+    y += (held(PadButton::DpadDown) ? dpad_deflection : 0) - (held(PadButton::DpadUp) ? dpad_deflection : 0);
+    return {std::clamp(x, -1.0, 1.0), std::clamp(y, -1.0, 1.0)};
+}
+
+Point window_to_content(Point p, double ww, double wh, double cw, double ch)
+{
+    if (ww <= 0 || wh <= 0 || cw <= 0 || ch <= 0)
+        return p;
+    const double s = std::min(ww / cw, wh / ch);
+    const double ox = (ww - cw * s) / 2, oy = (wh - ch * s) / 2;
+    return {(p.x - ox) / s, (p.y - oy) / s};
 }
 
 } // namespace platform

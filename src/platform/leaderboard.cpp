@@ -292,6 +292,7 @@ void LeaderboardService::draw_view()
         const double w = 130 * unit, h = 44 * unit, y = top + panel_h - 34 * unit;
         auto area = Rect::create(view_.get(), w, h, 10 * unit);
         area->tag = tag;
+        area->focusable = true;
         area->fill = button_fill;
         area->set_position(x, y);
         auto text = Text::create(view_.get(), label, "Arial Bold", 22 * unit);

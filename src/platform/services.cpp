@@ -128,6 +128,7 @@ void SystemServices::Impl::add_button(Group& panel, int index, const std::string
 {
     auto area = Rect::create(&panel, w, h, 10 * unit);
     area->tag = "alert-button-" + std::to_string(index);
+    area->focusable = true; // keys and controllers can answer too
     area->fill = button_fill;
     area->set_position(x, y);
     auto text = Text::create(&panel, label, "Arial Bold", 24 * unit);
@@ -274,6 +275,8 @@ void SystemServices::cancel_all_notifications()
 void SystemServices::vibrate()
 {
     ++vibrations_;
+    if (vibrate_hook_)
+        vibrate_hook_();
 }
 
 void SystemServices::advance(double now_ms)

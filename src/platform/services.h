@@ -70,6 +70,8 @@ public:
 
     void vibrate();
     int vibrations() const { return vibrations_; }
+    // What else a vibration sets off (the desktop rumbles its game controllers).
+    void on_vibrate(std::function<void()> hook) { vibrate_hook_ = std::move(hook); }
     void hide_status_bar() {}
 
     // Frame clock, for the notification timestamps and the alert's drawing.
@@ -82,6 +84,7 @@ private:
     std::vector<Notification> pending_;
     int badge_ = 0;
     int vibrations_ = 0;
+    std::function<void()> vibrate_hook_;
 };
 
 } // namespace platform

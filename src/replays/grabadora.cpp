@@ -1,5 +1,6 @@
 #include "replays/grabadora.h"
 
+#include "core/escritorio.h"
 #include "core/version.h"
 #include "platform/files.h"
 
@@ -63,6 +64,7 @@ void Grabadora::empezar(double ahora)
     r.dificultad = estado_.dificultad;
     r.idioma = estado_.idioma;
     r.pospausa = estado_.pospausa;
+    r.apuntado = core::apuntadopuntero(estado_) ? "pointer" : "drag";
     r.sonido = estado_.sonido;
     r.vibracion = estado_.vibracion;
     r.ancho = static_cast<int>(app_.content_width());

@@ -111,7 +111,7 @@ std::string escribirrepeticion(const Repeticion& r)
         out << "round\n";
         out << "screen " << ronda.pantalla << "\nscene " << ronda.escena << "\nmode " << ronda.modalidad
             << "\nscores " << ronda.fichero << "\ndifficulty " << numero(ronda.dificultad) << "\nlanguage "
-            << ronda.idioma << "\npause " << ronda.pospausa << "\nsound " << numero(ronda.sonido) << "\nvibration "
+            << ronda.idioma << "\npause " << ronda.pospausa << "\naim " << ronda.apuntado << "\nsound " << numero(ronda.sonido) << "\nvibration "
             << numero(ronda.vibracion) << "\nsize " << ronda.ancho << "x" << ronda.alto << "\nrandom";
         for (const auto s : ronda.azar)
             out << ' ' << hex16(s);
@@ -134,8 +134,10 @@ std::variant<Repeticion, std::string> leerrepeticion(std::string_view texto, std
     std::string linea;
     int numerolinea = 0;
     auto fallo = [&](const std::string& por) {
-        return std::variant<Repeticion, std::string>(
-            "replay damaged at line " + std::to_string(numerolinea) + ": " + por);
+        // A last line without its line break is where the file was cut: say so rather than only what broke.
+        const bool cortada = !texto.empty() && texto.back() != '\n' && in.peek() == std::char_traits<char>::eof();
+        return std::variant<Repeticion, std::string>("replay damaged at line " + std::to_string(numerolinea) + ": " +
+                                                     por + (cortada ? " (the file ends there: truncated?)" : ""));
     };
     auto siguiente = [&](std::string& clave, std::string& resto) {
         if (!std::getline(in, linea))
@@ -180,6 +182,10 @@ std::variant<Repeticion, std::string> leerrepeticion(std::string_view texto, std
             else if (clave == "difficulty") ok = leernumero(resto, ronda.dificultad) && ronda.dificultad >= 1 && ronda.dificultad <= 3;
             else if (clave == "language") ronda.idioma = resto;
             else if (clave == "pause") ronda.pospausa = resto;
+            else if (clave == "aim") {
+                ok = resto == "pointer" || resto == "drag";
+                ronda.apuntado = resto;
+            }
             else if (clave == "sound") ok = leernumero(resto, ronda.sonido);
             else if (clave == "vibration") ok = leernumero(resto, ronda.vibracion);
             else if (clave == "size") {

@@ -30,6 +30,7 @@ struct Ronda {
     double dificultad = 1;
     std::string idioma = "english";
     std::string pospausa = "Derecha";
+    std::string apuntado = "pointer"; // the mouse's aim scheme: "pointer" or "drag"
     double sonido = 1, vibracion = 1;
     int ancho = 960, alto = 640;
     platform::Random::State azar{};

@@ -54,9 +54,10 @@ void Reproductor::empezar()
             return true; // a headless replay takes no other input
         const auto* toque = std::get_if<platform::TouchInput>(&evento);
         const auto* tecla = std::get_if<platform::KeyInput>(&evento);
-        const bool sale = (toque && toque->phase == platform::TouchPhase::Began) ||
-                          (tecla && tecla->key != platform::Key::Other) ||
-                          std::holds_alternative<platform::MouseButtonInput>(evento);
+        const auto* clic = std::get_if<platform::MouseButtonInput>(&evento);
+        const auto* boton = std::get_if<platform::PadButtonInput>(&evento);
+        const bool sale = (toque && toque->phase == platform::TouchPhase::Began) || (tecla && tecla->down) ||
+                          (clic && clic->down) || (boton && boton->down);
         if (sale)
             acabar(true);
         return true;
@@ -81,6 +82,7 @@ void Reproductor::entradaframe()
         estado_.actualizar_sonido(r.sonido);
         estado_.actualizar_vibracion(r.vibracion);
         estado_.actualizar_pospausa(r.pospausa);
+        estado_.apuntadoronda = r.apuntado;
         estado_.actualizar_idioma(r.idioma);
         estado_.actualizar_modalidad(r.modalidad);
         const core::XmlNode* pantalla = entradacatalogo(estado_, r.escena);

@@ -109,6 +109,7 @@ void Scores::construirsolapas()
     solapatour_ = platform::Image::create(&view(), "solapa_tour_nosel.png", u(143), u(60));
     solapatour_->set_position(0.8 * W(), y);
     solapatour_->tag = "solapatour";
+    solapasingle_->focusable = solapatour_->focusable = true;
     // Tabs act on the press, as a finger landing on them.
     solapasingle_->on_touch([this](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchPhase::Began && !enSingle_)

@@ -54,6 +54,10 @@ void ContenidoScroll::escuchar(platform::DisplayObject& fondocontenido, platform
         return true;
     });
     fondocontenido_ = fondocontenido.weak_from_this();
+    grupo_->on_reveal([weak](const platform::Bounds& caja) {
+        if (auto self = weak.lock())
+            self->mostrar(caja);
+    });
     fondovista_ = fondovista.weak_from_this();
 }
 
@@ -203,6 +207,37 @@ void ContenidoScroll::desplazar(double distancia)
     velocity = 0;
     lastTime = ahora();
     arrancarpaso();
+}
+
+void ContenidoScroll::mostrar(const platform::Bounds& caja)
+{
+    auto vista = fondovista_.lock();
+    const platform::Group* interior = grupo_->parent();
+    if (!activo_ || isFocus || !vista || !interior)
+        return;
+    const platform::Bounds banda = vista->content_bounds();
+    const double margen = 8 * pantalla_.ratio;
+    double destino = 0; // on screen, where the box's edge must go
+    double borde = 0;
+    if (caja.y_min < banda.y_min) {
+        borde = caja.y_min;
+        destino = banda.y_min + margen;
+    } else if (caja.y_max > banda.y_max) {
+        borde = caja.y_max;
+        destino = banda.y_max - margen;
+    } else {
+        return;
+    }
+    const double d = interior->screen_to_local({0, destino}).y - interior->screen_to_local({0, borde}).y;
+    const double L = limiteinferior();
+    tween.cancel();
+    pararpaso();
+    grupo_->y = std::clamp(grupo_->y + d, std::min(L, top), top);
+    velocity = 0;
+    moveScrollBar();
+    if (scrollBar)
+        fundirbarra(1);
+    arrancarpaso(); // lets the bar fade out again once at rest
 }
 
 bool ContenidoScroll::fueradelimites() const
@@ -371,6 +406,7 @@ void ContenidoScroll::cleanUp()
     pulsacion_.reset();
     grupo_->on_touch(nullptr);
     grupo_->on_intercept(nullptr);
+    grupo_->on_reveal(nullptr);
     if (auto fondo = fondocontenido_.lock())
         fondo->on_touch(nullptr);
     if (auto fondo = fondovista_.lock())

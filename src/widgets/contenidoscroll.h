@@ -72,6 +72,9 @@ public:
     // A wheel turn or a scroll key, applied as a drag of `distancia` units would be (positive: downwards).
     void desplazar(double distancia);
 
+    // Scrolls, at once and within bounds, until a box on screen (a focused row) lies inside the view.
+    void mostrar(const platform::Bounds& caja);
+
     // Content height, measured again by `medir` after the content changes.
     double alto() const { return alto_; }
     void medir();

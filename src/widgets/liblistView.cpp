@@ -94,7 +94,36 @@ platform::GroupPtr ListView::construir(const PantallaScroll& pantalla, Definicio
         const double ancho = (mw - 16) * sx, alto = (mh - 16) * sy;
         contenedor->set_clip(platform::ClipRect{cx - ancho / 2, cy - alto / 2, ancho, alto});
     }
+    std::weak_ptr<ListView> yo = std::static_pointer_cast<ListView>(shared_from_this());
+    on_reveal([yo](const platform::Bounds& caja) {
+        if (auto l = yo.lock())
+            l->mostrar(caja);
+    });
     return contenedor;
+}
+
+void ListView::mostrar(const platform::Bounds& caja)
+{
+    const platform::Group* c = contenedor();
+    if (!activo_ || isFocus_ || !c)
+        return;
+    // The rows show between top_ and top_ + alto_ of the content, which sits origeny down the container.
+    const double arriba = c->screen_to_local({0, caja.y_min}).y, abajo = c->screen_to_local({0, caja.y_max}).y;
+    const double desde = top_ + def_.origeny, hasta = top_ + alto_ + def_.origeny;
+    double d = 0;
+    if (arriba < desde)
+        d = desde - arriba;
+    else if (abajo > hasta)
+        d = hasta - abajo;
+    else
+        return;
+    glide_.cancel();
+    tween.cancel();
+    tween = {};
+    velocity = 0;
+    y = std::clamp(y + d, std::min(limiteinferior(), limitesuperior()), limitesuperior());
+    moveScrollBar();
+    realzar_rango();
 }
 
 std::vector<std::shared_ptr<ItemLista>> ListView::items() const
@@ -165,6 +194,14 @@ std::shared_ptr<ItemLista> ListView::nuevoitem(const DefinicionItem& d)
         auto f = yo.lock();
         return l && f ? l->tocar(*f, e) : false;
     });
+    // A key or a controller opens the row at once, as a held tap does.
+    fila->fondo->focusable = true;
+    fila->fondo->focus_press = [lista, yo] {
+        auto l = lista.lock();
+        auto f = yo.lock();
+        if (l && f && l->activo_)
+            l->abrirdetalle(*f);
+    };
     return fila;
 }
 
@@ -504,14 +541,17 @@ void ListView::eliminareventos()
     velocity = 0;
     isFocus_ = false;
     activo_ = false;
+    on_reveal(nullptr);
     for (const auto& fila : items())
         fila->cleanUp();
 }
 
 void ItemLista::cleanUp()
 {
-    if (fondo)
+    if (fondo) {
         fondo->on_touch(nullptr);
+        fondo->focus_press = nullptr;
+    }
     platform::log_line("dentro de la funcion de cleanup de scrollView");
 }
 

@@ -158,6 +158,8 @@ public:
 
     // One frame of the glide.
     void enterFrame();
+    // Scrolls, at once and within bounds, until a box on screen (a focused row) lies inside the list.
+    void mostrar(const platform::Bounds& caja);
 
 private:
     friend platform::GroupPtr nuevolist(const PantallaScroll&, DefinicionLista);

@@ -475,7 +475,10 @@ TEST_F(Marco, DesktopKeysFireAndPauseAsTheButtonsWould)
     int i = 0;
     for (const auto& p : pasos) {
         SCOPED_TRACE(i++);
-        h.app().inject_key(p.tecla);
+        if (p.tecla == platform::Key::Other)
+            h.app().lose_focus(); // the window loses the keyboard focus
+        else
+            h.app().inject_key(p.tecla);
         h.frames(30);
         EXPECT_EQ(nivel->pausa()->activado(), p.panel);
         EXPECT_EQ(nivel->puntosnivel, -p.castigos * B() / 4);

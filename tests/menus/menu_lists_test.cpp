@@ -1,6 +1,7 @@
 #include "support/harness.h"
 #include "support/sonido_carga.h"
 
+#include "core/escritorio.h"
 #include "core/settings.h"
 #include "menus/menu_idioma.h"
 #include "menus/menu_play_selectscreen.h"
@@ -452,6 +453,55 @@ TEST(LanguageScreen, FirstStartChoosesALanguageThenGoesOnToInfo)
     ASSERT_TRUE(h.tap_button("back"));
     h.run_ms(600);
     EXPECT_EQ(h.current_scene(), "menu_info");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Settings, ADesktopAddsItsAimChoiceBelowTheFiveEntriesInAFileOfItsOwn)
+{
+    // Where everything of the five entries sits, on a phone and on a desktop.
+    const auto posiciones = [](Harness& h) {
+        std::vector<std::pair<std::string, platform::Bounds>> out;
+        for (const auto* o : h.find([](const DisplayObject& o) { return o.parent() && o.parent()->tag == "scrollcontent"; }))
+            if (o->tag.rfind("escritorio:", 0) != 0 && o->tag.rfind("marca:aim", 0) != 0 && o->kind() != std::string("text"))
+                out.emplace_back(o->tag + o->kind(), o->content_bounds());
+        return out;
+    };
+    testing_support::HarnessOptions telefono;
+    telefono.device = platform::DeviceKind::Ios;
+    Harness ios(telefono);
+    entrar(ios, "menu_settings");
+    EXPECT_TRUE(ios.find([](const DisplayObject& o) { return o.tag.rfind("escritorio:", 0) == 0; }).empty());
+
+    Harness h;
+    entrar(h, "menu_settings");
+    const auto enios = posiciones(ios), enescritorio = posiciones(h);
+    ASSERT_EQ(enios.size(), enescritorio.size());
+    for (std::size_t i = 0; i < enios.size(); ++i) {
+        EXPECT_EQ(enios[i].first, enescritorio[i].first);
+        EXPECT_DOUBLE_EQ(enios[i].second.y_min, enescritorio[i].second.y_min) << enios[i].first;
+        EXPECT_DOUBLE_EQ(enios[i].second.x_min, enescritorio[i].second.x_min) << enios[i].first;
+    }
+
+    const auto marca = [&](const std::string& valor) {
+        const auto m = h.find([&](const DisplayObject& o) { return o.tag == "marca:aim:" + valor; });
+        return m.size() == 1 && m[0]->visible;
+    };
+    EXPECT_TRUE(marca("pointer")); // nothing stored yet: the pointer scheme
+    EXPECT_FALSE(marca("drag"));
+    const std::string settings = h.read_document("settings.xml");
+    const auto filas = h.find([](const DisplayObject& o) { return o.tag == "escritorio:aim:drag"; });
+    ASSERT_EQ(filas.size(), 1u);
+    // Below the five entries' last row: the section comes after them.
+    EXPECT_GT(filas[0]->content_bounds().y_min, enescritorio.back().second.y_max);
+    tocar(h, *filas[0]);
+    EXPECT_TRUE(marca("drag"));
+    EXPECT_FALSE(marca("pointer"));
+    EXPECT_EQ(h.read_document("preferencias_escritorio.txt"), "# Tarvexa desktop preferences\naim=drag\n");
+    EXPECT_EQ(h.read_document("settings.xml"), settings);
+    EXPECT_FALSE(core::apuntadopuntero(h.state()));
 }
 
 } // namespace

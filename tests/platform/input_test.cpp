@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -15,11 +16,20 @@ TEST(InputText, EveryKindReadsBackBitForBit)
         TouchInput{TouchPhase::Moved, 3, 412.123456789012345, 1e-7},
         TouchInput{TouchPhase::Cancelled, 0, -0.5, 640},
         KeyInput{Key::Escape},
-        KeyInput{Key::Other},
+        KeyInput{Key::Other, false},
         WheelInput{10.25, 20, -3},
-        MouseButtonInput{3, true, 100.5, 200.75},
+        PointerInput{0.1, 639.75},
+        MouseButtonInput{MouseButton::Right, true, 100.5, 200.75},
+        MouseButtonInput{MouseButton::Left, false, 0, 0},
+        PadPlugInput{7, true},
+        PadPlugInput{7, false},
+        PadButtonInput{7, PadButton::DpadRight, true},
+        PadAxisInput{-1, PadAxis::RightTrigger, 0.30000000000000004},
+        FocusLostInput{},
     };
+    std::set<std::size_t> kinds;
     for (const auto& e : events) {
+        kinds.insert(e.index());
         const std::string text = input_to_text(e);
         SCOPED_TRACE(text);
         const auto back = input_from_text(text);
@@ -27,6 +37,7 @@ TEST(InputText, EveryKindReadsBackBitForBit)
         EXPECT_EQ(back->index(), e.index());
         EXPECT_EQ(input_to_text(*back), text);
     }
+    EXPECT_EQ(kinds.size(), std::variant_size_v<InputEvent>); // every kind is in the table
     const auto touch = std::get<TouchInput>(*input_from_text(input_to_text(events[0])));
     EXPECT_EQ(touch.x, 412.123456789012345); // exact, not close
     EXPECT_EQ(touch.y, 1e-7);
@@ -35,7 +46,8 @@ TEST(InputText, EveryKindReadsBackBitForBit)
 TEST(InputText, MalformedLinesGiveNothing)
 {
     for (const char* text : {"", "touch", "touch 0 1 2", "touch 0 1 2 3 4", "touch 9999 1 2 3", "touch 0 x 2 3",
-                             "touch 0 1 nan 3", "touch 0 1 inf 3", "button 3 2 1 1", "jump 1", "key -1"}) {
+                             "touch 0 1 nan 3", "touch 0 1 inf 3", "button 3 2 1 1", "jump 1", "key -1",
+                             "key 0", "pointer 1", "padbutton 1 16 1", "padaxis 1 6 0.5", "focuslost 1"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(input_from_text(text).has_value());
     }

@@ -1,3 +1,4 @@
+#include "platform/input.h"
 #include "platform/script.h"
 
 #include "platform/app.h"
@@ -78,6 +79,69 @@ TEST(Script, TimeRunsOnWhileTheGameIsSuspended)
     EXPECT_NEAR(app.clock().now_ms(), 1500, frame); // the game's time left out the 2 s suspension
     using E = platform::LifecycleEvent;
     EXPECT_EQ(events, (std::vector<E>{E::Start, E::Suspend, E::Resume}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Script, ParsesTheMouseKeyAndControllerActions)
+{
+    platform::ScriptPlayer player;
+    std::string error;
+    ASSERT_TRUE(player.load("100 pointer 150 430.5\n"
+                            "110 mouse down left 150 430\n"
+                            "120 mouse up right 1 2\n"
+                            "130 keydown Left Shift\n"
+                            "140 keyup tab\n"
+                            "150 pad attach\n"
+                            "160 pad axis righttrigger 0.5\n"
+                            "170 pad down dpup\n"
+                            "180 pad up start\n"
+                            "190 pad detach\n",
+                            &error))
+        << error;
+    const auto& a = player.actions();
+    ASSERT_EQ(a.size(), 10u);
+    EXPECT_EQ(a[0].verb, "pointer");
+    EXPECT_DOUBLE_EQ(a[0].y, 430.5);
+    EXPECT_EQ(a[1].text, "down");
+    EXPECT_EQ(a[1].number, static_cast<int>(platform::MouseButton::Left));
+    EXPECT_EQ(a[2].number, static_cast<int>(platform::MouseButton::Right));
+    EXPECT_EQ(a[3].text, "Left Shift");
+    EXPECT_EQ(a[6].number, static_cast<int>(platform::PadAxis::RightTrigger));
+    EXPECT_DOUBLE_EQ(a[6].value, 0.5);
+    EXPECT_EQ(a[7].number, static_cast<int>(platform::PadButton::DpadUp));
+    EXPECT_EQ(a[8].number, static_cast<int>(platform::PadButton::Start));
+}
+
+TEST(Script, BadInputActionsAreRefused)
+{
+    struct Case {
+        const char* text;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"100 pointer 1\n", "expected X Y"},
+        {"100 mouse press left 1 2\n", "expected down or up"},
+        {"100 mouse down thumb 1 2\n", "expected left, right or middle"},
+        {"100 mouse down left 1\n", "expected X Y"},
+        {"100 keydown NoSuchKey\n", "unknown key"},
+        {"100 keyup\n", "unknown key"},
+        {"100 pad axis leftz 0.5\n", "unknown controller axis"},
+        {"100 pad axis leftx 1.5\n", "from -1 to 1"},
+        {"100 pad axis leftx nan\n", "from -1 to 1"},
+        {"100 pad down turbo\n", "unknown controller button"},
+        {"100 pad shake\n", "unknown controller action"},
+        {"100 pad attach now\n", "unexpected"},
+    };
+    for (const auto& c : cases) {
+        platform::ScriptPlayer player;
+        std::string error;
+        EXPECT_FALSE(player.load(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        EXPECT_NE(error.find("script:1:"), std::string::npos) << error;
+    }
 }
 
 } // namespace

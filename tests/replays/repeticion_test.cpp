@@ -19,6 +19,7 @@ Repeticion ejemplo()
     r.dificultad = 3;
     r.idioma = "spanish";
     r.pospausa = "Izquierda";
+    r.apuntado = "drag";
     r.sonido = 0;
     r.ancho = 1136;
     r.alto = 640;
@@ -30,7 +31,9 @@ Repeticion ejemplo()
         r.pasos.push_back(i == 7 ? 72 : i == 9 ? 0.5 : 16 + i % 2);
     r.entradas = {{3, false, platform::TouchInput{platform::TouchPhase::Began, 1, 400.25, 300}},
                   {3, true, platform::KeyInput{platform::Key::Space}},
-                  {130, true, platform::MouseButtonInput{3, true, 1, 2}}};
+                  {4, false, platform::PointerInput{512.5, 100}},
+                  {5, false, platform::PadAxisInput{3, platform::PadAxis::LeftX, -0.25}},
+                  {130, true, platform::MouseButtonInput{platform::MouseButton::Right, true, 1, 2}}};
     r.puntos = -1250;
     r.arbol = 0x0123456789abcdefULL;
     Repeticion rep{"Tarvexa 0.1.0", "47353b72da24964e", {r, r}};
@@ -52,8 +55,9 @@ TEST(Repeticion, ReadsBackWhatItWrote)
     EXPECT_EQ(x.pasos, r.rondas[0].pasos);
     EXPECT_EQ(x.azar, r.rondas[0].azar);
     EXPECT_EQ(x.pospausa, "Izquierda");
+    EXPECT_EQ(x.apuntado, "drag");
     EXPECT_EQ(x.ancho, 1136);
-    ASSERT_EQ(x.entradas.size(), 3u);
+    ASSERT_EQ(x.entradas.size(), 5u);
     EXPECT_TRUE(x.entradas[1].enmarco);
     EXPECT_EQ(platform::input_to_text(x.entradas[0].evento), "touch 0 1 400.25 300");
     EXPECT_EQ(x.puntos, -1250);
@@ -87,6 +91,8 @@ TEST(Repeticion, DamagedFilesAndOtherVersionsAreRefusedWithTheReason)
         {cambiar("random 0000000000000001", "random 000000000000000g"), "bad random line"},
         {cambiar("difficulty 3", "difficulty 7"), "bad difficulty line"},
         {cambiar("clock real", "clock fast"), "bad clock line"},
+        {cambiar("aim drag", "aim wobble"), "bad aim line"},
+        {cambiar("at 5 padaxis 3 0", "at 5 padaxis 3 9"), "bad at line"},
         {cambiar("language spanish", "colour blue"), "unknown line"},
     };
     for (const auto& c : casos) {

@@ -47,7 +47,7 @@ grep -q '^clock real$' "$work/window.replay" 2>/dev/null ||
   { fail "the window round was not recorded"; grep -v '^objeto_insertar' "$work/window.log" | tail -40; }
 [ "$(grep '^steps ' "$work/window.replay" | sed 's/^steps //' | fold -w1 | sort -u | wc -l)" -gt 1 ] ||
   fail "the window round's frame times did not vary"
-grep -q '^at [0-9]* key 0$' "$work/window.replay" || fail "the script's keys were not recorded"
+grep -q '^at [0-9]* key 0 1$' "$work/window.replay" || fail "the script's keys were not recorded"
 recorded=$(sed -n 's/^score //p' "$work/window.replay")
 out=$(headless "$work/winrep" --replay "$work/window.replay"); rc=$?
 [ $rc -eq 0 ] && [ "$(echo "$out" | scoreline)" = "$recorded" ] || fail "the window round did not replay its score $recorded"

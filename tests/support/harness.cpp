@@ -1,6 +1,7 @@
 #include "support/harness.h"
 
 #include "escenas.h"
+#include "core/escritorio.h"
 #include "core/startup.h"
 #include "core/xml.h"
 #include "platform/files.h"
@@ -76,6 +77,7 @@ Harness::Harness(HarnessOptions options)
         // The state start-up would make, without entering a scene.
         core::XmlParser parser;
         core::cargarsettings(*state_, app_->folders(), parser);
+        core::cargarpreferencias(*state_, app_->folders());
         if (auto catalogue = parser.loadFile("pantallas.xml", app_->folders()))
             state_->infopantallas = *catalogue;
         state_->anchopantalla = options.width;
