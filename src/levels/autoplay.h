@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace levels {
 
@@ -65,6 +67,10 @@ private:
         double error = 0;     // how far the usual aiming error may reach; 0: 0.9 radii
     };
 
+    // A picture of the tree and what the player makes of the file it last showed.
+    struct Pintura;
+    static void clasificar(Pintura& pintura, const std::string& archivo);
+
     void soltar();
     void olvidar();
     std::optional<Objetivo> elegir(const std::vector<Objetivo>& candidatos, platform::Point desde);
@@ -78,6 +84,8 @@ private:
     platform::TaskHandle tarea_;
     const platform::Scene* escena_ = nullptr;
     std::map<const platform::DisplayObject*, Visto> vistos_;
+    std::vector<Pintura> pinturas_; // every image and sprite under the root, in drawing order
+    std::uint64_t version_ = ~std::uint64_t{0}; // the tree's version pinturas_ was gathered at
     bool agarrado_ = false;
     bool dedoarriba_ = false; // the firing finger is down and lifts next frame
     platform::Point puntotoque_;
