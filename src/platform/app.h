@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,10 @@
 struct SDL_Window;
 
 namespace platform {
+
+// How a window is drawn: SDL's software renderer on the window's own surface (no OpenGL context), or the
+// GPU through SDL's accelerated renderer. Auto takes the GPU only where the machine has a render device.
+enum class RendererChoice { Auto, Software, Accelerated };
 
 struct AppOptions {
     bool headless = false;
@@ -35,6 +40,8 @@ struct AppOptions {
     long long frames = -1; // stop after this many frames; -1 runs until quit
     std::filesystem::path script;
     std::string player; // the leaderboard alias (--player NAME); empty: the login name
+    RendererChoice renderer = RendererChoice::Auto; // windowed only: headless always draws in software
+    std::filesystem::path frame_log; // one line per frame: update, render and present times (ms)
     std::vector<std::string> rest; // arguments the platform does not know, for the game to read
 };
 
@@ -151,8 +158,8 @@ private:
     Renderer& offscreen_renderer();
     Point window_to_content(double wx, double wy) const;
     void fire(LifecycleEvent event);
-    void draw_frame();
     void toggle_fullscreen();
+    void log_frame(double update_ms, double render_ms, double present_ms);
 
     AppOptions options_;
     FrameClock clock_;
@@ -183,6 +190,7 @@ private:
     bool suspended_ = false;
     int exit_code_ = 0;
     std::uint64_t last_counter_ = 0;
+    std::unique_ptr<std::ofstream> frame_log_;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/fonts.h"
 #include "platform/log.h"
+#include "platform/software_pictures.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -23,6 +24,16 @@ struct Fitted {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     long long last_used = 0;
+    std::vector<software::Span> spans; // the parts with ink, blitted alone; empty: the whole picture
+};
+
+// A fitted copy (or the picture itself) turned to one step of a full turn.
+struct TurnedCopy {
+    SDL_Texture* texture = nullptr;
+    int from_width = 0, from_height = 0; // the upright copy it was turned from
+    int step = 0;
+    int width = 0, height = 0;
+    long long last_used = 0;
 };
 
 struct CachedTexture {
@@ -30,7 +41,9 @@ struct CachedTexture {
     int width = 0, height = 0;
     long long last_used = 0;
     Uint32 format = 0;
+    std::vector<software::Span> spans;
     std::vector<Fitted> fitted; // software renderer only, most recently made last
+    std::vector<TurnedCopy> turned; // software renderer only
 };
 
 // The software renderer scales a blended picture through its slow generic blitter on every draw, and
@@ -39,12 +52,20 @@ struct CachedTexture {
 // animation rebuilds the oldest), and those not drawn for a second go.
 constexpr std::size_t fitted_per_picture = 4;
 constexpr long long fitted_unused_frames = 60;
+// Turning a small picture (a ball, a bird, a can) through the triangle filler costs as much as blitting a
+// big one: those are turned once per step of angle and kept, a bounded number per picture. Bigger ones
+// (the guns) would take megabytes per angle and are still filled as they are drawn.
+constexpr std::size_t turned_per_picture = 64;
+constexpr int turned_largest_area = 256 * 256; // pixels of a turned copy's box
 
 void destroy(CachedTexture& entry)
 {
     for (auto& f : entry.fitted)
         SDL_DestroyTexture(f.texture);
     entry.fitted.clear();
+    for (auto& t : entry.turned)
+        SDL_DestroyTexture(t.texture);
+    entry.turned.clear();
     if (entry.texture)
         SDL_DestroyTexture(entry.texture);
     entry.texture = nullptr;
@@ -55,6 +76,8 @@ std::size_t bytes(const CachedTexture& entry)
     std::size_t total = static_cast<std::size_t>(entry.width) * entry.height * 4;
     for (const auto& f : entry.fitted)
         total += static_cast<std::size_t>(f.width) * f.height * 4;
+    for (const auto& t : entry.turned)
+        total += static_cast<std::size_t>(t.width) * t.height * 4;
     return total;
 }
 
@@ -81,6 +104,33 @@ struct Renderer::Impl {
     double pixel_scale = 1; // output pixels per content unit
     int out_w = 0, out_h = 0; // pixels of what is drawn into now
     bool software = false;    // SDL's software renderer: pictures are drawn from fitted copies
+    SDL_Texture* target = nullptr;          // what is drawn into now: nullptr for the output itself
+    std::optional<SDL_Rect> current_clip;   // as last set on the renderer
+    bool clear_pending = false;             // the frame is not cleared yet
+
+    // Whether `to` hides the whole output (inside the clip, if any, there is nothing else to see).
+    bool covers_output(const SDL_Rect& to) const
+    {
+        if (current_clip)
+            return false;
+        return to.x <= 0 && to.y <= 0 && to.x + to.w >= out_w && to.y + to.h >= out_h;
+    }
+
+    // An upright text whose picture is as big as its box on screen is blitted 1:1, not filled as triangles.
+    bool text_upright(const Affine& m, const Bounds& box, SDL_Texture* texture, int w, int h, SDL_Color color)
+    {
+        const Affine to_out = view * m;
+        const Point o = to_out.apply({box.x_min, box.y_min});
+        const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
+        if (std::fabs(right.y - o.y) > 1e-3 || std::fabs(down.x - o.x) > 1e-3 || std::lround(right.x - o.x) != w ||
+            std::lround(down.y - o.y) != h)
+            return false;
+        const SDL_Rect to{static_cast<int>(std::lround(o.x)), static_cast<int>(std::lround(o.y)), w, h};
+        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(texture, color.a);
+        SDL_RenderCopy(renderer, texture, nullptr, &to);
+        return true;
+    }
 
     CachedTexture* image_entry(const std::string& name)
     {
@@ -94,7 +144,8 @@ struct Renderer::Impl {
                     log_line("Imagen no encontrada: " + name + (path ? std::string(" (") + IMG_GetError() + ")" : ""));
                 missing_logged[name] = true;
             } else {
-                entry.texture = software ? software_texture(surface, &entry.format) : SDL_CreateTextureFromSurface(renderer, surface);
+                entry.texture = software ? software_texture(surface, &entry.format, &entry.spans)
+                                         : SDL_CreateTextureFromSurface(renderer, surface);
                 entry.width = surface->w;
                 entry.height = surface->h;
                 SDL_FreeSurface(surface);
@@ -111,7 +162,7 @@ struct Renderer::Impl {
 
     // The picture in a 32-bit layout SDL blits quickly, readable again to make fitted copies: opaque
     // pictures without an alpha channel, so that SDL can copy rather than blend them.
-    SDL_Texture* software_texture(SDL_Surface* surface, Uint32* format)
+    SDL_Texture* software_texture(SDL_Surface* surface, Uint32* format, std::vector<software::Span>* spans)
     {
         const bool alpha = SDL_ISPIXELFORMAT_ALPHA(surface->format->format) || SDL_HasColorKey(surface) ||
                            (surface->format->palette && surface->format->palette->ncolors > 0 &&
@@ -127,6 +178,7 @@ struct Renderer::Impl {
         SDL_Surface* converted = as_decoded ? surface : SDL_ConvertSurfaceFormat(surface, *format, 0);
         if (!converted)
             return nullptr;
+        *spans = software::inked_spans(converted);
         SDL_Texture* texture = SDL_CreateTexture(renderer, *format, SDL_TEXTUREACCESS_STREAMING, converted->w, converted->h);
         if (texture && SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) != 0) {
             SDL_DestroyTexture(texture);
@@ -138,12 +190,12 @@ struct Renderer::Impl {
     }
 
     // The picture pre-scaled to width x height output pixels, made from the decoded one on first use.
-    SDL_Texture* fitted_texture(CachedTexture& entry, int width, int height)
+    const Fitted* fitted_texture(CachedTexture& entry, int width, int height)
     {
         for (auto& f : entry.fitted)
             if (f.width == width && f.height == height) {
                 f.last_used = frame;
-                return f.texture;
+                return &f;
             }
         void* pixels = nullptr;
         int pitch = 0;
@@ -152,8 +204,10 @@ struct Renderer::Impl {
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels, entry.width, entry.height, 32, pitch, entry.format);
         SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, entry.format);
         SDL_Texture* texture = nullptr;
+        std::vector<software::Span> spans;
         // The same bilinear filter the renderer applies when it scales a picture itself.
         if (source && scaled && SDL_SoftStretchLinear(source, nullptr, scaled, nullptr) == 0) {
+            spans = software::inked_spans(scaled);
             texture = SDL_CreateTexture(renderer, entry.format, SDL_TEXTUREACCESS_STATIC, width, height);
             if (texture && SDL_UpdateTexture(texture, nullptr, scaled->pixels, scaled->pitch) != 0) {
                 SDL_DestroyTexture(texture);
@@ -172,8 +226,69 @@ struct Renderer::Impl {
             SDL_DestroyTexture(oldest->texture);
             entry.fitted.erase(oldest);
         }
-        entry.fitted.push_back({texture, width, height, frame});
-        return texture;
+        entry.fitted.push_back({texture, width, height, frame, std::move(spans)});
+        return &entry.fitted.back();
+    }
+
+    // The upright copy `from` (from_w x from_h pixels) turned by `radians`, to the nearest step.
+    const TurnedCopy* turned_texture(CachedTexture& entry, SDL_Texture* from, int from_w, int from_h, double radians)
+    {
+        const int steps = software::turn_steps(from_w, from_h);
+        int step = static_cast<int>(std::lround(radians / (2 * M_PI) * steps)) % steps;
+        if (step < 0)
+            step += steps;
+        for (auto& t : entry.turned)
+            if (t.step == step && t.from_width == from_w && t.from_height == from_h) {
+                t.last_used = frame;
+                return &t;
+            }
+        const software::Turned made = software::turn(renderer, from, from_w, from_h, 2 * M_PI * step / steps);
+        SDL_SetRenderTarget(renderer, target);
+        set_clip(current_clip);
+        if (!made.texture)
+            return nullptr;
+        if (entry.turned.size() >= turned_per_picture) {
+            auto oldest = std::min_element(entry.turned.begin(), entry.turned.end(),
+                                           [](const TurnedCopy& l, const TurnedCopy& r) { return l.last_used < r.last_used; });
+            SDL_DestroyTexture(oldest->texture);
+            entry.turned.erase(oldest);
+        }
+        entry.turned.push_back({made.texture, from_w, from_h, step, made.width, made.height, frame});
+        return &entry.turned.back();
+    }
+
+    // Blits `texture` 1:1 with its top-left corner at `to`, only where it has ink when spans are known;
+    // the opaque parts of a picture drawn fully opaque are copied.
+    void blit(SDL_Texture* texture, const std::vector<software::Span>& spans, const SDL_Rect& to, Uint8 alpha)
+    {
+        if (spans.empty()) {
+            SDL_RenderCopy(renderer, texture, nullptr, &to);
+            return;
+        }
+        for (const auto& span : spans) {
+            const SDL_Rect& r = span.rect;
+            if (r.w <= 0)
+                continue;
+            const SDL_Rect part{to.x + r.x, to.y + r.y, r.w, r.h};
+            const bool copy = span.opaque && alpha == 255;
+            if (copy)
+                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(renderer, texture, &r, &part);
+            if (copy)
+                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+
+    // The frame is cleared on its first drawing, unless that drawing is an opaque picture that covers it.
+    void clear_before(bool covers_output)
+    {
+        if (!clear_pending)
+            return;
+        clear_pending = false;
+        if (covers_output)
+            return;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
     }
 
     // Draws picture `file` filling `box` (local units) under transform `m`.
@@ -199,27 +314,51 @@ struct Renderer::Impl {
             const int height = static_cast<int>(std::lround(std::hypot(down.x - o.x, down.y - o.y)));
             const bool upright = std::fabs(right.y - o.y) < 1e-3 && std::fabs(down.x - o.x) < 1e-3 && right.x > o.x && down.y > o.y;
             SDL_Texture* texture = entry->texture;
+            const std::vector<software::Span>* spans = &entry->spans;
             // A copy larger than twice the output would mostly be cut away: such zooms scale as drawn.
             if (width >= 1 && height >= 1 && (width != entry->width || height != entry->height) &&
                 static_cast<double>(width) * height <= 2.0 * out_w * out_h)
-                if (SDL_Texture* fitted = fitted_texture(*entry, width, height))
-                    texture = fitted;
+                if (const Fitted* fitted = fitted_texture(*entry, width, height)) {
+                    texture = fitted->texture;
+                    spans = &fitted->spans;
+                }
             int tw = 0, th = 0;
             SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
             // An opaque picture drawn fully opaque is copied: blending one without an alpha channel takes
             // SDL's slowest blitter.
+            const bool opaque = entry->format == SDL_PIXELFORMAT_RGB888 && color.a == 255;
             if (entry->format == SDL_PIXELFORMAT_RGB888)
-                SDL_SetTextureBlendMode(texture, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             if (upright && tw == width && th == height) {
                 const SDL_Rect to{static_cast<int>(std::floor(o.x + 1e-6)), static_cast<int>(std::floor(o.y + 1e-6)), width, height};
+                clear_before(opaque && covers_output(to));
                 SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
                 SDL_SetTextureAlphaMod(texture, color.a);
-                SDL_RenderCopy(renderer, texture, nullptr, &to);
+                blit(texture, *spans, to, color.a);
                 return;
             }
-            quad(m, box, texture, color); // turned or flipped: the triangle filler samples the fitted copy
+            clear_before(false);
+            // Turned without a mirror or a stretch: a small picture is drawn from its copy turned that far.
+            const double turn = std::atan2(right.y - o.y, right.x - o.x);
+            const double c = std::cos(turn), s = std::sin(turn);
+            const bool turned_only = tw == width && th == height && entry->format != SDL_PIXELFORMAT_RGB888 &&
+                                     std::fabs(down.x - o.x + s * height) < 0.01 * height + 1e-3 &&
+                                     std::fabs(down.y - o.y - c * height) < 0.01 * height + 1e-3;
+            const double box_w = std::fabs(c) * width + std::fabs(s) * height, box_h = std::fabs(s) * width + std::fabs(c) * height;
+            if (turned_only && (box_w + 2) * (box_h + 2) <= turned_largest_area)
+                if (const TurnedCopy* t = turned_texture(*entry, texture, width, height, turn)) {
+                    const double cx = (o.x + far.x) / 2, cy = (o.y + far.y) / 2;
+                    const SDL_Rect to{static_cast<int>(std::lround(cx - t->width / 2.0)),
+                                      static_cast<int>(std::lround(cy - t->height / 2.0)), t->width, t->height};
+                    SDL_SetTextureColorMod(t->texture, color.r, color.g, color.b);
+                    SDL_SetTextureAlphaMod(t->texture, color.a);
+                    SDL_RenderCopy(renderer, t->texture, nullptr, &to);
+                    return;
+                }
+            quad(m, box, texture, color); // flipped, stretched or big: the triangle filler samples the fitted copy
             return;
         }
+        clear_before(false);
         quad(m, box, entry->texture, color);
     }
 
@@ -342,6 +481,7 @@ struct Renderer::Impl {
 
     void set_clip(const std::optional<SDL_Rect>& clip)
     {
+        current_clip = clip;
         if (clip)
             SDL_RenderSetClipRect(renderer, &*clip);
         else
@@ -354,7 +494,7 @@ struct Renderer::Impl {
             return;
         const Affine m = parent * o.local_transform();
         const double alpha = parent_alpha * std::clamp(o.alpha, 0.0, 1.0);
-        if (auto* group = dynamic_cast<const Group*>(&o)) {
+        if (auto* group = display_cast<Group>(&o)) {
             if (group->clip()) {
                 const auto& c = *group->clip();
                 Bounds b = Bounds::none();
@@ -385,14 +525,15 @@ struct Renderer::Impl {
             return;
         }
         set_clip(clip);
-        if (auto* image = dynamic_cast<const Image*>(&o)) {
+        if (auto* image = display_cast<Image>(&o)) {
             picture(m, image->local_bounds(), image->file, to_sdl(image->tint, alpha));
-        } else if (auto* button = dynamic_cast<const Button*>(&o)) {
+        } else if (auto* button = display_cast<Button>(&o)) {
             picture(m, button->local_bounds(), button->current_file(), to_sdl(Color{}, alpha));
-        } else if (auto* sprite = dynamic_cast<const Sprite*>(&o)) {
+        } else if (auto* sprite = display_cast<Sprite>(&o)) {
             picture(m, sprite->local_bounds(), sprite->current_file(), to_sdl(Color{}, alpha));
-        } else if (auto* rect = dynamic_cast<const Rect*>(&o)) {
+        } else if (auto* rect = display_cast<Rect>(&o)) {
             const Bounds box = rect->local_bounds();
+            clear_before(false);
             if (rect->corner_radius > 0) {
                 const auto outline = rounded_outline(box, rect->corner_radius);
                 if (rect->fill.a > 0)
@@ -406,22 +547,25 @@ struct Renderer::Impl {
                     thick_polyline(m, {{box.x_min, box.y_min}, {box.x_max, box.y_min}, {box.x_max, box.y_max}, {box.x_min, box.y_max}},
                                    rect->stroke_width, to_sdl(rect->stroke, alpha), true);
             }
-        } else if (auto* line = dynamic_cast<const Line*>(&o)) {
+        } else if (auto* line = display_cast<Line>(&o)) {
+            clear_before(false);
             thick_polyline(m, line->points, line->width, to_sdl(line->color, alpha), false);
-        } else if (auto* text = dynamic_cast<const Text*>(&o)) {
+        } else if (auto* text = display_cast<Text>(&o)) {
             int w, h;
             if (SDL_Texture* t = text_texture(*text, &w, &h)) {
                 // The texture is rendered at output resolution; its box is the measured content size. An outline
                 // lies round the box, drawn at the same scale as the glyphs.
                 Bounds box = text->local_bounds();
+                SDL_Color color = to_sdl(text->color, alpha);
                 const auto [edge, shadow] = outline_pixels(*text);
                 if (edge > 0 && w > 2 * edge && h > 2 * edge + shadow) {
                     const double kx = box.width() / (w - 2 * edge), ky = box.height() / (h - 2 * edge - shadow);
                     box = {box.x_min - edge * kx, box.y_min - edge * ky, box.x_max + edge * kx, box.y_max + (edge + shadow) * ky};
-                    quad(m, box, t, to_sdl(Color{1, 1, 1, text->color.a}, alpha));
-                } else {
-                    quad(m, box, t, to_sdl(text->color, alpha));
+                    color = to_sdl(Color{1, 1, 1, text->color.a}, alpha);
                 }
+                clear_before(false);
+                if (!text_upright(m, box, t, w, h, color))
+                    quad(m, box, t, color);
             }
         }
     }
@@ -457,16 +601,19 @@ struct Renderer::Impl {
         }
     }
 
-    // Drops the fitted copies of sizes no longer drawn.
+    // Drops the fitted and turned copies no longer drawn.
     void evict_fitted()
     {
-        for (auto& [name, entry] : images)
-            std::erase_if(entry.fitted, [&](const Fitted& f) {
-                const bool old = frame - f.last_used > fitted_unused_frames;
-                if (old)
-                    SDL_DestroyTexture(f.texture);
-                return old;
-            });
+        auto old = [&](auto& copy) {
+            const bool unused = frame - copy.last_used > fitted_unused_frames;
+            if (unused)
+                SDL_DestroyTexture(copy.texture);
+            return unused;
+        };
+        for (auto& [name, entry] : images) {
+            std::erase_if(entry.fitted, old);
+            std::erase_if(entry.turned, old);
+        }
     }
 
     void clear_all()
@@ -480,14 +627,18 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(SDL_Window* window, double content_width, double content_height, Resolver resolve)
+Renderer::Renderer(SDL_Window* window, double content_width, double content_height, Resolver resolve, bool software)
     : impl_(std::make_unique<Impl>())
 {
     impl_->window = window;
     impl_->content_w = content_width;
     impl_->content_h = content_height;
     impl_->resolve = std::move(resolve);
-    if (window) {
+    if (window && software) {
+        // The window's own surface, not one SDL would emulate through an OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    } else if (window) {
         renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
         if (!renderer_)
             renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -521,6 +672,12 @@ Renderer::~Renderer()
 
 void Renderer::draw_frame(const DisplayObject& root)
 {
+    render_frame(root);
+    present();
+}
+
+void Renderer::render_frame(const DisplayObject& root)
+{
     if (!renderer_)
         return;
     ++impl_->frame;
@@ -528,16 +685,22 @@ void Renderer::draw_frame(const DisplayObject& root)
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     impl_->set_view(w, h);
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    impl_->target = nullptr;
+    impl_->set_clip(std::nullopt);
+    impl_->clear_pending = true;
     impl_->draw(root, Affine{}, 1.0, std::nullopt);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    if (impl_->window)
-        SDL_RenderPresent(renderer_);
+    impl_->clear_before(false); // nothing was drawn
+    impl_->set_clip(std::nullopt);
+    SDL_RenderFlush(renderer_); // SDL batches the drawing until asked: done here, it is not timed as presenting
     impl_->evict_fitted();
     if (impl_->frame % 120 == 0)
         release_unused(240);
+}
+
+void Renderer::present()
+{
+    if (renderer_ && impl_->window)
+        SDL_RenderPresent(renderer_);
 }
 
 SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double scale, bool whole_frame)
@@ -556,16 +719,18 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
     const double saved_scale = impl_->pixel_scale;
     const int saved_w = impl_->out_w, saved_h = impl_->out_h;
     SDL_SetRenderTarget(renderer_, target);
+    SDL_Texture* const saved_target = impl_->target;
+    impl_->target = target;
     impl_->view = Affine::scale(scale, scale);
     impl_->pixel_scale = scale;
     impl_->out_w = w;
     impl_->out_h = h;
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    impl_->set_clip(std::nullopt);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const Affine parent = whole_frame || !object.parent() ? Affine{} : object.parent()->screen_transform();
     impl_->draw(object, parent, 1.0, std::nullopt);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    impl_->set_clip(std::nullopt);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
         log_line(std::string("Cannot read the picture: ") + SDL_GetError());
@@ -573,6 +738,7 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
         surface = nullptr;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
+    impl_->target = saved_target;
     SDL_DestroyTexture(target);
     impl_->view = saved_view;
     impl_->pixel_scale = saved_scale;
@@ -628,14 +794,14 @@ void Renderer::release_unused(int frames)
 namespace {
 void collect_files(const DisplayObject& o, std::set<std::string>& files)
 {
-    if (auto* image = dynamic_cast<const Image*>(&o)) {
+    if (auto* image = display_cast<Image>(&o)) {
         files.insert(image->file);
-    } else if (auto* button = dynamic_cast<const Button*>(&o)) {
+    } else if (auto* button = display_cast<Button>(&o)) {
         files.insert(button->normal_file);
         files.insert(button->pressed_file);
-    } else if (auto* sprite = dynamic_cast<const Sprite*>(&o)) {
+    } else if (auto* sprite = display_cast<Sprite>(&o)) {
         files.insert(sprite->frames.begin(), sprite->frames.end());
-    } else if (auto* group = dynamic_cast<const Group*>(&o)) {
+    } else if (auto* group = display_cast<Group>(&o)) {
         for (const auto& child : group->children())
             collect_files(*child, files);
     }
