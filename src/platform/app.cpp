@@ -566,6 +566,13 @@ void App::step()
     // Pictures belong to the scenes that show them: when a scene goes, so do the ones nobody else shows.
     if (scenes_freed && renderer_)
         renderer_->release_unreferenced(stage_->root());
+    // A scene built during the frame has its pictures decoded while its transition begins. Headless
+    // frames are not drawn: there only captures decode, from what preload_pictures() asked for.
+    if (window_ && scenes_->builds() != preloaded_builds_) {
+        preloaded_builds_ = scenes_->builds();
+        if (Scene* built = scenes_->find(scenes_->last_built()))
+            renderer_->preload(built->view());
+    }
     const double update_ms = ms_since(counter);
     double render_ms = 0, present_ms = 0;
     if (window_ && !suspended_) {
@@ -662,9 +669,19 @@ int App::run()
 }
 #endif
 
+void App::preload_pictures(const Group& scene_view)
+{
+    offscreen_renderer().preload(scene_view);
+}
+
 bool App::capture_jpeg(const Group& group, const std::filesystem::path& file, double scale, int quality)
 {
-    return offscreen_renderer().save_jpeg(group, file, scale, quality);
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const bool ok = offscreen_renderer().save_jpeg(group, file, scale, quality);
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f", ms_since(start));
+    log_line("Captura de " + file.filename().string() + ": " + ms + " ms");
+    return ok;
 }
 
 bool App::screenshot_png(const std::filesystem::path& file)

@@ -125,7 +125,11 @@ public:
     void on_frame_input(std::function<void()> fn) { frame_input_ = std::move(fn); }
     bool in_frame_work() const { return in_frame_; }
 
-    // Draws `group` alone at content resolution (times `scale`) into a JPEG file. False on failure (logged).
+    // Has the pictures of a scene's view (taken where its transition ends) decoded on worker threads
+    // ahead of a capture or of their first drawing. A window does it by itself for every new scene.
+    void preload_pictures(const Group& scene_view);
+    // Draws `group` alone at content resolution (times `scale`) into a JPEG file, logging how long it
+    // took. False on failure (logged).
     bool capture_jpeg(const Group& group, const std::filesystem::path& file, double scale = 1.0, int quality = 90);
     // Draws the whole frame into a PNG file at content resolution.
     bool screenshot_png(const std::filesystem::path& file);
@@ -155,6 +159,7 @@ private:
     void dispatch(const KeyInput& e);
     void dispatch(const WheelInput& e);
     void dispatch(const MouseButtonInput& e);
+    // The window's renderer, or (headless) the offscreen one, made on first use.
     Renderer& offscreen_renderer();
     Point window_to_content(double wx, double wy) const;
     void fire(LifecycleEvent event);
@@ -190,6 +195,7 @@ private:
     bool suspended_ = false;
     int exit_code_ = 0;
     std::uint64_t last_counter_ = 0;
+    std::uint64_t preloaded_builds_ = 0; // the scenes built whose pictures were asked for (windowed)
     std::unique_ptr<std::ofstream> frame_log_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/fonts.h"
 #include "platform/log.h"
+#include "platform/picture_decoder.h"
 #include "platform/software_pictures.h"
 
 #include <SDL.h>
@@ -38,6 +39,9 @@ struct TurnedCopy {
 
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
+    // Software renderer: the decoded picture, made a texture only once it is drawn at its stored size
+    // (most are drawn from fitted copies only, and a texture would be a second copy of it).
+    SDL_Surface* source = nullptr;
     int width = 0, height = 0;
     long long last_used = 0;
     Uint32 format = 0;
@@ -69,6 +73,9 @@ void destroy(CachedTexture& entry)
     if (entry.texture)
         SDL_DestroyTexture(entry.texture);
     entry.texture = nullptr;
+    if (entry.source)
+        SDL_FreeSurface(entry.source);
+    entry.source = nullptr;
 }
 
 std::size_t bytes(const CachedTexture& entry)
@@ -107,6 +114,7 @@ struct Renderer::Impl {
     SDL_Texture* target = nullptr;          // what is drawn into now: nullptr for the output itself
     std::optional<SDL_Rect> current_clip;   // as last set on the renderer
     bool clear_pending = false;             // the frame is not cleared yet
+    std::unique_ptr<PictureDecoder> decoder; // pictures decoded ahead of their first drawing
 
     // Whether `to` hides the whole output (inside the clip, if any, there is nothing else to see).
     bool covers_output(const SDL_Rect& to) const
@@ -137,55 +145,81 @@ struct Renderer::Impl {
         auto it = images.find(name);
         if (it == images.end()) {
             CachedTexture entry;
-            auto path = resolve(name);
-            SDL_Surface* surface = path ? IMG_Load(path->c_str()) : nullptr;
-            if (!surface) {
-                if (!missing_logged[name])
-                    log_line("Imagen no encontrada: " + name + (path ? std::string(" (") + IMG_GetError() + ")" : ""));
-                missing_logged[name] = true;
+            if (auto decoded = decoder->take(name)) {
+                entry_from(entry, *decoded);
             } else {
-                entry.texture = software ? software_texture(surface, &entry.format, &entry.spans)
-                                         : SDL_CreateTextureFromSurface(renderer, surface);
-                entry.width = surface->w;
-                entry.height = surface->h;
-                SDL_FreeSurface(surface);
-                if (entry.texture) {
-                    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+                auto path = resolve(name);
+                DecodedPicture picture;
+                picture.surface = path ? IMG_Load(path->c_str()) : nullptr;
+                if (!picture.surface) {
+                    if (!missing_logged[name])
+                        log_line("Imagen no encontrada: " + name + (path ? std::string(" (") + IMG_GetError() + ")" : ""));
+                    missing_logged[name] = true;
+                } else if (software) {
+                    SDL_Surface* converted = software_surface(picture.surface, &picture.format);
+                    if (converted != picture.surface) {
+                        SDL_FreeSurface(picture.surface);
+                        picture.surface = converted;
+                    }
+                    picture.spans = software::inked_spans(picture.surface);
                 }
+                if (picture.surface)
+                    entry_from(entry, picture);
             }
             it = images.emplace(name, std::move(entry)).first;
         }
         it->second.last_used = frame;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.texture || it->second.source ? &it->second : nullptr;
     }
 
-    // The picture in a 32-bit layout SDL blits quickly, readable again to make fitted copies: opaque
-    // pictures without an alpha channel, so that SDL can copy rather than blend them.
-    SDL_Texture* software_texture(SDL_Surface* surface, Uint32* format, std::vector<software::Span>* spans)
+    // The picture as a texture at its stored size, made from the decoded picture the first time.
+    SDL_Texture* full_texture(CachedTexture& entry)
     {
-        const bool alpha = SDL_ISPIXELFORMAT_ALPHA(surface->format->format) || SDL_HasColorKey(surface) ||
-                           (surface->format->palette && surface->format->palette->ncolors > 0 &&
-                            std::any_of(surface->format->palette->colors,
-                                        surface->format->palette->colors + surface->format->palette->ncolors,
-                                        [](const SDL_Color& c) { return c.a != 255; }));
-        *format = alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-        // Decoded RGBA is blitted about as fast as it is: converting a big picture would cost more.
-        const bool as_decoded = alpha && surface->format->BytesPerPixel == 4 && !SDL_HasColorKey(surface) &&
-                                (surface->format->format == SDL_PIXELFORMAT_ABGR8888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888);
-        if (as_decoded)
-            *format = surface->format->format;
-        SDL_Surface* converted = as_decoded ? surface : SDL_ConvertSurfaceFormat(surface, *format, 0);
-        if (!converted)
-            return nullptr;
-        *spans = software::inked_spans(converted);
-        SDL_Texture* texture = SDL_CreateTexture(renderer, *format, SDL_TEXTUREACCESS_STREAMING, converted->w, converted->h);
-        if (texture && SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) != 0) {
+        if (!entry.texture && entry.source) {
+            // Streaming: readable again to make fitted copies.
+            entry.texture = texture_of(entry.source, entry.format, SDL_TEXTUREACCESS_STREAMING);
+            if (entry.texture) {
+                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+            }
+            SDL_FreeSurface(entry.source);
+            entry.source = nullptr;
+        }
+        return entry.texture;
+    }
+
+    // The cache entry of a decoded picture (and of its fitted copy, when the decoder made one).
+    void entry_from(CachedTexture& entry, DecodedPicture& picture)
+    {
+        SDL_Surface* s = picture.surface;
+        entry.width = s->w;
+        entry.height = s->h;
+        if (!software) {
+            entry.texture = SDL_CreateTextureFromSurface(renderer, s);
+        } else {
+            entry.format = picture.format;
+            entry.spans = std::move(picture.spans);
+            entry.source = s;
+            picture.surface = nullptr;
+            if (picture.fitted)
+                if (SDL_Texture* f = texture_of(picture.fitted, picture.format, SDL_TEXTUREACCESS_STATIC)) {
+                    SDL_SetTextureBlendMode(f, SDL_BLENDMODE_BLEND);
+                    entry.fitted.push_back({f, picture.fitted->w, picture.fitted->h, frame, std::move(picture.fitted_spans)});
+                }
+        }
+        if (entry.texture) {
+            SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+        }
+    }
+
+    SDL_Texture* texture_of(SDL_Surface* s, Uint32 format, int access)
+    {
+        SDL_Texture* texture = SDL_CreateTexture(renderer, format, access, s->w, s->h);
+        if (texture && SDL_UpdateTexture(texture, nullptr, s->pixels, s->pitch) != 0) {
             SDL_DestroyTexture(texture);
             texture = nullptr;
         }
-        if (converted != surface)
-            SDL_FreeSurface(converted);
         return texture;
     }
 
@@ -199,8 +233,12 @@ struct Renderer::Impl {
             }
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) != 0)
+        if (entry.source) {
+            pixels = entry.source->pixels;
+            pitch = entry.source->pitch;
+        } else if (!entry.texture || SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) != 0) {
             return nullptr;
+        }
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels, entry.width, entry.height, 32, pitch, entry.format);
         SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, entry.format);
         SDL_Texture* texture = nullptr;
@@ -214,7 +252,8 @@ struct Renderer::Impl {
                 texture = nullptr;
             }
         }
-        SDL_UnlockTexture(entry.texture);
+        if (!entry.source)
+            SDL_UnlockTexture(entry.texture);
         SDL_FreeSurface(scaled);
         SDL_FreeSurface(source);
         if (!texture)
@@ -313,7 +352,7 @@ struct Renderer::Impl {
             const int width = static_cast<int>(std::lround(std::hypot(right.x - o.x, right.y - o.y)));
             const int height = static_cast<int>(std::lround(std::hypot(down.x - o.x, down.y - o.y)));
             const bool upright = std::fabs(right.y - o.y) < 1e-3 && std::fabs(down.x - o.x) < 1e-3 && right.x > o.x && down.y > o.y;
-            SDL_Texture* texture = entry->texture;
+            SDL_Texture* texture = nullptr;
             const std::vector<software::Span>* spans = &entry->spans;
             // A copy larger than twice the output would mostly be cut away: such zooms scale as drawn.
             if (width >= 1 && height >= 1 && (width != entry->width || height != entry->height) &&
@@ -322,6 +361,8 @@ struct Renderer::Impl {
                     texture = fitted->texture;
                     spans = &fitted->spans;
                 }
+            if (!texture && !(texture = full_texture(*entry)))
+                return;
             int tw = 0, th = 0;
             SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
             // An opaque picture drawn fully opaque is copied: blending one without an alpha channel takes
@@ -634,6 +675,8 @@ Renderer::Renderer(SDL_Window* window, double content_width, double content_heig
     impl_->content_w = content_width;
     impl_->content_h = content_height;
     impl_->resolve = std::move(resolve);
+    // The decoders are set up here, once, before any worker thread decodes with them.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (window && software) {
         // The window's own surface, not one SDL would emulate through an OpenGL texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -659,6 +702,7 @@ Renderer::Renderer(SDL_Window* window, double content_width, double content_heig
         log_line(std::string("Renderer: ") + info.name);
         impl_->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
+    impl_->decoder = std::make_unique<PictureDecoder>(impl_->software);
 }
 
 Renderer::~Renderer()
@@ -808,10 +852,79 @@ void collect_files(const DisplayObject& o, std::set<std::string>& files)
 }
 } // namespace
 
+namespace {
+// The pictures a visible object inside the output shows (every frame of a sprite, both pictures of a
+// button), with the size in output pixels an upright one is drawn at.
+void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine& view, int out_w, int out_h,
+                     std::vector<std::pair<std::string, std::pair<int, int>>>& wanted)
+{
+    if (!o.visible)
+        return;
+    const Affine m = parent * o.local_transform();
+    if (auto* group = display_cast<Group>(&o)) {
+        for (const auto& child : group->children())
+            wanted_pictures(*child, m, view, out_w, out_h, wanted);
+        return;
+    }
+    std::vector<const std::string*> files;
+    if (auto* image = display_cast<Image>(&o)) {
+        files.push_back(&image->file);
+    } else if (auto* button = display_cast<Button>(&o)) {
+        files.push_back(&button->normal_file);
+        files.push_back(&button->pressed_file);
+    } else if (auto* sprite = display_cast<Sprite>(&o)) {
+        for (const auto& f : sprite->frames)
+            files.push_back(&f);
+    } else {
+        return;
+    }
+    const Bounds box = o.local_bounds();
+    const Affine to_out = view * m;
+    const Point a = to_out.apply({box.x_min, box.y_min});
+    const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
+    const Point far = {right.x + down.x - a.x, right.y + down.y - a.y};
+    const double x_min = std::min({a.x, right.x, down.x, far.x}), x_max = std::max({a.x, right.x, down.x, far.x});
+    const double y_min = std::min({a.y, right.y, down.y, far.y}), y_max = std::max({a.y, right.y, down.y, far.y});
+    if (x_max <= 0 || y_max <= 0 || x_min >= out_w || y_min >= out_h)
+        return;
+    const bool upright = std::fabs(right.y - a.y) < 1e-3 && std::fabs(down.x - a.x) < 1e-3 && right.x > a.x && down.y > a.y;
+    const int width = static_cast<int>(std::lround(right.x - a.x)), height = static_cast<int>(std::lround(down.y - a.y));
+    const bool fit = upright && width >= 1 && height >= 1 && static_cast<double>(width) * height <= 2.0 * out_w * out_h;
+    for (const std::string* f : files)
+        if (!f->empty())
+            wanted.push_back({*f, fit ? std::pair{width, height} : std::pair{0, 0}});
+}
+} // namespace
+
+void Renderer::preload(const Group& scene_view)
+{
+    if (!renderer_ || !impl_->decoder)
+        return;
+    if (impl_->out_w == 0) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        impl_->set_view(w, h);
+    }
+    // As the scene shows once its transition has ended: at the origin, whatever its view's offset now.
+    std::vector<std::pair<std::string, std::pair<int, int>>> wanted;
+    for (const auto& child : scene_view.children())
+        wanted_pictures(*child, Affine{}, impl_->view, impl_->out_w, impl_->out_h, wanted);
+    std::vector<DecodeRequest> requests;
+    std::set<std::string> asked;
+    for (auto& [name, size] : wanted) {
+        if (impl_->images.count(name) || impl_->decoder->pending(name) || !asked.insert(name).second)
+            continue;
+        if (auto path = impl_->resolve(name))
+            requests.push_back({name, *path, impl_->software ? size.first : 0, impl_->software ? size.second : 0});
+    }
+    impl_->decoder->start(std::move(requests));
+}
+
 void Renderer::release_unreferenced(const DisplayObject& root)
 {
     std::set<std::string> used;
     collect_files(root, used);
+    impl_->decoder->drop_except(used);
     for (auto it = impl_->images.begin(); it != impl_->images.end();) {
         if (!used.count(it->first)) {
             destroy(it->second);

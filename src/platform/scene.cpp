@@ -77,6 +77,8 @@ Scene& SceneManager::build(const std::string& name)
     Scene& ref = *scene;
     scenes_[name] = std::move(scene);
     ref.create();
+    ++builds_;
+    last_built_ = name;
     return ref;
 }
 
