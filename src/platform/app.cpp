@@ -106,6 +106,9 @@ bool use_software_renderer(RendererChoice choice)
 {
     if (choice != RendererChoice::Auto)
         return choice == RendererChoice::Software;
+#ifdef __EMSCRIPTEN__
+    return false; // the browser draws through WebGL
+#endif
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
         if (entry.path().filename().string().rfind("renderD", 0) == 0)
