@@ -573,8 +573,7 @@ void App::step()
     // frames are not drawn: there only captures decode, from what preload_pictures() asked for.
     if (window_ && scenes_->builds() != preloaded_builds_) {
         preloaded_builds_ = scenes_->builds();
-        if (Scene* built = scenes_->find(scenes_->last_built()))
-            renderer_->preload(built->view());
+        renderer_->preload(stage_->root()); // the scene's view, and what it puts in the layers beside it
     }
     const double update_ms = ms_since(counter);
     double render_ms = 0, present_ms = 0;
@@ -672,9 +671,9 @@ int App::run()
 }
 #endif
 
-void App::preload_pictures(const Group& scene_view)
+void App::preload_pictures(const Group& group)
 {
-    offscreen_renderer().preload(scene_view);
+    offscreen_renderer().preload(group);
 }
 
 bool App::capture_jpeg(const Group& group, const std::filesystem::path& file, double scale, int quality)

@@ -125,9 +125,9 @@ public:
     void on_frame_input(std::function<void()> fn) { frame_input_ = std::move(fn); }
     bool in_frame_work() const { return in_frame_; }
 
-    // Has the pictures of a scene's view (taken where its transition ends) decoded on worker threads
-    // ahead of a capture or of their first drawing. A window does it by itself for every new scene.
-    void preload_pictures(const Group& scene_view);
+    // Has the pictures shown under `group` decoded on worker threads ahead of a capture or of their
+    // first drawing. A window does it by itself for the whole tree whenever a scene is built.
+    void preload_pictures(const Group& group);
     // Draws `group` alone at content resolution (times `scale`) into a JPEG file, logging how long it
     // took. False on failure (logged).
     bool capture_jpeg(const Group& group, const std::filesystem::path& file, double scale = 1.0, int quality = 90);

@@ -853,8 +853,9 @@ void collect_files(const DisplayObject& o, std::set<std::string>& files)
 } // namespace
 
 namespace {
-// The pictures a visible object inside the output shows (every frame of a sprite, both pictures of a
-// button), with the size in output pixels an upright one is drawn at.
+// The pictures a visible object shows (every frame of a sprite, both pictures of a button), with the
+// size in output pixels an upright one is drawn at. Those outside the output count too: a gun rising from
+// below, a banner dropping in, a panel sliding in are all drawn within moments.
 void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine& view, int out_w, int out_h,
                      std::vector<std::pair<std::string, std::pair<int, int>>>& wanted)
 {
@@ -882,11 +883,6 @@ void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine&
     const Affine to_out = view * m;
     const Point a = to_out.apply({box.x_min, box.y_min});
     const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
-    const Point far = {right.x + down.x - a.x, right.y + down.y - a.y};
-    const double x_min = std::min({a.x, right.x, down.x, far.x}), x_max = std::max({a.x, right.x, down.x, far.x});
-    const double y_min = std::min({a.y, right.y, down.y, far.y}), y_max = std::max({a.y, right.y, down.y, far.y});
-    if (x_max <= 0 || y_max <= 0 || x_min >= out_w || y_min >= out_h)
-        return;
     const bool upright = std::fabs(right.y - a.y) < 1e-3 && std::fabs(down.x - a.x) < 1e-3 && right.x > a.x && down.y > a.y;
     const int width = static_cast<int>(std::lround(right.x - a.x)), height = static_cast<int>(std::lround(down.y - a.y));
     const bool fit = upright && width >= 1 && height >= 1 && static_cast<double>(width) * height <= 2.0 * out_w * out_h;
@@ -896,7 +892,7 @@ void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine&
 }
 } // namespace
 
-void Renderer::preload(const Group& scene_view)
+void Renderer::preload(const DisplayObject& root)
 {
     if (!renderer_ || !impl_->decoder)
         return;
@@ -905,10 +901,9 @@ void Renderer::preload(const Group& scene_view)
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         impl_->set_view(w, h);
     }
-    // As the scene shows once its transition has ended: at the origin, whatever its view's offset now.
     std::vector<std::pair<std::string, std::pair<int, int>>> wanted;
-    for (const auto& child : scene_view.children())
-        wanted_pictures(*child, Affine{}, impl_->view, impl_->out_w, impl_->out_h, wanted);
+    wanted_pictures(root, root.parent() ? root.parent()->screen_transform() : Affine{}, impl_->view, impl_->out_w,
+                    impl_->out_h, wanted);
     std::vector<DecodeRequest> requests;
     std::set<std::string> asked;
     for (auto& [name, size] : wanted) {

@@ -48,11 +48,10 @@ public:
     std::size_t texture_count() const;
     // Frees textures not drawn during the last `frames` frames.
     void release_unused(int frames);
-    // Starts decoding, on worker threads, the pictures the visible objects of a scene's view show inside
-    // the output (the view taken at the origin, where its transition ends), and their copies fitted to the
-    // sizes they are drawn at; drawing one waits for it if needed. Called when a scene has been built, so
-    // that its first frames do not stall on decoding.
-    void preload(const Group& scene_view);
+    // Starts decoding, on worker threads, the pictures the visible objects under `root` show (on the
+    // output or not yet), and their copies fitted to the sizes they are drawn at; drawing one waits for it
+    // if needed. Called when a scene has been built, so that its first frames do not stall on decoding.
+    void preload(const DisplayObject& root);
     // Frees every picture that no object of the tree under `root` shows (after a scene is released).
     void release_unreferenced(const DisplayObject& root);
 

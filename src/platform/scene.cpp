@@ -78,7 +78,6 @@ Scene& SceneManager::build(const std::string& name)
     scenes_[name] = std::move(scene);
     ref.create();
     ++builds_;
-    last_built_ = name;
     return ref;
 }
 

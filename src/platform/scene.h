@@ -71,9 +71,8 @@ public:
     Scene* current() const;
     Scene* find(const std::string& name) const;
     bool transitioning() const { return transition_active_; }
-    // Counts the scenes built so far, and names the last one (for work done once per new scene).
+    // Counts the scenes built so far (for work done once per new scene).
     std::uint64_t builds() const { return builds_; }
-    const std::string& last_built() const { return last_built_; }
 
     // Advances transitions and every live scene's scheduler.
     void advance(double now_ms, double dt_ms);
@@ -91,7 +90,7 @@ private:
     Stage& stage_;
     std::map<std::string, SceneFactory> factories_;
     std::map<std::string, std::unique_ptr<Scene>> scenes_;
-    std::string current_, previous_, incoming_, last_built_;
+    std::string current_, previous_, incoming_;
     std::uint64_t builds_ = 0;
     Transition transition_{};
     double transition_start_ = 0, now_ = 0;
