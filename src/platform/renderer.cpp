@@ -116,6 +116,26 @@ struct Renderer::Impl {
     bool clear_pending = false;             // the frame is not cleared yet
     std::unique_ptr<PictureDecoder> decoder; // pictures decoded ahead of their first drawing
 
+    // Whether the box (local units, under `m`) lies wholly outside the output or the clip: a row of a long
+    // list scrolled away costs no drawing and no text picture.
+    bool hidden(const Affine& m, const Bounds& box) const
+    {
+        const Affine to_out = view * m;
+        const Point o = to_out.apply({box.x_min, box.y_min});
+        const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
+        const Point far = {right.x + down.x - o.x, right.y + down.y - o.y};
+        const double x_min = std::min({o.x, right.x, down.x, far.x}), x_max = std::max({o.x, right.x, down.x, far.x});
+        const double y_min = std::min({o.y, right.y, down.y, far.y}), y_max = std::max({o.y, right.y, down.y, far.y});
+        double left = 0, top = 0, width = out_w, height = out_h;
+        if (current_clip) {
+            left = current_clip->x;
+            top = current_clip->y;
+            width = current_clip->w;
+            height = current_clip->h;
+        }
+        return x_max <= left || y_max <= top || x_min >= left + width || y_min >= top + height;
+    }
+
     // Whether `to` hides the whole output (inside the clip, if any, there is nothing else to see).
     bool covers_output(const SDL_Rect& to) const
     {
@@ -337,10 +357,9 @@ struct Renderer::Impl {
         const Point o = to_out.apply({box.x_min, box.y_min});
         const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
         const Point far = {right.x + down.x - o.x, right.y + down.y - o.y};
-        // A picture wholly outside the output is not drawn, nor decoded for it; one already decoded stays.
-        const double x_min = std::min({o.x, right.x, down.x, far.x}), x_max = std::max({o.x, right.x, down.x, far.x});
-        const double y_min = std::min({o.y, right.y, down.y, far.y}), y_max = std::max({o.y, right.y, down.y, far.y});
-        if (x_max <= 0 || y_max <= 0 || x_min >= out_w || y_min >= out_h) {
+        // A picture wholly outside the output (or its clip) is not drawn, nor decoded for it; one already
+        // decoded stays.
+        if (hidden(m, box)) {
             if (auto it = images.find(file); it != images.end())
                 it->second.last_used = frame;
             return;
@@ -574,6 +593,9 @@ struct Renderer::Impl {
             picture(m, sprite->local_bounds(), sprite->current_file(), to_sdl(Color{}, alpha));
         } else if (auto* rect = display_cast<Rect>(&o)) {
             const Bounds box = rect->local_bounds();
+            const double pad = rect->stroke_width > 0 ? rect->stroke_width : 0;
+            if (hidden(m, Bounds{box.x_min - pad, box.y_min - pad, box.x_max + pad, box.y_max + pad}))
+                return;
             clear_before(false);
             if (rect->corner_radius > 0) {
                 const auto outline = rounded_outline(box, rect->corner_radius);
@@ -593,10 +615,14 @@ struct Renderer::Impl {
             thick_polyline(m, line->points, line->width, to_sdl(line->color, alpha), false);
         } else if (auto* text = display_cast<Text>(&o)) {
             int w, h;
+            const Bounds text_box = text->local_bounds();
+            const double rim = text->size / 2; // room for an outline and shadow round the box
+            if (hidden(m, Bounds{text_box.x_min - rim, text_box.y_min - rim, text_box.x_max + rim, text_box.y_max + rim}))
+                return;
             if (SDL_Texture* t = text_texture(*text, &w, &h)) {
                 // The texture is rendered at output resolution; its box is the measured content size. An outline
                 // lies round the box, drawn at the same scale as the glyphs.
-                Bounds box = text->local_bounds();
+                Bounds box = text_box;
                 SDL_Color color = to_sdl(text->color, alpha);
                 const auto [edge, shadow] = outline_pixels(*text);
                 if (edge > 0 && w > 2 * edge && h > 2 * edge + shadow) {

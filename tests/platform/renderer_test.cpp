@@ -556,3 +556,33 @@ TEST_F(PictureTest, TransparentAndOpaquePartsOfAPictureLeaveWhatIsBelowAsBlendin
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClippedDrawing, RowsOutsideTheClipMakeNoPictures)
+{
+    auto root = platform::Group::create();
+    auto list = platform::Group::create(root.get());
+    list->set_clip(platform::ClipRect{0, 100, 960, 200});
+    struct Case {
+        int rows;
+        double scrolled; // how far the rows have moved up
+    };
+    for (const Case& c : {Case{20, 0}, Case{2000, 0}, Case{2000, 20000}}) {
+        list->clear();
+        for (int i = 0; i < c.rows; ++i) {
+            auto row = platform::Text::create(list.get(), "Row " + std::to_string(i), "Arial", 20);
+            row->set_anchor(0, 0);
+            row->set_position(10, 40.0 * i - c.scrolled);
+            auto line = platform::Rect::create(list.get(), 900, 2);
+            line->set_position(480, 40.0 * i + 30 - c.scrolled);
+        }
+        platform::Renderer renderer(nullptr, 960, 640, [](const std::string&) { return std::nullopt; });
+        renderer.draw_frame(*root);
+        // Only the five rows inside the clip (and the one cut by its edge) have a text picture.
+        EXPECT_LE(renderer.texture_count(), 6u) << c.rows << " rows scrolled by " << c.scrolled;
+        EXPECT_GE(renderer.texture_count(), 5u) << c.rows << " rows scrolled by " << c.scrolled;
+    }
+}
+
+} // namespace
