@@ -673,7 +673,9 @@ int App::run()
 
 void App::preload_pictures(const Group& group)
 {
-    offscreen_renderer().preload(group);
+    // Headless time runs far ahead of the workers: a capture decodes what it draws itself, side by side.
+    if (window_)
+        renderer_->preload(group);
 }
 
 bool App::capture_jpeg(const Group& group, const std::filesystem::path& file, double scale, int quality)

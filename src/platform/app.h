@@ -125,8 +125,8 @@ public:
     void on_frame_input(std::function<void()> fn) { frame_input_ = std::move(fn); }
     bool in_frame_work() const { return in_frame_; }
 
-    // Has the pictures shown under `group` decoded on worker threads ahead of a capture or of their
-    // first drawing. A window does it by itself for the whole tree whenever a scene is built.
+    // In a window, has the pictures shown under `group` decoded on worker threads ahead of a capture or
+    // of their first drawing (it does so by itself for the whole tree whenever a scene is built).
     void preload_pictures(const Group& group);
     // Draws `group` alone at content resolution (times `scale`) into a JPEG file, logging how long it
     // took. False on failure (logged).

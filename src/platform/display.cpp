@@ -55,7 +55,12 @@ void DisplayObject::to_back()
 
 Affine DisplayObject::local_transform() const
 {
-    return Affine::translate(x, y) * Affine::rotate_degrees(rotation) * Affine::scale(xscale, yscale);
+    // translate(x, y) * rotate(rotation) * scale(xscale, yscale), multiplied out (the same values to the
+    // bit); most objects are not turned and need no sine or cosine.
+    if (rotation == 0)
+        return {xscale, 0, 0, yscale, x, y};
+    const Affine r = Affine::rotate_degrees(rotation);
+    return {r.a * xscale, r.b * xscale, r.c * yscale, r.d * yscale, x, y};
 }
 
 Affine DisplayObject::screen_transform() const

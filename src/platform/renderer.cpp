@@ -115,6 +115,8 @@ struct Renderer::Impl {
     std::optional<SDL_Rect> current_clip;   // as last set on the renderer
     bool clear_pending = false;             // the frame is not cleared yet
     std::unique_ptr<PictureDecoder> decoder; // pictures decoded ahead of their first drawing
+    // Has the decoder start on the pictures (with the sizes they are drawn at) not decoded or asked for yet.
+    void request(const std::vector<std::pair<std::string, std::pair<int, int>>>& wanted);
 
     // Whether the box (local units, under `m`) lies wholly outside the output or the clip: a row of a long
     // list scrolled away costs no drawing and no text picture.
@@ -694,6 +696,58 @@ struct Renderer::Impl {
     }
 };
 
+namespace {
+// The pictures a visible object shows (every frame of a sprite, both pictures of a button), with the
+// size in output pixels an upright one is drawn at. Those outside the output count too: a gun rising from
+// below, a banner dropping in, a panel sliding in are all drawn within moments.
+// With `drawn_only`, just what drawing the tree now shows: the current picture of each object that is
+// visible, not transparent and on the output.
+void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine& view, int out_w, int out_h,
+                     bool drawn_only, std::vector<std::pair<std::string, std::pair<int, int>>>& wanted)
+{
+    if (!o.visible || (drawn_only && o.alpha <= 0))
+        return;
+    const Affine m = parent * o.local_transform();
+    if (auto* group = display_cast<Group>(&o)) {
+        for (const auto& child : group->children())
+            wanted_pictures(*child, m, view, out_w, out_h, drawn_only, wanted);
+        return;
+    }
+    std::vector<const std::string*> files;
+    if (auto* image = display_cast<Image>(&o)) {
+        files.push_back(&image->file);
+    } else if (auto* button = display_cast<Button>(&o)) {
+        files.push_back(drawn_only ? &button->current_file() : &button->normal_file);
+        if (!drawn_only)
+            files.push_back(&button->pressed_file);
+    } else if (auto* sprite = display_cast<Sprite>(&o)) {
+        if (drawn_only)
+            files.push_back(&sprite->current_file());
+        else
+            for (const auto& f : sprite->frames)
+                files.push_back(&f);
+    } else {
+        return;
+    }
+    const Bounds box = o.local_bounds();
+    const Affine to_out = view * m;
+    const Point a = to_out.apply({box.x_min, box.y_min});
+    const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
+    if (drawn_only) {
+        const Point far = {right.x + down.x - a.x, right.y + down.y - a.y};
+        if (std::max({a.x, right.x, down.x, far.x}) <= 0 || std::max({a.y, right.y, down.y, far.y}) <= 0 ||
+            std::min({a.x, right.x, down.x, far.x}) >= out_w || std::min({a.y, right.y, down.y, far.y}) >= out_h)
+            return;
+    }
+    const bool upright = std::fabs(right.y - a.y) < 1e-3 && std::fabs(down.x - a.x) < 1e-3 && right.x > a.x && down.y > a.y;
+    const int width = static_cast<int>(std::lround(right.x - a.x)), height = static_cast<int>(std::lround(down.y - a.y));
+    const bool fit = upright && width >= 1 && height >= 1 && static_cast<double>(width) * height <= 2.0 * out_w * out_h;
+    for (const std::string* f : files)
+        if (!f->empty())
+            wanted.push_back({*f, fit ? std::pair{width, height} : std::pair{0, 0}});
+}
+} // namespace
+
 Renderer::Renderer(SDL_Window* window, double content_width, double content_height, Resolver resolve, bool software)
     : impl_(std::make_unique<Impl>())
 {
@@ -799,6 +853,13 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const Affine parent = whole_frame || !object.parent() ? Affine{} : object.parent()->screen_transform();
+    // The pictures this picture shows and nobody has decoded yet (headless, every one) are decoded side by
+    // side rather than one after the other as they are drawn.
+    if (impl_->decoder) {
+        std::vector<std::pair<std::string, std::pair<int, int>>> wanted;
+        wanted_pictures(object, parent, impl_->view, w, h, true, wanted);
+        impl_->request(wanted);
+    }
     impl_->draw(object, parent, 1.0, std::nullopt);
     impl_->set_clip(std::nullopt);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -878,45 +939,6 @@ void collect_files(const DisplayObject& o, std::set<std::string>& files)
 }
 } // namespace
 
-namespace {
-// The pictures a visible object shows (every frame of a sprite, both pictures of a button), with the
-// size in output pixels an upright one is drawn at. Those outside the output count too: a gun rising from
-// below, a banner dropping in, a panel sliding in are all drawn within moments.
-void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine& view, int out_w, int out_h,
-                     std::vector<std::pair<std::string, std::pair<int, int>>>& wanted)
-{
-    if (!o.visible)
-        return;
-    const Affine m = parent * o.local_transform();
-    if (auto* group = display_cast<Group>(&o)) {
-        for (const auto& child : group->children())
-            wanted_pictures(*child, m, view, out_w, out_h, wanted);
-        return;
-    }
-    std::vector<const std::string*> files;
-    if (auto* image = display_cast<Image>(&o)) {
-        files.push_back(&image->file);
-    } else if (auto* button = display_cast<Button>(&o)) {
-        files.push_back(&button->normal_file);
-        files.push_back(&button->pressed_file);
-    } else if (auto* sprite = display_cast<Sprite>(&o)) {
-        for (const auto& f : sprite->frames)
-            files.push_back(&f);
-    } else {
-        return;
-    }
-    const Bounds box = o.local_bounds();
-    const Affine to_out = view * m;
-    const Point a = to_out.apply({box.x_min, box.y_min});
-    const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
-    const bool upright = std::fabs(right.y - a.y) < 1e-3 && std::fabs(down.x - a.x) < 1e-3 && right.x > a.x && down.y > a.y;
-    const int width = static_cast<int>(std::lround(right.x - a.x)), height = static_cast<int>(std::lround(down.y - a.y));
-    const bool fit = upright && width >= 1 && height >= 1 && static_cast<double>(width) * height <= 2.0 * out_w * out_h;
-    for (const std::string* f : files)
-        if (!f->empty())
-            wanted.push_back({*f, fit ? std::pair{width, height} : std::pair{0, 0}});
-}
-} // namespace
 
 void Renderer::preload(const DisplayObject& root)
 {
@@ -929,16 +951,21 @@ void Renderer::preload(const DisplayObject& root)
     }
     std::vector<std::pair<std::string, std::pair<int, int>>> wanted;
     wanted_pictures(root, root.parent() ? root.parent()->screen_transform() : Affine{}, impl_->view, impl_->out_w,
-                    impl_->out_h, wanted);
+                    impl_->out_h, false, wanted);
+    impl_->request(wanted);
+}
+
+void Renderer::Impl::request(const std::vector<std::pair<std::string, std::pair<int, int>>>& wanted)
+{
     std::vector<DecodeRequest> requests;
     std::set<std::string> asked;
     for (auto& [name, size] : wanted) {
-        if (impl_->images.count(name) || impl_->decoder->pending(name) || !asked.insert(name).second)
+        if (images.count(name) || decoder->pending(name) || !asked.insert(name).second)
             continue;
-        if (auto path = impl_->resolve(name))
-            requests.push_back({name, *path, impl_->software ? size.first : 0, impl_->software ? size.second : 0});
+        if (auto path = resolve(name))
+            requests.push_back({name, *path, software ? size.first : 0, software ? size.second : 0});
     }
-    impl_->decoder->start(std::move(requests));
+    decoder->start(std::move(requests));
 }
 
 void Renderer::release_unreferenced(const DisplayObject& root)
