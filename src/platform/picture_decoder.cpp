@@ -116,6 +116,8 @@ void PictureDecoder::start(std::vector<DecodeRequest> requests)
         workers_.push_back(std::async(std::launch::async, [jobs, next, software = software_, stopping = stopping_] {
             for (std::size_t j = (*next)++; j < jobs->size(); j = (*next)++)
                 (*jobs)[j].done.set_value(*stopping ? nullptr : decode((*jobs)[j].request, software));
+            // SDL keeps an error message per thread; a thread SDL did not start has to free its own.
+            SDL_TLSCleanup();
         }));
 }
 
