@@ -570,7 +570,7 @@ void App::step()
     if (scenes_freed && renderer_)
         renderer_->release_unreferenced(stage_->root());
     // A scene built during the frame has its pictures decoded while its transition begins. Headless
-    // frames are not drawn: there only captures decode, from what preload_pictures() asked for.
+    // frames are not drawn: there a capture decodes what it draws, when it draws it.
     if (window_ && scenes_->builds() != preloaded_builds_) {
         preloaded_builds_ = scenes_->builds();
         renderer_->preload(stage_->root()); // the scene's view, and what it puts in the layers beside it
