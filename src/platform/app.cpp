@@ -337,6 +337,7 @@ void App::suspend()
     suspended_ = true;
     clock_.set_suspended(true);
     audio_->pause(0);
+    audio_->music().set_suspended(true);
     fire(LifecycleEvent::Suspend);
 }
 
@@ -347,6 +348,7 @@ void App::resume()
     suspended_ = false;
     clock_.set_suspended(false);
     audio_->resume(0);
+    audio_->music().set_suspended(false);
     fire(LifecycleEvent::Resume);
 }
 
