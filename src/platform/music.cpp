@@ -187,7 +187,8 @@ void Music::advance(double now_ms)
                 continue;
             v.chunk = v.decoding.get();
             if (!v.chunk) {
-                log_line("Music: cannot load " + v.file.string() + " (" + Mix_GetError() + ")");
+                const std::string why = Mix_GetError();
+                log_line("Music: cannot load " + v.file.string() + (why.empty() ? "" : " (" + why + ")"));
                 if (i == current_)
                     piece_.clear();
                 v = Voice{};

@@ -47,6 +47,8 @@ public:
     const std::filesystem::path& current() const { return piece_; }
     double level() const;
     bool enabled() const { return enabled_; }
+    // The current piece is decoded and its mixer channel plays (never without a device).
+    bool sounding() const { return !piece_.empty() && voices_[current_].started; }
     double duck_level() const { return duck_.target(); }
 
 private:
