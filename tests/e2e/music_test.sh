@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The music as a player hears it: the game runs in a window on SDL's dummy video driver (a headless run is
+# silent by design) and mixes into SDL's disk audio driver, whose raw output the probe reads back.
+#  1. The menus' theme plays in the main menu and runs on, without a restart, through the play menu and the
+#     screen selection: the theme lines up with the output at the same lag before and after every change.
+#  2. A ball screen's loop plays under the round and is lowered under the result window.
+#  3. With sound off nothing at all plays: the output is all zeros.
+# The three runs go side by side (each lasts as long as it plays, in real time).
+# usage: music_test.sh TARVEXA RESOURCES PROBE
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+probe=$3
+
+# "X Y" at the centre of the button with this id in a tree dump; empty when it is not there.
+centre() {
+  grep -o "\"id\":\"$1\",[^]]*\]" "$2" | head -1 | sed 's/.*\[\(.*\)\]/\1/' |
+    awk -F, '{ printf "%d %d", ($1 + $3) / 2, ($2 + $4) / 2 }'
+}
+tap() { # T ID DUMP
+  local xy
+  xy=$(centre "$2" "$3")
+  [ -n "$xy" ] || { fail "no button '$2' in $3"; return; }
+  printf '%s down 1 %s\n%s up 1 %s\n' "$1" "$xy" "$(($1 + 50))" "$xy"
+}
+# A fresh documents folder (already installed: the main menu comes first) with the sound setting $2.
+folder() { # name sound
+  mkdir -p "$work/$1"
+  sed "0,/<actual>1<\/actual>/s//<actual>$2<\/actual>/" "$resources/settings.xml" > "$work/$1/settings.xml"
+  grep -q "<actual>$2</actual>" "$work/$1/settings.xml" || fail "cannot set the sound to $2"
+}
+heard() { # name args...: a windowed run into $work/name.raw
+  local name=$1
+  shift
+  TMPDIR="$work/$name" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
+    "$game" --resources "$resources" --data-dir "$work/$name" --seed 1 "$@" > "$work/$name.log" 2>&1
+}
+
+# The buttons' places, from headless dumps of the main menu and the play menu.
+folder layout 1
+printf '2500 dump %s\n2600 quit\n' "$work/menu.json" > "$work/l1.txt"
+"$game" --headless --resources "$resources" --data-dir "$work/layout" --script "$work/l1.txt" >/dev/null 2>&1
+{ tap 2500 play "$work/menu.json"; printf '3500 dump %s\n3600 quit\n' "$work/play.json"; } > "$work/l2.txt"
+"$game" --headless --resources "$resources" --data-dir "$work/layout" --script "$work/l2.txt" >/dev/null 2>&1
+{ tap 4000 play "$work/menu.json"; tap 6000 selectscreen "$work/play.json"; printf '8500 quit\n'; } > "$work/walk.txt"
+
+folder menus 1
+folder silent 0
+folder level 1
+heard menus --script "$work/walk.txt" &
+heard silent --script "$work/walk.txt" &
+heard level --play bolas --autoplay --autoplay-skill 1 --quit-after-result &
+wait
+
+# 1. The theme lines up at one lag in the main menu (3.5 s), the play menu (5.6 s) and the selection (8 s).
+grep -q '^Entrando en escena: menu_play_selectscreen$' "$work/menus.log" || fail "the walk did not reach the selection"
+theme="$resources/musica_menus.mp3"
+lags=""
+for t in 3.5 5.6 8.0; do
+  read -r lag c < <("$probe" lag "$work/menus.raw" "$theme" "$t") || { fail "no output at $t s"; continue; }
+  awk -v c="$c" 'BEGIN { exit !(c > 0.8) }' || fail "the theme is not what plays at $t s (correlation $c)"
+  lags="$lags $lag"
+  echo "theme at $t s: lag $lag, correlation $c"
+done
+first=$(echo "$lags" | awk '{ print $1 }')
+for lag in $lags; do
+  [ $((lag > first ? lag - first : first - lag)) -le 2 ] || fail "the theme restarted: lags$lags"
+done
+
+# 2. The ball screen's loop, at full level during the round and lowered under the result window.
+loop="$resources/musica_bolas.mp3"
+seconds=$(awk -v b="$(stat -c %s "$work/level.raw")" 'BEGIN { printf "%.2f", b / 176400 }')
+play_t=$(awk -v s="$seconds" 'BEGIN { printf "%.2f", s - 4 }')
+end_t=$(awk -v s="$seconds" 'BEGIN { printf "%.2f", s - 0.25 }')
+read -r lag c < <("$probe" lag "$work/level.raw" "$loop" "$play_t")
+awk -v c="$c" 'BEGIN { exit !(c > 0.5) }' || fail "the level's loop is not what plays at $play_t s (correlation $c)"
+during=$("$probe" gain "$work/level.raw" "$loop" "$lag" "$play_t")
+under=$("$probe" gain "$work/level.raw" "$loop" "$lag" "$end_t")
+echo "level loop: gain $during in the round ($play_t s), $under under the result window ($end_t s of $seconds)"
+awk -v a="$during" -v b="$under" 'BEGIN { exit !(a > 0.8 && b > 0.15 && b < 0.6 * a) }' ||
+  fail "the loop is not lowered under the result window ($during then $under)"
+
+# 3. Sound off: not a single sample, music or effect, in the whole walk.
+[ -s "$work/silent.raw" ] || fail "the silent run wrote no audio"
+peak=$("$probe" level "$work/silent.raw" 0 60)
+[ "$peak" = "0.000000" ] || fail "something played with sound off (peak $peak)"
+
+finish "Music through the disk audio driver"
