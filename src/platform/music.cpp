@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -15,12 +16,8 @@ namespace {
 
 constexpr double enable_fade_ms = 500; // the sound switched back on: the piece comes in, never with a jump
 
-Mix_Chunk* decode(const std::filesystem::path& file)
-{
-    return Mix_LoadWAV(file.c_str());
-}
-
-bool ready(const std::future<Mix_Chunk*>& f)
+template <typename T>
+bool ready(const std::future<T>& f)
 {
     return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -145,7 +142,14 @@ double Music::level() const
 
 void Music::start_decoding(Voice& v)
 {
-    v.decoding = std::async(std::launch::async, decode, v.file);
+    v.decoding = std::async(std::launch::async, [file = v.file] {
+        Decoded d;
+        d.chunk = Mix_LoadWAV(file.c_str());
+        if (!d.chunk)
+            d.error = Mix_GetError();
+        SDL_TLSCleanup(); // SDL keeps the error text per thread; this one ends here
+        return d;
+    });
 }
 
 void Music::release(Voice& v)
@@ -154,7 +158,7 @@ void Music::release(Voice& v)
     if (v.started)
         Mix_HaltChannel(channel);
     if (v.decoding.valid())
-        v.chunk = v.decoding.get();
+        v.chunk = v.decoding.get().chunk;
     if (v.chunk)
         Mix_FreeChunk(v.chunk);
     v = Voice{};
@@ -185,10 +189,10 @@ void Music::advance(double now_ms)
             }
             if (!ready(v.decoding))
                 continue;
-            v.chunk = v.decoding.get();
+            Decoded d = v.decoding.get();
+            v.chunk = d.chunk;
             if (!v.chunk) {
-                const std::string why = Mix_GetError();
-                log_line("Music: cannot load " + v.file.string() + (why.empty() ? "" : " (" + why + ")"));
+                log_line("Music: cannot load " + v.file.string() + (d.error.empty() ? "" : " (" + d.error + ")"));
                 if (i == current_)
                     piece_.clear();
                 v = Voice{};

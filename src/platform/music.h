@@ -59,11 +59,16 @@ private:
         double target() const { return to; }
         void go(double target, double now_ms, double length_ms, double current);
     };
+    // A decoded piece, or why it could not be (SDL's error text belongs to the decoding thread).
+    struct Decoded {
+        Mix_Chunk* chunk = nullptr;
+        std::string error;
+    };
     struct Voice {
         std::filesystem::path file;
         Ramp fade;                         // 0..1, shaped to equal power when applied
         double fade_ms = 0;                // the fade in, counted again from the moment it is heard
-        std::future<Mix_Chunk*> decoding;  // a piece being decoded off the frame loop
+        std::future<Decoded> decoding;     // a piece being decoded off the frame loop
         Mix_Chunk* chunk = nullptr;
         bool started = false;              // its mixer channel is playing
         bool playing() const { return !file.empty(); }
