@@ -144,7 +144,11 @@ void Music::start_decoding(Voice& v)
 {
     v.decoding = std::async(std::launch::async, [file = v.file] {
         Decoded d;
-        d.chunk = Mix_LoadWAV(file.c_str());
+        // We close the file ourselves: SDL_mixer forgets to when it does not recognise the format.
+        if (SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb")) {
+            d.chunk = Mix_LoadWAV_RW(source, 0);
+            SDL_RWclose(source);
+        }
         if (!d.chunk)
             d.error = Mix_GetError();
         SDL_TLSCleanup(); // SDL keeps the error text per thread; this one ends here
