@@ -6,6 +6,8 @@
 //                                               "LAG CORRELATION" (output sample = piece sample + LAG)
 //   tarvexa_audio_probe gain OUTPUT PIECE LAG T the piece's level over 0.19 s from T s under that alignment:
 //                                               "GAIN" (1 = as the file holds it)
+//   tarvexa_audio_probe follow OUTPUT PIECE LAG FROM   every quarter second from FROM s to the end, how well
+//                                               the piece lines up at that lag: "T CORRELATION" lines
 //   tarvexa_audio_probe level OUTPUT FROM TO    the output's peak between FROM and TO s: "PEAK" (0..1)
 
 #include <SDL.h>
@@ -116,6 +118,14 @@ int main(int argc, char** argv)
         std::printf("%zu %.4f\n", best, best_c);
         return 0;
     }
+    if (mode == "follow" && argc == 6) {
+        const auto out = read_output(argv[2]);
+        const auto piece = decode_piece(argv[3]);
+        const std::size_t lag = std::strtoul(argv[4], nullptr, 10);
+        for (std::size_t t = std::max(lag, at(argv[5])); t + window <= out.size(); t += static_cast<std::size_t>(rate / 4))
+            std::printf("%.2f %.4f\n", t / rate, correlation(dot(out, t, piece, (t - lag) % piece.size(), window)));
+        return 0;
+    }
     if (mode == "gain" && argc == 6) {
         const auto out = read_output(argv[2]);
         const auto piece = decode_piece(argv[3]);
@@ -126,6 +136,6 @@ int main(int argc, char** argv)
         std::printf("%.4f\n", d.yy > 0 ? d.xy / d.yy : 0);
         return 0;
     }
-    std::fprintf(stderr, "usage: tarvexa_audio_probe lag OUT PIECE T | gain OUT PIECE LAG T | level OUT FROM TO\n");
+    std::fprintf(stderr, "usage: tarvexa_audio_probe lag OUT PIECE T | follow OUT PIECE LAG FROM | gain OUT PIECE LAG T | level OUT FROM TO\n");
     return 2;
 }

@@ -50,20 +50,20 @@ heard silent --script "$work/walk.txt" &
 heard level --play bolas --autoplay --autoplay-skill 1 --quit-after-result &
 wait
 
-# 1. The theme lines up at one lag in the main menu (3.5 s), the play menu (5.6 s) and the selection (8 s).
+# 1. The theme, found near the end of the walk (on the selection screen), lines up at that same lag from
+#    soon after it began to the end: a restart at any screen change would leave it out of line after it.
+#    Windows holding a button's cocking sound line up less well: three in four must match closely.
 grep -q '^Entrando en escena: menu_play_selectscreen$' "$work/menus.log" || fail "the walk did not reach the selection"
 theme="$resources/musica_menus.mp3"
-lags=""
-for t in 3.5 5.6 8.0; do
-  read -r lag c < <("$probe" lag "$work/menus.raw" "$theme" "$t") || { fail "no output at $t s"; continue; }
-  awk -v c="$c" 'BEGIN { exit !(c > 0.8) }' || fail "the theme is not what plays at $t s (correlation $c)"
-  lags="$lags $lag"
-  echo "theme at $t s: lag $lag, correlation $c"
-done
-first=$(echo "$lags" | awk '{ print $1 }')
-for lag in $lags; do
-  [ $((lag > first ? lag - first : first - lag)) -le 2 ] || fail "the theme restarted: lags$lags"
-done
+seconds=$(awk -v b="$(stat -c %s "$work/menus.raw")" 'BEGIN { printf "%.2f", b / 176400 }')
+read -r lag c < <("$probe" lag "$work/menus.raw" "$theme" "$(awk -v s="$seconds" 'BEGIN { print s - 0.6 }')")
+awk -v c="$c" 'BEGIN { exit !(c > 0.8) }' || fail "the theme is not what plays at the end of the walk (correlation $c)"
+from=$(awk -v l="$lag" 'BEGIN { print l / 44100 + 0.5 }')
+"$probe" follow "$work/menus.raw" "$theme" "$lag" "$from" > "$work/follow.txt"
+read -r windows matching < <(awk '{ n++; if ($2 > 0.8) m++ } END { print n, m + 0 }' "$work/follow.txt")
+echo "theme from $from s to $seconds s at lag $lag: $matching of $windows windows in line"
+[ "$windows" -ge 20 ] || fail "the theme played for only $windows quarter seconds of the walk"
+[ $((4 * matching)) -ge $((3 * windows)) ] || fail "the theme restarted or stopped: $matching of $windows windows in line"
 
 # 2. The ball screen's loop, at full level during the round and lowered under the result window.
 loop="$resources/musica_bolas.mp3"
