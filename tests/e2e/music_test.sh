@@ -5,6 +5,7 @@
 #     screen selection: the theme lines up with the output at the same lag before and after every change.
 #  2. A ball screen's loop plays under the round and is lowered under the result window.
 #  3. With sound off nothing at all plays: the output is all zeros.
+#  4. While the app is suspended nothing plays either: sound before, then a silent last second.
 # The three runs go side by side (each lasts as long as it plays, in real time).
 # usage: music_test.sh TARVEXA RESOURCES PROBE
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -41,11 +42,16 @@ printf '2500 dump %s\n2600 quit\n' "$work/menu.json" > "$work/l1.txt"
 { tap 2500 play "$work/menu.json"; printf '3500 dump %s\n3600 quit\n' "$work/play.json"; } > "$work/l2.txt"
 "$game" --headless --resources "$resources" --data-dir "$work/layout" --script "$work/l2.txt" >/dev/null 2>&1
 { tap 4000 play "$work/menu.json"; tap 6000 selectscreen "$work/play.json"; printf '8500 quit\n'; } > "$work/walk.txt"
+# The script's clock stands still while suspended: the run ends on a frame count instead (60 frames a second
+# before, 20 while suspended), about 2.5 s after the suspension.
+printf '4000 suspend\n' > "$work/suspend.txt"
 
 folder menus 1
 folder silent 0
 folder level 1
+folder suspended 1
 heard menus --script "$work/walk.txt" &
+heard suspended --script "$work/suspend.txt" --frames 290 &
 heard silent --script "$work/walk.txt" &
 heard level --play bolas --autoplay --autoplay-skill 1 --quit-after-result &
 wait
@@ -82,5 +88,13 @@ awk -v a="$during" -v b="$under" 'BEGIN { exit !(a > 0.8 && b > 0.15 && b < 0.6 
 [ -s "$work/silent.raw" ] || fail "the silent run wrote no audio"
 peak=$("$probe" level "$work/silent.raw" 0 60)
 [ "$peak" = "0.000000" ] || fail "something played with sound off (peak $peak)"
+
+# 4. Suspended at 4 s, quit about 2.5 s later: sound before, then not a sample.
+seconds=$(awk -v b="$(stat -c %s "$work/suspended.raw")" 'BEGIN { printf "%.2f", b / 176400 }')
+before=$("$probe" level "$work/suspended.raw" 0 "$(awk -v s="$seconds" 'BEGIN { print s - 2.5 }')")
+after=$("$probe" level "$work/suspended.raw" "$(awk -v s="$seconds" 'BEGIN { print s - 1 }')" "$seconds")
+echo "suspended run: peak $before before the suspension, $after in its last second"
+awk -v p="$before" 'BEGIN { exit !(p > 0.05) }' || fail "nothing played before the suspension (peak $before)"
+[ "$after" = "0.000000" ] || fail "the music went on while suspended (peak $after)"
 
 finish "Music through the disk audio driver"
