@@ -142,7 +142,7 @@ double Music::level() const
 
 void Music::start_decoding(Voice& v)
 {
-    v.decoding = std::async(std::launch::async, [file = v.file] {
+    auto decode = [](const std::filesystem::path& file) {
         Decoded d;
         // We close the file ourselves: SDL_mixer forgets to when it does not recognise the format.
         if (SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb")) {
@@ -151,9 +151,20 @@ void Music::start_decoding(Voice& v)
         }
         if (!d.chunk)
             d.error = Mix_GetError();
+        return d;
+    };
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: the piece is decoded at once, on the frame that asks for it.
+    std::promise<Decoded> done;
+    done.set_value(decode(v.file));
+    v.decoding = done.get_future();
+#else
+    v.decoding = std::async(std::launch::async, [decode, file = v.file] {
+        Decoded d = decode(file);
         SDL_TLSCleanup(); // SDL keeps the error text per thread; this one ends here
         return d;
     });
+#endif
 }
 
 void Music::release(Voice& v)
