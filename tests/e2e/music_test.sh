@@ -71,17 +71,19 @@ echo "theme from $from s to $seconds s at lag $lag: $matching of $windows window
 [ "$windows" -ge 20 ] || fail "the theme played for only $windows quarter seconds of the walk"
 [ $((4 * matching)) -ge $((3 * windows)) ] || fail "the theme restarted or stopped: $matching of $windows windows in line"
 
-# 2. The ball screen's loop, at full level during the round and lowered under the result window.
+# 2. The ball screen's loop, found under the result window (where no shot sounds over it), at full level
+#    during the round and lowered under the window.
 loop="$resources/musica_bolas.mp3"
 seconds=$(awk -v b="$(stat -c %s "$work/level.raw")" 'BEGIN { printf "%.2f", b / 176400 }')
+find_t=$(awk -v s="$seconds" 'BEGIN { printf "%.2f", s - 0.45 }')
 play_t=$(awk -v s="$seconds" 'BEGIN { printf "%.2f", s - 4 }')
 end_t=$(awk -v s="$seconds" 'BEGIN { printf "%.2f", s - 0.25 }')
-read -r lag c < <("$probe" lag "$work/level.raw" "$loop" "$play_t")
-awk -v c="$c" 'BEGIN { exit !(c > 0.5) }' || fail "the level's loop is not what plays at $play_t s (correlation $c)"
+read -r lag c < <("$probe" lag "$work/level.raw" "$loop" "$find_t")
+awk -v c="$c" 'BEGIN { exit !(c > 0.8) }' || fail "the level's loop is not what plays at $find_t s (correlation $c)"
 during=$("$probe" gain "$work/level.raw" "$loop" "$lag" "$play_t")
 under=$("$probe" gain "$work/level.raw" "$loop" "$lag" "$end_t")
-echo "level loop: gain $during in the round ($play_t s), $under under the result window ($end_t s of $seconds)"
-awk -v a="$during" -v b="$under" 'BEGIN { exit !(a > 0.8 && b > 0.15 && b < 0.6 * a) }' ||
+echo "level loop at lag $lag: gain $during in the round ($play_t s), $under under the result window ($end_t s of $seconds)"
+awk -v a="$during" -v b="$under" 'BEGIN { exit !(a > 0.8 && a < 1.25 && b > 0.15 && b < 0.6 * a) }' ||
   fail "the loop is not lowered under the result window ($during then $under)"
 
 # 3. Sound off: not a single sample, music or effect, in the whole walk.
