@@ -12,7 +12,8 @@ namespace platform {
 // The music stream: one piece at a time, looping without end, cross-faded into the next, faded and lowered
 // ("ducked") as a whole. It plays on mixer channels of its own beyond the effects' channels, one per piece
 // while two overlap in a cross-fade, so it never takes an effect's channel nor SDL_mixer's single stream
-// (which the level sounds use). A piece is decoded whole, off the frame loop, and looped sample-exactly.
+// (which the birds' nature loop uses). A piece is decoded whole, off the frame loop (at once in the browser
+// build, which has no threads), and looped sample-exactly.
 // Every fade runs on the frame clock; without a device nothing is decoded and the state is the same.
 class Music {
 public:
@@ -49,6 +50,7 @@ public:
     bool enabled() const { return enabled_; }
     // The current piece is decoded and its mixer channel plays (never without a device).
     bool sounding() const { return !piece_.empty() && voices_[current_].started; }
+    // The level the whole stream is at or moving to.
     double duck_level() const { return duck_.target(); }
 
 private:
