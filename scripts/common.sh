@@ -7,7 +7,7 @@ TARVEXA_PACKAGES=(
   libbox2d-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wqy-microhei
-  sox libsox-fmt-mp3 lame
+  sox libsox-fmt-mp3 lame fluidsynth fluid-soundfont-gm abcmidi
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 

@@ -208,6 +208,7 @@ tarvexa_web_make_site() {
     else
       case "$name" in
         *.caf) ;; # the phones' notification sound: a browser has no use for it
+        musica_*.mp3) ;; # the music (2.8 MB): a first visit stays within its download budget without it
         *) ln "$entry" "$stage/shared/$name" 2>/dev/null || cp "$entry" "$stage/shared/$name" ;;
       esac
     fi

@@ -3,6 +3,7 @@
 #include "core/escritorio.h"
 #include "core/leaderboard.h"
 #include "core/lifecycle.h"
+#include "core/musica.h"
 #include "core/scale.h"
 #include "core/settings.h"
 #include "platform/log.h"
@@ -184,6 +185,7 @@ void arrancar(platform::App& app, GameState& estado, const std::function<void()>
     app.on_lifecycle([&app, &estado](platform::LifecycleEvent evento) {
         eventosistema(estado, app.services(), app.scenes().current_name(), evento);
     });
+    app.on_frame([&app, &estado](double) { vigilarmusica(app, estado); });
 
     // Multitouch needs no switch here: the platform always delivers every finger.
 

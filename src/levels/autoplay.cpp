@@ -31,12 +31,15 @@ constexpr std::array<Blanco, 4> blancos = {{{"bolafutbolin.png", 25, 0, false},
                                             {"plato.png", 25, 0, false, true, 250},
                                             {"lata.png", 38, 0, false, true, 0}}};
 
-void recorrer(const platform::DisplayObject& o, const std::function<void(const platform::DisplayObject&)>& fn)
+// The pictures of the tree (images and sprites), in drawing order, for the player to look over.
+void pinturas(const platform::DisplayObject& o, std::vector<const platform::DisplayObject*>& lista)
 {
-    fn(o);
-    if (auto* g = dynamic_cast<const platform::Group*>(&o))
+    if (auto* g = platform::display_cast<platform::Group>(&o)) {
         for (const auto& c : g->children())
-            recorrer(*c, fn);
+            pinturas(*c, lista);
+    } else if (o.display_kind() == platform::DisplayKind::Image || o.display_kind() == platform::DisplayKind::Sprite) {
+        lista.push_back(&o);
+    }
 }
 
 platform::Point centro(const platform::Bounds& b)
@@ -53,6 +56,15 @@ bool espajaro(const std::string& archivo)
 constexpr double anchopajaro = 50; // a bird's shown width at full size, in design units
 
 } // namespace
+
+struct Autojugador::Pintura {
+    const platform::DisplayObject* objeto = nullptr;
+    std::string archivo;
+    bool cuenta = false; // shows something the player looks for
+    bool cartel = false, marcador = false, bosque = false, pajaro = false;
+    const Arma* arma = nullptr;
+    const Blanco* blanco = nullptr;
+};
 
 Autojugador::Autojugador(platform::App& app, AjustesAutojugador ajustes)
     : app_(app), ajustes_(ajustes), azar_(ajustes.semilla ^ 0x5eedf00dULL)
@@ -176,6 +188,26 @@ std::optional<Autojugador::Objetivo> Autojugador::elegir(const std::vector<Objet
     return *mejor;
 }
 
+void Autojugador::clasificar(Pintura& pintura, const std::string& archivo)
+{
+    pintura = Pintura{pintura.objeto, archivo};
+    if (archivo.find("Difficulty_") != std::string::npos)
+        pintura.cartel = true;
+    if (archivo == "fondoscore.png")
+        pintura.marcador = true;
+    for (const Arma* a : armas)
+        if (archivo == a->imagen)
+            pintura.arma = a;
+    for (const auto& b : blancos)
+        if (archivo == b.imagen && !pintura.blanco)
+            pintura.blanco = &b;
+    if (archivo == "fondo_pajarosbosque.jpg")
+        pintura.bosque = true;
+    if (espajaro(archivo))
+        pintura.pajaro = true;
+    pintura.cuenta = pintura.cartel || pintura.marcador || pintura.arma || pintura.blanco || pintura.bosque || pintura.pajaro;
+}
+
 void Autojugador::paso()
 {
     const double W = app_.content_width(), H = app_.content_height();
@@ -208,31 +240,52 @@ void Autojugador::paso()
     std::vector<std::pair<const platform::DisplayObject*, const Blanco*>> vistos;
     std::vector<const platform::DisplayObject*> pajaros;
     bool bosque = false;
-    recorrer(app_.stage().root(), [&](const platform::DisplayObject& o) {
-        std::string archivo;
-        if (auto* img = dynamic_cast<const platform::Image*>(&o))
-            archivo = img->file;
-        else if (auto* sprite = dynamic_cast<const platform::Sprite*>(&o))
-            archivo = sprite->current_file();
-        if (archivo.empty() || !o.shown_on_screen())
-            return;
-        if (archivo.find("Difficulty_") != std::string::npos)
-            cartel = true;
-        if (archivo == "fondoscore.png")
-            marcador = o.content_bounds();
-        for (const Arma* a : armas)
-            if (archivo == a->imagen) {
-                arma = &o;
-                tipo = a;
+    // The pictures are gathered again only when the tree has changed; what each shows is read every frame.
+    if (version_ != platform::DisplayObject::tree_version()) {
+        std::vector<const platform::DisplayObject*> lista;
+        pinturas(app_.stage().root(), lista);
+        std::vector<Pintura> nuevas;
+        nuevas.reserve(lista.size());
+        std::size_t j = 0;
+        for (const auto* o : lista) {
+            // Those still there keep what they were seen to show: they come in the same order as before.
+            std::size_t k = j;
+            while (k < pinturas_.size() && pinturas_[k].objeto != o)
+                ++k;
+            if (k < pinturas_.size()) {
+                nuevas.push_back(std::move(pinturas_[k]));
+                j = k + 1;
+            } else {
+                nuevas.push_back(Pintura{o, {}});
             }
-        for (const auto& b : blancos)
-            if (archivo == b.imagen)
-                vistos.emplace_back(&o, &b);
-        if (archivo == "fondo_pajarosbosque.jpg")
+        }
+        pinturas_ = std::move(nuevas);
+        version_ = platform::DisplayObject::tree_version();
+    }
+    for (auto& pintura : pinturas_) {
+        const platform::DisplayObject& o = *pintura.objeto;
+        const std::string& archivo = o.display_kind() == platform::DisplayKind::Image
+                                         ? static_cast<const platform::Image&>(o).file
+                                         : static_cast<const platform::Sprite&>(o).current_file();
+        if (archivo != pintura.archivo)
+            clasificar(pintura, archivo);
+        if (!pintura.cuenta || !o.shown_on_screen())
+            continue;
+        if (pintura.cartel)
+            cartel = true;
+        if (pintura.marcador)
+            marcador = o.content_bounds();
+        if (pintura.arma) {
+            arma = &o;
+            tipo = pintura.arma;
+        }
+        if (pintura.blanco)
+            vistos.emplace_back(&o, pintura.blanco);
+        if (pintura.bosque)
             bosque = true;
-        if (espajaro(archivo))
+        if (pintura.pajaro)
             pajaros.push_back(&o);
-    });
+    }
     if (!arma || arma->content_bounds().y_min >= H - 1) {
         soltar();
         return;

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace levels {
 
@@ -71,6 +73,10 @@ private:
         double error = 0;     // how far the usual aiming error may reach; 0: 0.9 radii
     };
 
+    // A picture of the tree and what the player makes of the file it last showed.
+    struct Pintura;
+    static void clasificar(Pintura& pintura, const std::string& archivo);
+
     void soltar();
     // Acts on the aim point with the mouse or the controller; true when it fired.
     bool apuntarconraton(platform::Point apunta, platform::Point mira);
@@ -87,6 +93,8 @@ private:
     platform::TaskHandle tarea_;
     const platform::Scene* escena_ = nullptr;
     std::map<const platform::DisplayObject*, Visto> vistos_;
+    std::vector<Pintura> pinturas_; // every image and sprite under the root, in drawing order
+    std::uint64_t version_ = ~std::uint64_t{0}; // the tree's version pinturas_ was gathered at
     bool agarrado_ = false;
     bool dedoarriba_ = false; // the firing finger (mouse button, A) is down and lifts next frame
     platform::Point puntotoque_;

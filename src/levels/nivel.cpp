@@ -1,5 +1,6 @@
 #include "levels/nivel.h"
 
+#include "core/musica.h"
 #include "platform/log.h"
 #include "platform/picture.h"
 #include "results/pantallapuntuacionsingle.h"
@@ -259,6 +260,8 @@ void Nivel::iniciarintro()
         scheduler().tween(cartel_, Animacion(3000, Easing::InOutExpo).y(-H() / 4));
         const Arma& a = *config_.arma;
         subidaarma_ = scheduler().tween(arma_, Animacion(3000, Easing::InOutExpo).y(H() + u(a.alto) / a.divisoragarre));
+        // The banner leaves: the level's own loop comes in as it goes.
+        core::musicanivel(app(), name());
     });
     scheduler().timer(4700, [this](const platform::TimerEvent&) { pausapermitida = true; });
     scheduler().timer(6000, [this](const platform::TimerEvent&) {
@@ -720,6 +723,7 @@ void Nivel::mostrarresultado()
     if (conjuntobolas_)
         conjuntobolas_->remove_self();
     limpiarnivel();
+    core::bajarmusica(app()); // the ranking is read over a quiet loop
     const long long puntos = static_cast<long long>(redondear(puntosnivel));
     scheduler().timer(50, [this, puntos](const platform::TimerEvent&) {
         if (app().headless())
@@ -731,6 +735,8 @@ void Nivel::mostrarresultado()
         if (!ventana)
             ventana = platform::Group::create();
         view().insert(ventana);
+        // The capture 750 ms later finds the scene's and the window's pictures decoded.
+        app().preload_pictures(view());
         scheduler().timer(750, [this, puntos](const platform::TimerEvent&) { capturarresultado(puntos); });
     });
 }
@@ -782,6 +788,7 @@ void Nivel::pausar()
     if (!menu_->activado())
         reproducir(sonidogatillo_);
     menu_->realzarpausa();
+    core::bajarmusica(app());
     detenerreloj();
     reloj_.pausa = reloj_.tiempotranscurrido;
     detenermovimiento(Detencion::Pausa);
@@ -791,6 +798,8 @@ void Nivel::reanudar()
 {
     reproducir(sonidogatillo_);
     menu_->ocultarpausa();
+    if (!limpio_)
+        core::subirmusica(app());
     // Once the level is ending the clock belongs to the end sequence. A clock started by the first grab runs
     // again even when the pause came before its first tick: no later grab would start it.
     if ((reloj_.inicio || reloj_.iniciado) && !fintiempo_ && !finbolas_)

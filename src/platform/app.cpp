@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -23,7 +24,8 @@ namespace {
 
 const char* platform_usage =
     "usage: tarvexa [--headless] [--size WxH] [--fullscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
-    "               [--device ios|android] [--frames N] [--script FILE] [--version] [--help]";
+    "               [--device ios|android] [--frames N] [--script FILE] [--renderer software|accelerated]\n"
+    "               [--frame-log FILE] [--version] [--help]";
 
 // One line per option of the platform, in the layout of the game's own option lines.
 const char* platform_options =
@@ -36,6 +38,8 @@ const char* platform_options =
     "  --device ios|android  behave as the game does on that phone\n"
     "  --frames N           stop after N frames\n"
     "  --script FILE        play the timed actions in FILE (touches, keys, screenshots, quit)\n"
+    "  --renderer software|accelerated  draw a window in software or on the GPU (default: the GPU if there is one)\n"
+    "  --frame-log FILE     write one line per frame: its update, render and present times in ms\n"
     "  --version            print the version and stop\n"
     "  --help               print this help and stop";
 
@@ -118,6 +122,27 @@ PadButton pad_button_of(Uint8 button)
 // How far the left stick must lean to move the focus ring one step.
 constexpr double stick_step = 0.5;
 
+// The software renderer unless the GPU is asked for, or (by default) the machine has a GPU render node:
+// without one, OpenGL runs on llvmpipe, slower than SDL's own software renderer and with a thread per core.
+bool use_software_renderer(RendererChoice choice)
+{
+    if (choice != RendererChoice::Auto)
+        return choice == RendererChoice::Software;
+#ifdef __EMSCRIPTEN__
+    return false; // the browser draws through WebGL
+#endif
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0)
+            return false;
+    return true;
+}
+
+double ms_since(std::uint64_t counter)
+{
+    return (SDL_GetPerformanceCounter() - counter) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 } // namespace
 
 ParseResult parse_command_line(const std::vector<std::string>& args, const std::string& version_text,
@@ -173,6 +198,14 @@ ParseResult parse_command_line(const std::vector<std::string>& args, const std::
         } else if (a == "--frames") {
             if (!value(v) || !parse_whole(v, o.frames) || o.frames < 0)
                 return usage_error("--frames needs a whole number");
+        } else if (a == "--renderer") {
+            if (!value(v) || (v != "software" && v != "accelerated"))
+                return usage_error("--renderer needs software or accelerated");
+            o.renderer = v == "software" ? RendererChoice::Software : RendererChoice::Accelerated;
+        } else if (a == "--frame-log") {
+            if (!value(v) || v.empty())
+                return usage_error("--frame-log needs a file");
+            o.frame_log = v;
         } else if (a == "--script") {
             if (!value(v) || v.empty())
                 return usage_error("--script needs a file");
@@ -275,9 +308,19 @@ bool App::init()
             return false;
         }
         renderer_ = std::make_unique<Renderer>(window_, options_.width, options_.height,
-                                               [this](const std::string& n) { return resource_path(n); });
+                                               [this](const std::string& n) { return resource_path(n); },
+                                               use_software_renderer(options_.renderer));
         if (!renderer_->ok())
             return false;
+    }
+    if (!options_.frame_log.empty()) {
+        frame_log_ = std::make_unique<std::ofstream>(options_.frame_log, std::ios::trunc);
+        if (*frame_log_) {
+            *frame_log_ << "# frame update_ms render_ms present_ms scene\n";
+        } else {
+            log_line("Cannot write the frame log " + options_.frame_log.string() + ": it is not kept");
+            frame_log_.reset();
+        }
     }
 
     if (!options_.script.empty()) {
@@ -325,6 +368,7 @@ void App::suspend()
     suspended_ = true;
     clock_.set_suspended(true);
     audio_->pause(0);
+    audio_->music().set_suspended(true);
     fire(LifecycleEvent::Suspend);
 }
 
@@ -335,6 +379,7 @@ void App::resume()
     suspended_ = false;
     clock_.set_suspended(false);
     audio_->resume(0);
+    audio_->music().set_suspended(false);
     fire(LifecycleEvent::Resume);
 }
 
@@ -713,8 +758,33 @@ void App::step()
     // Pictures belong to the scenes that show them: when a scene goes, so do the ones nobody else shows.
     if (scenes_freed && renderer_)
         renderer_->release_unreferenced(stage_->root());
-    if (window_ && !suspended_)
-        renderer_->draw_frame(stage_->root());
+    // A scene built during the frame has its pictures decoded while its transition begins. Headless
+    // frames are not drawn: there a capture decodes what it draws, when it draws it.
+    if (window_ && scenes_->builds() != preloaded_builds_) {
+        preloaded_builds_ = scenes_->builds();
+        renderer_->preload(stage_->root()); // the scene's view, and what it puts in the layers beside it
+    }
+    const double update_ms = ms_since(counter);
+    double render_ms = 0, present_ms = 0;
+    if (window_ && !suspended_) {
+        const std::uint64_t drawn = SDL_GetPerformanceCounter();
+        renderer_->render_frame(stage_->root());
+        render_ms = ms_since(drawn);
+        const std::uint64_t shown = SDL_GetPerformanceCounter();
+        renderer_->present();
+        present_ms = ms_since(shown);
+    }
+    if (frame_log_)
+        log_frame(update_ms, render_ms, present_ms);
+}
+
+void App::log_frame(double update_ms, double render_ms, double present_ms)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "%llu %.3f %.3f %.3f ", static_cast<unsigned long long>(clock_.frames()), update_ms,
+                  render_ms, present_ms);
+    const Scene* scene = scenes_->current();
+    *frame_log_ << line << (scene ? scene->name() : std::string("-")) << '\n';
 }
 
 #ifdef __EMSCRIPTEN__
@@ -790,9 +860,21 @@ int App::run()
 }
 #endif
 
+void App::preload_pictures(const Group& group)
+{
+    // Headless time runs far ahead of the workers: a capture decodes what it draws itself, side by side.
+    if (window_)
+        renderer_->preload(group);
+}
+
 bool App::capture_jpeg(const Group& group, const std::filesystem::path& file, double scale, int quality)
 {
-    return offscreen_renderer().save_jpeg(group, file, scale, quality);
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const bool ok = offscreen_renderer().save_jpeg(group, file, scale, quality);
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f", ms_since(start));
+    log_line("Captura de " + file.filename().string() + ": " + ms + " ms");
+    return ok;
 }
 
 bool App::screenshot_png(const std::filesystem::path& file)

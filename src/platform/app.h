@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,10 @@ struct SDL_Window;
 struct _SDL_GameController;
 
 namespace platform {
+
+// How a window is drawn: SDL's software renderer on the window's own surface (no OpenGL context), or the
+// GPU through SDL's accelerated renderer. Auto takes the GPU only where the machine has a render device.
+enum class RendererChoice { Auto, Software, Accelerated };
 
 struct AppOptions {
     bool headless = false;
@@ -39,6 +44,8 @@ struct AppOptions {
     long long frames = -1; // stop after this many frames; -1 runs until quit
     std::filesystem::path script;
     std::string player; // the leaderboard alias (--player NAME); empty: the login name
+    RendererChoice renderer = RendererChoice::Auto; // windowed only: headless always draws in software
+    std::filesystem::path frame_log; // one line per frame: update, render and present times (ms)
     std::vector<std::string> rest; // arguments the platform does not know, for the game to read
 };
 
@@ -134,7 +141,11 @@ public:
     void on_frame_input(std::function<void()> fn) { frame_input_ = std::move(fn); }
     bool in_frame_work() const { return in_frame_; }
 
-    // Draws `group` alone at content resolution (times `scale`) into a JPEG file. False on failure (logged).
+    // In a window, has the pictures shown under `group` decoded on worker threads ahead of a capture or
+    // of their first drawing (it does so by itself for the whole tree whenever a scene is built).
+    void preload_pictures(const Group& group);
+    // Draws `group` alone at content resolution (times `scale`) into a JPEG file, logging how long it
+    // took. False on failure (logged).
     bool capture_jpeg(const Group& group, const std::filesystem::path& file, double scale = 1.0, int quality = 90);
     // Draws the whole frame into a PNG file at content resolution.
     bool screenshot_png(const std::filesystem::path& file);
@@ -170,6 +181,7 @@ public:
 private:
     // After the observers and the filter: the game's handler, then the platform's own handling.
     void dispatch(const InputEvent& event);
+    // The window's renderer, or (headless) the offscreen one, made on first use.
     Renderer& offscreen_renderer();
     Point window_to_content(double wx, double wy) const;
     void handle_key(Key key);
@@ -177,8 +189,8 @@ private:
     void close_pads();
     GroupPtr focus_scene() const;
     void fire(LifecycleEvent event);
-    void draw_frame();
     void toggle_fullscreen();
+    void log_frame(double update_ms, double render_ms, double present_ms);
 
     AppOptions options_;
     FrameClock clock_;
@@ -215,6 +227,8 @@ private:
     bool suspended_ = false;
     int exit_code_ = 0;
     std::uint64_t last_counter_ = 0;
+    std::uint64_t preloaded_builds_ = 0; // the scenes built whose pictures were asked for (windowed)
+    std::unique_ptr<std::ofstream> frame_log_;
 };
 
 } // namespace platform

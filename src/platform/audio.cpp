@@ -17,7 +17,9 @@ namespace {
 
 constexpr int mixer_frequency = 44100;
 constexpr int mixer_channels = 2;
-constexpr int mixer_chunk_samples = 1024;
+// 512 frames = 11.6 ms a mix: a shot is mixed at most one period after the frame that fires it, and heard
+// after the device's own buffer of about one more, well within 25 ms.
+constexpr int mixer_chunk_samples = 512;
 constexpr int dummy_chunk_samples = 128; // short buffers let the silent device's thread stop at once
 constexpr double forever = std::numeric_limits<double>::infinity();
 
@@ -87,7 +89,7 @@ private:
         if (Mix_OpenAudio(mixer_frequency, MIX_DEFAULT_FORMAT, mixer_channels, chunk) != 0)
             return false;
         mixer_open_ = true;
-        Mix_AllocateChannels(Audio::channel_count);
+        Mix_AllocateChannels(Audio::channel_count + Music::mixer_channels);
         int frequency = 0, channels = 0;
         Uint16 format = 0;
         Mix_QuerySpec(&frequency, &format, &channels);
@@ -260,6 +262,7 @@ Audio::Audio(bool silent) : impl_(std::make_unique<Impl>())
 {
     impl_->session = std::make_shared<MixerSession>(!silent);
     device_open_ = impl_->session->audible();
+    music_ = std::make_unique<Music>(device_open_, channel_count);
     if (device_open_) {
         Mix_MasterVolume(MIX_MAX_VOLUME);
         for (int i = 1; i <= channel_count; ++i)
@@ -413,6 +416,7 @@ void Audio::release(const SoundPtr& sound)
 void Audio::advance(double now_ms)
 {
     impl_->now_ms = now_ms;
+    music_->advance(now_ms);
     // Endings are gathered first: a completion may start a new play on any channel, its own included.
     std::vector<std::pair<int, std::function<void(int)>>> ended;
     for (int i = 1; i <= channel_count; ++i) {

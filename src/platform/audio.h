@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/music.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,7 +20,8 @@ struct PlayOptions {
     std::function<void(int channel)> on_complete; // called on the frame the play ends (not when stopped)
 };
 
-// Sound effects and streams over SDL_mixer. Channel numbers are 1-based as the game counts them.
+// Sound effects and streams over SDL_mixer. Channel numbers are 1-based as the game counts them. The
+// music has channels of its own beyond these (music()), which nothing here stops, pauses or takes.
 // Headless (or without an audio device) nothing is heard but everything behaves the same: channels
 // start, report playing for the sound's length on the frame clock, and end, identically every run.
 class Audio {
@@ -60,9 +63,12 @@ public:
     // Length of a loaded sound in ms (0 when unknown).
     static double length_ms(const Sound& sound);
 
+    Music& music() { return *music_; }
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Music> music_; // after impl_: its chunks go before the mixer closes
     bool device_open_ = false;
 };
 

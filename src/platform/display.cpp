@@ -12,7 +12,7 @@ DisplayObject::~DisplayObject() = default;
 void DisplayObject::mark_removed()
 {
     removed_ = true;
-    if (auto* group = dynamic_cast<Group*>(this))
+    if (auto* group = display_cast<Group>(this))
         for (auto& child : group->children_)
             child->mark_removed();
 }
@@ -39,6 +39,7 @@ void DisplayObject::to_front()
     auto& list = parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
     list.push_back(self);
+    tree_changed();
 }
 
 void DisplayObject::to_back()
@@ -49,11 +50,17 @@ void DisplayObject::to_back()
     auto& list = parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), self), list.end());
     list.insert(list.begin(), self);
+    tree_changed();
 }
 
 Affine DisplayObject::local_transform() const
 {
-    return Affine::translate(x, y) * Affine::rotate_degrees(rotation) * Affine::scale(xscale, yscale);
+    // translate(x, y) * rotate(rotation) * scale(xscale, yscale), multiplied out (the same values to the
+    // bit); most objects are not turned and need no sine or cosine.
+    if (rotation == 0)
+        return {xscale, 0, 0, yscale, x, y};
+    const Affine r = Affine::rotate_degrees(rotation);
+    return {r.a * xscale, r.b * xscale, r.c * yscale, r.d * yscale, x, y};
 }
 
 Affine DisplayObject::screen_transform() const
@@ -89,7 +96,7 @@ bool DisplayObject::attached_to_stage() const
     const DisplayObject* o = this;
     while (o->parent_)
         o = o->parent_;
-    const auto* root = dynamic_cast<const Group*>(o);
+    const auto* root = display_cast<Group>(o);
     return root && root->is_stage_root();
 }
 
@@ -207,6 +214,7 @@ void Group::insert_at(std::size_t index, const DisplayPtr& child)
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
     child->parent_ = this;
+    tree_changed();
 }
 
 void Group::clear()
@@ -229,6 +237,7 @@ void Group::detach(DisplayObject* child)
     if (pos != children_.end()) {
         (*pos)->parent_ = nullptr;
         children_.erase(pos);
+        tree_changed();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,10 @@ struct ScrollInput {
 // Returns true when the input is consumed.
 using ScrollListener = std::function<bool(const ScrollInput&)>;
 
+// What an object is, for the per-frame paths (drawing, sprite steps, the built-in player), which must
+// not ask the type system on every object of every frame.
+enum class DisplayKind : unsigned char { Group, Image, Rect, Line, Text, Button, Sprite };
+
 // Base of everything on the display list. Objects live in a tree of groups held by shared_ptr; handles
 // kept across frames should be std::weak_ptr (or a shared_ptr checked with removed()).
 // Position (x, y) is where the object's anchor sits in its parent's coordinates; rotation (degrees) and
@@ -68,8 +73,13 @@ public:
     // Kind as written in display-tree dumps: "group", "image", "rect", "text", "button", ...
     virtual const char* kind() const = 0;
 
+    DisplayKind display_kind() const { return display_kind_; }
     Group* parent() const { return parent_; }
     bool removed() const { return removed_; }
+
+    // Grows whenever an object is inserted into, moved within or detached from any group: a list
+    // gathered from a tree stays valid while it is unchanged.
+    static std::uint64_t tree_version() { return tree_version_; }
 
     // Detaches the object from its parent; it and its children are marked removed at once (timers,
     // tweens and listeners acting on them stop) and freed at the end of the frame at the earliest.
@@ -107,7 +117,8 @@ public:
     bool handle_scroll(const ScrollInput& input);
 
 protected:
-    DisplayObject() = default;
+    explicit DisplayObject(DisplayKind kind) : display_kind_(kind) {}
+    static void tree_changed() { ++tree_version_; }
     // The local box of the shape, given its size, honouring the anchor.
     Bounds anchored_box(double width, double height) const;
 
@@ -115,13 +126,27 @@ private:
     friend class Group;
     void mark_removed();
 
+    static inline std::uint64_t tree_version_ = 0;
     Group* parent_ = nullptr;
+    DisplayKind display_kind_;
     bool removed_ = false;
     TouchListener touch_listener_;
     ScrollListener scroll_listener_;
 };
 
 using DisplayPtr = std::shared_ptr<DisplayObject>;
+
+// The object as a T (Group, Image, ...) when it is one, else nullptr; subclasses of Group count as groups.
+template <typename T>
+T* display_cast(DisplayObject* o)
+{
+    return o && o->display_kind() == T::display_kind_of ? static_cast<T*>(o) : nullptr;
+}
+template <typename T>
+const T* display_cast(const DisplayObject* o)
+{
+    return o && o->display_kind() == T::display_kind_of ? static_cast<const T*>(o) : nullptr;
+}
 
 // A clip rectangle in a group's local coordinates: drawing and touches outside it are cut away.
 struct ClipRect {
@@ -130,6 +155,7 @@ struct ClipRect {
 
 class Group : public DisplayObject {
 public:
+    static constexpr DisplayKind display_kind_of = DisplayKind::Group;
     static std::shared_ptr<Group> create(Group* parent = nullptr);
 
     const char* kind() const override { return "group"; }
@@ -173,7 +199,7 @@ public:
     bool is_stage_root() const { return stage_root_; }
 
 protected:
-    Group() = default;
+    Group() : DisplayObject(DisplayKind::Group) {}
 
 private:
     friend class DisplayObject;
@@ -193,6 +219,7 @@ using GroupPtr = std::shared_ptr<Group>;
 // (resource folder by default) and shared through the texture cache.
 class Image : public DisplayObject {
 public:
+    static constexpr DisplayKind display_kind_of = DisplayKind::Image;
     static std::shared_ptr<Image> create(Group* parent, std::string file, double width, double height);
 
     const char* kind() const override { return "image"; }
@@ -204,12 +231,13 @@ public:
     Color tint{1, 1, 1, 1};
 
 protected:
-    Image() = default;
+    Image() : DisplayObject(DisplayKind::Image) {}
 };
 
 // A rectangle, optionally with rounded corners and an outline.
 class Rect : public DisplayObject {
 public:
+    static constexpr DisplayKind display_kind_of = DisplayKind::Rect;
     static std::shared_ptr<Rect> create(Group* parent, double width, double height, double corner_radius = 0);
 
     const char* kind() const override { return corner_radius > 0 ? "roundedrect" : "rect"; }
@@ -223,12 +251,13 @@ public:
     double stroke_width = 0;
 
 protected:
-    Rect() = default;
+    Rect() : DisplayObject(DisplayKind::Rect) {}
 };
 
 // A polyline through points in local coordinates (anchor ignored).
 class Line : public DisplayObject {
 public:
+    static constexpr DisplayKind display_kind_of = DisplayKind::Line;
     static std::shared_ptr<Line> create(Group* parent, std::vector<Point> points, double width = 1);
 
     const char* kind() const override { return "line"; }
@@ -240,7 +269,7 @@ public:
     Color color{1, 1, 1, 1};
 
 protected:
-    Line() = default;
+    Line() : DisplayObject(DisplayKind::Line) {}
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -256,6 +285,7 @@ struct TextOutline {
 // One or more lines of text. Its box is measured from the font; with wrap_width > 0 the text wraps.
 class Text : public DisplayObject {
 public:
+    static constexpr DisplayKind display_kind_of = DisplayKind::Text;
     static std::shared_ptr<Text> create(Group* parent, std::string text, std::string font, double size);
 
     const char* kind() const override { return "text"; }
@@ -275,7 +305,7 @@ public:
     TextOutline outline;
 
 protected:
-    Text() = default;
+    Text() : DisplayObject(DisplayKind::Text) {}
 
 private:
     std::string text_;
@@ -285,6 +315,7 @@ private:
 // is on it and acts on release inside. A press that moves away or is cancelled does nothing.
 class Button : public DisplayObject {
 public:
+    static constexpr DisplayKind display_kind_of = DisplayKind::Button;
     using Handler = std::function<void(Button&)>;
 
     static std::shared_ptr<Button> create(Group* parent, std::string id, std::string normal_file,
@@ -309,7 +340,7 @@ public:
     const std::string& current_file() const { return pressed_ ? pressed_file : normal_file; }
 
 protected:
-    Button() = default;
+    Button() : DisplayObject(DisplayKind::Button) {}
 
 private:
     bool pressed_ = false;
@@ -319,6 +350,7 @@ private:
 // An image that shows one of several frames, stepped by the stage's frame clock when playing.
 class Sprite : public DisplayObject {
 public:
+    static constexpr DisplayKind display_kind_of = DisplayKind::Sprite;
     static std::shared_ptr<Sprite> create(Group* parent, std::vector<std::string> frames, double width, double height);
 
     const char* kind() const override { return "sprite"; }
@@ -340,7 +372,7 @@ public:
     double height = 0;
 
 protected:
-    Sprite() = default;
+    Sprite() : DisplayObject(DisplayKind::Sprite) {}
 
 private:
     std::size_t frame_ = 0;

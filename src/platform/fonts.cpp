@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <tuple>
 
@@ -108,15 +109,24 @@ TTF_Font* get(const std::string& family, int pixel_size, const std::string& text
 
 Size measure(const std::string& family, double size, const std::string& text, double wrap_width)
 {
-    // Layout asks for the same sizes every frame: remember them.
-    static std::map<std::tuple<std::string, double, std::string, double>, Size> memo;
-    auto key = std::make_tuple(family, size, text, wrap_width);
-    if (auto it = memo.find(key); it != memo.end())
-        return it->second;
-    if (memo.size() > 4096)
-        memo.clear();
+    // Layout asks for the same sizes every frame: remember the most recently asked, a bounded number of
+    // them, so that a long list measured row by row does not empty the memory of the rest of the screen.
+    using Key = std::tuple<std::string, double, std::string, double>;
+    static std::list<std::pair<Key, Size>> recent; // most recently used first
+    static std::map<Key, std::list<std::pair<Key, Size>>::iterator> memo;
+    constexpr std::size_t kept = 4096;
+    Key key = std::make_tuple(family, size, text, wrap_width);
+    if (auto it = memo.find(key); it != memo.end()) {
+        recent.splice(recent.begin(), recent, it->second);
+        return it->second->second;
+    }
     const Size measured = measure_uncached(family, size, text, wrap_width);
-    memo.emplace(std::move(key), measured);
+    recent.emplace_front(key, measured);
+    memo.emplace(std::move(key), recent.begin());
+    if (recent.size() > kept) {
+        memo.erase(recent.back().first);
+        recent.pop_back();
+    }
     return measured;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/fonts.h"
 #include "platform/log.h"
+#include "platform/picture_decoder.h"
+#include "platform/software_pictures.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -23,14 +25,29 @@ struct Fitted {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     long long last_used = 0;
+    std::vector<software::Span> spans; // the parts with ink, blitted alone; empty: the whole picture
+};
+
+// A fitted copy (or the picture itself) turned to one step of a full turn.
+struct TurnedCopy {
+    SDL_Texture* texture = nullptr;
+    int from_width = 0, from_height = 0; // the upright copy it was turned from
+    int step = 0;
+    int width = 0, height = 0;
+    long long last_used = 0;
 };
 
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
+    // Software renderer: the decoded picture, made a texture only once it is drawn at its stored size
+    // (most are drawn from fitted copies only, and a texture would be a second copy of it).
+    SDL_Surface* source = nullptr;
     int width = 0, height = 0;
     long long last_used = 0;
     Uint32 format = 0;
+    std::vector<software::Span> spans;
     std::vector<Fitted> fitted; // software renderer only, most recently made last
+    std::vector<TurnedCopy> turned; // software renderer only
 };
 
 // The software renderer scales a blended picture through its slow generic blitter on every draw, and
@@ -39,15 +56,26 @@ struct CachedTexture {
 // animation rebuilds the oldest), and those not drawn for a second go.
 constexpr std::size_t fitted_per_picture = 4;
 constexpr long long fitted_unused_frames = 60;
+// Turning a small picture (a ball, a bird, a can) through the triangle filler costs as much as blitting a
+// big one: those are turned once per step of angle and kept, a bounded number per picture. Bigger ones
+// (the guns) would take megabytes per angle and are still filled as they are drawn.
+constexpr std::size_t turned_per_picture = 64;
+constexpr int turned_largest_area = 256 * 256; // pixels of a turned copy's box
 
 void destroy(CachedTexture& entry)
 {
     for (auto& f : entry.fitted)
         SDL_DestroyTexture(f.texture);
     entry.fitted.clear();
+    for (auto& t : entry.turned)
+        SDL_DestroyTexture(t.texture);
+    entry.turned.clear();
     if (entry.texture)
         SDL_DestroyTexture(entry.texture);
     entry.texture = nullptr;
+    if (entry.source)
+        SDL_FreeSurface(entry.source);
+    entry.source = nullptr;
 }
 
 std::size_t bytes(const CachedTexture& entry)
@@ -55,6 +83,8 @@ std::size_t bytes(const CachedTexture& entry)
     std::size_t total = static_cast<std::size_t>(entry.width) * entry.height * 4;
     for (const auto& f : entry.fitted)
         total += static_cast<std::size_t>(f.width) * f.height * 4;
+    for (const auto& t : entry.turned)
+        total += static_cast<std::size_t>(t.width) * t.height * 4;
     return total;
 }
 
@@ -81,86 +111,171 @@ struct Renderer::Impl {
     double pixel_scale = 1; // output pixels per content unit
     int out_w = 0, out_h = 0; // pixels of what is drawn into now
     bool software = false;    // SDL's software renderer: pictures are drawn from fitted copies
+    SDL_Texture* target = nullptr;          // what is drawn into now: nullptr for the output itself
+    std::optional<SDL_Rect> current_clip;   // as last set on the renderer
+    bool clear_pending = false;             // the frame is not cleared yet
+    std::unique_ptr<PictureDecoder> decoder; // pictures decoded ahead of their first drawing
+    // Has the decoder start on the pictures (with the sizes they are drawn at) not decoded or asked for yet.
+    void request(const std::vector<std::pair<std::string, std::pair<int, int>>>& wanted);
+
+    // Whether the box (local units, under `m`) lies wholly outside the output or the clip: a row of a long
+    // list scrolled away costs no drawing and no text picture.
+    bool hidden(const Affine& m, const Bounds& box) const
+    {
+        const Affine to_out = view * m;
+        const Point o = to_out.apply({box.x_min, box.y_min});
+        const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
+        const Point far = {right.x + down.x - o.x, right.y + down.y - o.y};
+        const double x_min = std::min({o.x, right.x, down.x, far.x}), x_max = std::max({o.x, right.x, down.x, far.x});
+        const double y_min = std::min({o.y, right.y, down.y, far.y}), y_max = std::max({o.y, right.y, down.y, far.y});
+        double left = 0, top = 0, width = out_w, height = out_h;
+        if (current_clip) {
+            left = current_clip->x;
+            top = current_clip->y;
+            width = current_clip->w;
+            height = current_clip->h;
+        }
+        return x_max <= left || y_max <= top || x_min >= left + width || y_min >= top + height;
+    }
+
+    // Whether `to` hides the whole output (inside the clip, if any, there is nothing else to see).
+    bool covers_output(const SDL_Rect& to) const
+    {
+        if (current_clip)
+            return false;
+        return to.x <= 0 && to.y <= 0 && to.x + to.w >= out_w && to.y + to.h >= out_h;
+    }
+
+    // An upright text whose picture is as big as its box on screen is blitted 1:1, not filled as triangles.
+    bool text_upright(const Affine& m, const Bounds& box, SDL_Texture* texture, int w, int h, SDL_Color color)
+    {
+        const Affine to_out = view * m;
+        const Point o = to_out.apply({box.x_min, box.y_min});
+        const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
+        if (std::fabs(right.y - o.y) > 1e-3 || std::fabs(down.x - o.x) > 1e-3 || std::lround(right.x - o.x) != w ||
+            std::lround(down.y - o.y) != h)
+            return false;
+        const SDL_Rect to{static_cast<int>(std::lround(o.x)), static_cast<int>(std::lround(o.y)), w, h};
+        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(texture, color.a);
+        SDL_RenderCopy(renderer, texture, nullptr, &to);
+        return true;
+    }
 
     CachedTexture* image_entry(const std::string& name)
     {
         auto it = images.find(name);
         if (it == images.end()) {
             CachedTexture entry;
-            auto path = resolve(name);
-            SDL_Surface* surface = path ? IMG_Load(path->c_str()) : nullptr;
-            if (!surface) {
-                if (!missing_logged[name])
-                    log_line("Imagen no encontrada: " + name + (path ? std::string(" (") + IMG_GetError() + ")" : ""));
-                missing_logged[name] = true;
+            if (auto decoded = decoder->take(name)) {
+                entry_from(entry, *decoded);
             } else {
-                entry.texture = software ? software_texture(surface, &entry.format) : SDL_CreateTextureFromSurface(renderer, surface);
-                entry.width = surface->w;
-                entry.height = surface->h;
-                SDL_FreeSurface(surface);
-                if (entry.texture) {
-                    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+                auto path = resolve(name);
+                DecodedPicture picture;
+                picture.surface = path ? IMG_Load(path->c_str()) : nullptr;
+                if (!picture.surface) {
+                    if (!missing_logged[name])
+                        log_line("Imagen no encontrada: " + name + (path ? std::string(" (") + IMG_GetError() + ")" : ""));
+                    missing_logged[name] = true;
+                } else if (software) {
+                    SDL_Surface* converted = software_surface(picture.surface, &picture.format);
+                    if (converted != picture.surface) {
+                        SDL_FreeSurface(picture.surface);
+                        picture.surface = converted;
+                    }
+                    picture.spans = software::inked_spans(picture.surface);
                 }
+                if (picture.surface)
+                    entry_from(entry, picture);
             }
             it = images.emplace(name, std::move(entry)).first;
         }
         it->second.last_used = frame;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.texture || it->second.source ? &it->second : nullptr;
     }
 
-    // The picture in a 32-bit layout SDL blits quickly, readable again to make fitted copies: opaque
-    // pictures without an alpha channel, so that SDL can copy rather than blend them.
-    SDL_Texture* software_texture(SDL_Surface* surface, Uint32* format)
+    // The picture as a texture at its stored size, made from the decoded picture the first time.
+    SDL_Texture* full_texture(CachedTexture& entry)
     {
-        const bool alpha = SDL_ISPIXELFORMAT_ALPHA(surface->format->format) || SDL_HasColorKey(surface) ||
-                           (surface->format->palette && surface->format->palette->ncolors > 0 &&
-                            std::any_of(surface->format->palette->colors,
-                                        surface->format->palette->colors + surface->format->palette->ncolors,
-                                        [](const SDL_Color& c) { return c.a != 255; }));
-        *format = alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-        // Decoded RGBA is blitted about as fast as it is: converting a big picture would cost more.
-        const bool as_decoded = alpha && surface->format->BytesPerPixel == 4 && !SDL_HasColorKey(surface) &&
-                                (surface->format->format == SDL_PIXELFORMAT_ABGR8888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888);
-        if (as_decoded)
-            *format = surface->format->format;
-        SDL_Surface* converted = as_decoded ? surface : SDL_ConvertSurfaceFormat(surface, *format, 0);
-        if (!converted)
-            return nullptr;
-        SDL_Texture* texture = SDL_CreateTexture(renderer, *format, SDL_TEXTUREACCESS_STREAMING, converted->w, converted->h);
-        if (texture && SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) != 0) {
+        if (!entry.texture && entry.source) {
+            // Streaming: readable again to make fitted copies.
+            entry.texture = texture_of(entry.source, entry.format, SDL_TEXTUREACCESS_STREAMING);
+            if (entry.texture) {
+                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+            }
+            SDL_FreeSurface(entry.source);
+            entry.source = nullptr;
+        }
+        return entry.texture;
+    }
+
+    // The cache entry of a decoded picture (and of its fitted copy, when the decoder made one).
+    void entry_from(CachedTexture& entry, DecodedPicture& picture)
+    {
+        SDL_Surface* s = picture.surface;
+        entry.width = s->w;
+        entry.height = s->h;
+        if (!software) {
+            entry.texture = SDL_CreateTextureFromSurface(renderer, s);
+        } else {
+            entry.format = picture.format;
+            entry.spans = std::move(picture.spans);
+            entry.source = s;
+            picture.surface = nullptr;
+            if (picture.fitted)
+                if (SDL_Texture* f = texture_of(picture.fitted, picture.format, SDL_TEXTUREACCESS_STATIC)) {
+                    SDL_SetTextureBlendMode(f, SDL_BLENDMODE_BLEND);
+                    entry.fitted.push_back({f, picture.fitted->w, picture.fitted->h, frame, std::move(picture.fitted_spans)});
+                }
+        }
+        if (entry.texture) {
+            SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+        }
+    }
+
+    SDL_Texture* texture_of(SDL_Surface* s, Uint32 format, int access)
+    {
+        SDL_Texture* texture = SDL_CreateTexture(renderer, format, access, s->w, s->h);
+        if (texture && SDL_UpdateTexture(texture, nullptr, s->pixels, s->pitch) != 0) {
             SDL_DestroyTexture(texture);
             texture = nullptr;
         }
-        if (converted != surface)
-            SDL_FreeSurface(converted);
         return texture;
     }
 
     // The picture pre-scaled to width x height output pixels, made from the decoded one on first use.
-    SDL_Texture* fitted_texture(CachedTexture& entry, int width, int height)
+    const Fitted* fitted_texture(CachedTexture& entry, int width, int height)
     {
         for (auto& f : entry.fitted)
             if (f.width == width && f.height == height) {
                 f.last_used = frame;
-                return f.texture;
+                return &f;
             }
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) != 0)
+        if (entry.source) {
+            pixels = entry.source->pixels;
+            pitch = entry.source->pitch;
+        } else if (!entry.texture || SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) != 0) {
             return nullptr;
+        }
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels, entry.width, entry.height, 32, pitch, entry.format);
         SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, entry.format);
         SDL_Texture* texture = nullptr;
+        std::vector<software::Span> spans;
         // The same bilinear filter the renderer applies when it scales a picture itself.
         if (source && scaled && SDL_SoftStretchLinear(source, nullptr, scaled, nullptr) == 0) {
+            spans = software::inked_spans(scaled);
             texture = SDL_CreateTexture(renderer, entry.format, SDL_TEXTUREACCESS_STATIC, width, height);
             if (texture && SDL_UpdateTexture(texture, nullptr, scaled->pixels, scaled->pitch) != 0) {
                 SDL_DestroyTexture(texture);
                 texture = nullptr;
             }
         }
-        SDL_UnlockTexture(entry.texture);
+        if (!entry.source)
+            SDL_UnlockTexture(entry.texture);
         SDL_FreeSurface(scaled);
         SDL_FreeSurface(source);
         if (!texture)
@@ -172,8 +287,69 @@ struct Renderer::Impl {
             SDL_DestroyTexture(oldest->texture);
             entry.fitted.erase(oldest);
         }
-        entry.fitted.push_back({texture, width, height, frame});
-        return texture;
+        entry.fitted.push_back({texture, width, height, frame, std::move(spans)});
+        return &entry.fitted.back();
+    }
+
+    // The upright copy `from` (from_w x from_h pixels) turned by `radians`, to the nearest step.
+    const TurnedCopy* turned_texture(CachedTexture& entry, SDL_Texture* from, int from_w, int from_h, double radians)
+    {
+        const int steps = software::turn_steps(from_w, from_h);
+        int step = static_cast<int>(std::lround(radians / (2 * M_PI) * steps)) % steps;
+        if (step < 0)
+            step += steps;
+        for (auto& t : entry.turned)
+            if (t.step == step && t.from_width == from_w && t.from_height == from_h) {
+                t.last_used = frame;
+                return &t;
+            }
+        const software::Turned made = software::turn(renderer, from, from_w, from_h, 2 * M_PI * step / steps);
+        SDL_SetRenderTarget(renderer, target);
+        set_clip(current_clip);
+        if (!made.texture)
+            return nullptr;
+        if (entry.turned.size() >= turned_per_picture) {
+            auto oldest = std::min_element(entry.turned.begin(), entry.turned.end(),
+                                           [](const TurnedCopy& l, const TurnedCopy& r) { return l.last_used < r.last_used; });
+            SDL_DestroyTexture(oldest->texture);
+            entry.turned.erase(oldest);
+        }
+        entry.turned.push_back({made.texture, from_w, from_h, step, made.width, made.height, frame});
+        return &entry.turned.back();
+    }
+
+    // Blits `texture` 1:1 with its top-left corner at `to`, only where it has ink when spans are known;
+    // the opaque parts of a picture drawn fully opaque are copied.
+    void blit(SDL_Texture* texture, const std::vector<software::Span>& spans, const SDL_Rect& to, Uint8 alpha)
+    {
+        if (spans.empty()) {
+            SDL_RenderCopy(renderer, texture, nullptr, &to);
+            return;
+        }
+        for (const auto& span : spans) {
+            const SDL_Rect& r = span.rect;
+            if (r.w <= 0)
+                continue;
+            const SDL_Rect part{to.x + r.x, to.y + r.y, r.w, r.h};
+            const bool copy = span.opaque && alpha == 255;
+            if (copy)
+                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(renderer, texture, &r, &part);
+            if (copy)
+                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+
+    // The frame is cleared on its first drawing, unless that drawing is an opaque picture that covers it.
+    void clear_before(bool covers_output)
+    {
+        if (!clear_pending)
+            return;
+        clear_pending = false;
+        if (covers_output)
+            return;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
     }
 
     // Draws picture `file` filling `box` (local units) under transform `m`.
@@ -183,10 +359,9 @@ struct Renderer::Impl {
         const Point o = to_out.apply({box.x_min, box.y_min});
         const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
         const Point far = {right.x + down.x - o.x, right.y + down.y - o.y};
-        // A picture wholly outside the output is not drawn, nor decoded for it; one already decoded stays.
-        const double x_min = std::min({o.x, right.x, down.x, far.x}), x_max = std::max({o.x, right.x, down.x, far.x});
-        const double y_min = std::min({o.y, right.y, down.y, far.y}), y_max = std::max({o.y, right.y, down.y, far.y});
-        if (x_max <= 0 || y_max <= 0 || x_min >= out_w || y_min >= out_h) {
+        // A picture wholly outside the output (or its clip) is not drawn, nor decoded for it; one already
+        // decoded stays.
+        if (hidden(m, box)) {
             if (auto it = images.find(file); it != images.end())
                 it->second.last_used = frame;
             return;
@@ -198,28 +373,54 @@ struct Renderer::Impl {
             const int width = static_cast<int>(std::lround(std::hypot(right.x - o.x, right.y - o.y)));
             const int height = static_cast<int>(std::lround(std::hypot(down.x - o.x, down.y - o.y)));
             const bool upright = std::fabs(right.y - o.y) < 1e-3 && std::fabs(down.x - o.x) < 1e-3 && right.x > o.x && down.y > o.y;
-            SDL_Texture* texture = entry->texture;
+            SDL_Texture* texture = nullptr;
+            const std::vector<software::Span>* spans = &entry->spans;
             // A copy larger than twice the output would mostly be cut away: such zooms scale as drawn.
             if (width >= 1 && height >= 1 && (width != entry->width || height != entry->height) &&
                 static_cast<double>(width) * height <= 2.0 * out_w * out_h)
-                if (SDL_Texture* fitted = fitted_texture(*entry, width, height))
-                    texture = fitted;
+                if (const Fitted* fitted = fitted_texture(*entry, width, height)) {
+                    texture = fitted->texture;
+                    spans = &fitted->spans;
+                }
+            if (!texture && !(texture = full_texture(*entry)))
+                return;
             int tw = 0, th = 0;
             SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
             // An opaque picture drawn fully opaque is copied: blending one without an alpha channel takes
             // SDL's slowest blitter.
+            const bool opaque = entry->format == SDL_PIXELFORMAT_RGB888 && color.a == 255;
             if (entry->format == SDL_PIXELFORMAT_RGB888)
-                SDL_SetTextureBlendMode(texture, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             if (upright && tw == width && th == height) {
                 const SDL_Rect to{static_cast<int>(std::floor(o.x + 1e-6)), static_cast<int>(std::floor(o.y + 1e-6)), width, height};
+                clear_before(opaque && covers_output(to));
                 SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
                 SDL_SetTextureAlphaMod(texture, color.a);
-                SDL_RenderCopy(renderer, texture, nullptr, &to);
+                blit(texture, *spans, to, color.a);
                 return;
             }
-            quad(m, box, texture, color); // turned or flipped: the triangle filler samples the fitted copy
+            clear_before(false);
+            // Turned without a mirror or a stretch: a small picture is drawn from its copy turned that far.
+            const double turn = std::atan2(right.y - o.y, right.x - o.x);
+            const double c = std::cos(turn), s = std::sin(turn);
+            const bool turned_only = tw == width && th == height && entry->format != SDL_PIXELFORMAT_RGB888 &&
+                                     std::fabs(down.x - o.x + s * height) < 0.01 * height + 1e-3 &&
+                                     std::fabs(down.y - o.y - c * height) < 0.01 * height + 1e-3;
+            const double box_w = std::fabs(c) * width + std::fabs(s) * height, box_h = std::fabs(s) * width + std::fabs(c) * height;
+            if (turned_only && (box_w + 2) * (box_h + 2) <= turned_largest_area)
+                if (const TurnedCopy* t = turned_texture(*entry, texture, width, height, turn)) {
+                    const double cx = (o.x + far.x) / 2, cy = (o.y + far.y) / 2;
+                    const SDL_Rect to{static_cast<int>(std::lround(cx - t->width / 2.0)),
+                                      static_cast<int>(std::lround(cy - t->height / 2.0)), t->width, t->height};
+                    SDL_SetTextureColorMod(t->texture, color.r, color.g, color.b);
+                    SDL_SetTextureAlphaMod(t->texture, color.a);
+                    SDL_RenderCopy(renderer, t->texture, nullptr, &to);
+                    return;
+                }
+            quad(m, box, texture, color); // flipped, stretched or big: the triangle filler samples the fitted copy
             return;
         }
+        clear_before(false);
         quad(m, box, entry->texture, color);
     }
 
@@ -342,6 +543,7 @@ struct Renderer::Impl {
 
     void set_clip(const std::optional<SDL_Rect>& clip)
     {
+        current_clip = clip;
         if (clip)
             SDL_RenderSetClipRect(renderer, &*clip);
         else
@@ -354,7 +556,7 @@ struct Renderer::Impl {
             return;
         const Affine m = parent * o.local_transform();
         const double alpha = parent_alpha * std::clamp(o.alpha, 0.0, 1.0);
-        if (auto* group = dynamic_cast<const Group*>(&o)) {
+        if (auto* group = display_cast<Group>(&o)) {
             if (group->clip()) {
                 const auto& c = *group->clip();
                 Bounds b = Bounds::none();
@@ -385,14 +587,18 @@ struct Renderer::Impl {
             return;
         }
         set_clip(clip);
-        if (auto* image = dynamic_cast<const Image*>(&o)) {
+        if (auto* image = display_cast<Image>(&o)) {
             picture(m, image->local_bounds(), image->file, to_sdl(image->tint, alpha));
-        } else if (auto* button = dynamic_cast<const Button*>(&o)) {
+        } else if (auto* button = display_cast<Button>(&o)) {
             picture(m, button->local_bounds(), button->current_file(), to_sdl(Color{}, alpha));
-        } else if (auto* sprite = dynamic_cast<const Sprite*>(&o)) {
+        } else if (auto* sprite = display_cast<Sprite>(&o)) {
             picture(m, sprite->local_bounds(), sprite->current_file(), to_sdl(Color{}, alpha));
-        } else if (auto* rect = dynamic_cast<const Rect*>(&o)) {
+        } else if (auto* rect = display_cast<Rect>(&o)) {
             const Bounds box = rect->local_bounds();
+            const double pad = rect->stroke_width > 0 ? rect->stroke_width : 0;
+            if (hidden(m, Bounds{box.x_min - pad, box.y_min - pad, box.x_max + pad, box.y_max + pad}))
+                return;
+            clear_before(false);
             if (rect->corner_radius > 0) {
                 const auto outline = rounded_outline(box, rect->corner_radius);
                 if (rect->fill.a > 0)
@@ -406,22 +612,29 @@ struct Renderer::Impl {
                     thick_polyline(m, {{box.x_min, box.y_min}, {box.x_max, box.y_min}, {box.x_max, box.y_max}, {box.x_min, box.y_max}},
                                    rect->stroke_width, to_sdl(rect->stroke, alpha), true);
             }
-        } else if (auto* line = dynamic_cast<const Line*>(&o)) {
+        } else if (auto* line = display_cast<Line>(&o)) {
+            clear_before(false);
             thick_polyline(m, line->points, line->width, to_sdl(line->color, alpha), false);
-        } else if (auto* text = dynamic_cast<const Text*>(&o)) {
+        } else if (auto* text = display_cast<Text>(&o)) {
             int w, h;
+            const Bounds text_box = text->local_bounds();
+            const double rim = text->size / 2; // room for an outline and shadow round the box
+            if (hidden(m, Bounds{text_box.x_min - rim, text_box.y_min - rim, text_box.x_max + rim, text_box.y_max + rim}))
+                return;
             if (SDL_Texture* t = text_texture(*text, &w, &h)) {
                 // The texture is rendered at output resolution; its box is the measured content size. An outline
                 // lies round the box, drawn at the same scale as the glyphs.
-                Bounds box = text->local_bounds();
+                Bounds box = text_box;
+                SDL_Color color = to_sdl(text->color, alpha);
                 const auto [edge, shadow] = outline_pixels(*text);
                 if (edge > 0 && w > 2 * edge && h > 2 * edge + shadow) {
                     const double kx = box.width() / (w - 2 * edge), ky = box.height() / (h - 2 * edge - shadow);
                     box = {box.x_min - edge * kx, box.y_min - edge * ky, box.x_max + edge * kx, box.y_max + (edge + shadow) * ky};
-                    quad(m, box, t, to_sdl(Color{1, 1, 1, text->color.a}, alpha));
-                } else {
-                    quad(m, box, t, to_sdl(text->color, alpha));
+                    color = to_sdl(Color{1, 1, 1, text->color.a}, alpha);
                 }
+                clear_before(false);
+                if (!text_upright(m, box, t, w, h, color))
+                    quad(m, box, t, color);
             }
         }
     }
@@ -457,16 +670,19 @@ struct Renderer::Impl {
         }
     }
 
-    // Drops the fitted copies of sizes no longer drawn.
+    // Drops the fitted and turned copies no longer drawn.
     void evict_fitted()
     {
-        for (auto& [name, entry] : images)
-            std::erase_if(entry.fitted, [&](const Fitted& f) {
-                const bool old = frame - f.last_used > fitted_unused_frames;
-                if (old)
-                    SDL_DestroyTexture(f.texture);
-                return old;
-            });
+        auto old = [&](auto& copy) {
+            const bool unused = frame - copy.last_used > fitted_unused_frames;
+            if (unused)
+                SDL_DestroyTexture(copy.texture);
+            return unused;
+        };
+        for (auto& [name, entry] : images) {
+            std::erase_if(entry.fitted, old);
+            std::erase_if(entry.turned, old);
+        }
     }
 
     void clear_all()
@@ -480,14 +696,72 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(SDL_Window* window, double content_width, double content_height, Resolver resolve)
+namespace {
+// The pictures a visible object shows (every frame of a sprite, both pictures of a button), with the
+// size in output pixels an upright one is drawn at. Those outside the output count too: a gun rising from
+// below, a banner dropping in, a panel sliding in are all drawn within moments.
+// With `drawn_only`, just what drawing the tree now shows: the current picture of each object that is
+// visible, not transparent and on the output.
+void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine& view, int out_w, int out_h,
+                     bool drawn_only, std::vector<std::pair<std::string, std::pair<int, int>>>& wanted)
+{
+    if (!o.visible || (drawn_only && o.alpha <= 0))
+        return;
+    const Affine m = parent * o.local_transform();
+    if (auto* group = display_cast<Group>(&o)) {
+        for (const auto& child : group->children())
+            wanted_pictures(*child, m, view, out_w, out_h, drawn_only, wanted);
+        return;
+    }
+    std::vector<const std::string*> files;
+    if (auto* image = display_cast<Image>(&o)) {
+        files.push_back(&image->file);
+    } else if (auto* button = display_cast<Button>(&o)) {
+        files.push_back(drawn_only ? &button->current_file() : &button->normal_file);
+        if (!drawn_only)
+            files.push_back(&button->pressed_file);
+    } else if (auto* sprite = display_cast<Sprite>(&o)) {
+        if (drawn_only)
+            files.push_back(&sprite->current_file());
+        else
+            for (const auto& f : sprite->frames)
+                files.push_back(&f);
+    } else {
+        return;
+    }
+    const Bounds box = o.local_bounds();
+    const Affine to_out = view * m;
+    const Point a = to_out.apply({box.x_min, box.y_min});
+    const Point right = to_out.apply({box.x_max, box.y_min}), down = to_out.apply({box.x_min, box.y_max});
+    if (drawn_only) {
+        const Point far = {right.x + down.x - a.x, right.y + down.y - a.y};
+        if (std::max({a.x, right.x, down.x, far.x}) <= 0 || std::max({a.y, right.y, down.y, far.y}) <= 0 ||
+            std::min({a.x, right.x, down.x, far.x}) >= out_w || std::min({a.y, right.y, down.y, far.y}) >= out_h)
+            return;
+    }
+    const bool upright = std::fabs(right.y - a.y) < 1e-3 && std::fabs(down.x - a.x) < 1e-3 && right.x > a.x && down.y > a.y;
+    const int width = static_cast<int>(std::lround(right.x - a.x)), height = static_cast<int>(std::lround(down.y - a.y));
+    const bool fit = upright && width >= 1 && height >= 1 && static_cast<double>(width) * height <= 2.0 * out_w * out_h;
+    for (const std::string* f : files)
+        if (!f->empty())
+            wanted.push_back({*f, fit ? std::pair{width, height} : std::pair{0, 0}});
+}
+} // namespace
+
+Renderer::Renderer(SDL_Window* window, double content_width, double content_height, Resolver resolve, bool software)
     : impl_(std::make_unique<Impl>())
 {
     impl_->window = window;
     impl_->content_w = content_width;
     impl_->content_h = content_height;
     impl_->resolve = std::move(resolve);
-    if (window) {
+    // The decoders are set up here, once, before any worker thread decodes with them.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (window && software) {
+        // The window's own surface, not one SDL would emulate through an OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    } else if (window) {
         renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
         if (!renderer_)
             renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -508,6 +782,7 @@ Renderer::Renderer(SDL_Window* window, double content_width, double content_heig
         log_line(std::string("Renderer: ") + info.name);
         impl_->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
+    impl_->decoder = std::make_unique<PictureDecoder>(impl_->software);
 }
 
 Renderer::~Renderer()
@@ -521,6 +796,12 @@ Renderer::~Renderer()
 
 void Renderer::draw_frame(const DisplayObject& root)
 {
+    render_frame(root);
+    present();
+}
+
+void Renderer::render_frame(const DisplayObject& root)
+{
     if (!renderer_)
         return;
     ++impl_->frame;
@@ -528,16 +809,22 @@ void Renderer::draw_frame(const DisplayObject& root)
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     impl_->set_view(w, h);
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    impl_->target = nullptr;
+    impl_->set_clip(std::nullopt);
+    impl_->clear_pending = true;
     impl_->draw(root, Affine{}, 1.0, std::nullopt);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    if (impl_->window)
-        SDL_RenderPresent(renderer_);
+    impl_->clear_before(false); // nothing was drawn
+    impl_->set_clip(std::nullopt);
+    SDL_RenderFlush(renderer_); // SDL batches the drawing until asked: done here, it is not timed as presenting
     impl_->evict_fitted();
     if (impl_->frame % 120 == 0)
         release_unused(240);
+}
+
+void Renderer::present()
+{
+    if (renderer_ && impl_->window)
+        SDL_RenderPresent(renderer_);
 }
 
 SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double scale, bool whole_frame)
@@ -556,16 +843,25 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
     const double saved_scale = impl_->pixel_scale;
     const int saved_w = impl_->out_w, saved_h = impl_->out_h;
     SDL_SetRenderTarget(renderer_, target);
+    SDL_Texture* const saved_target = impl_->target;
+    impl_->target = target;
     impl_->view = Affine::scale(scale, scale);
     impl_->pixel_scale = scale;
     impl_->out_w = w;
     impl_->out_h = h;
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    impl_->set_clip(std::nullopt);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const Affine parent = whole_frame || !object.parent() ? Affine{} : object.parent()->screen_transform();
+    // The pictures this picture shows and nobody has decoded yet (headless, every one) are decoded side by
+    // side rather than one after the other as they are drawn.
+    if (impl_->decoder) {
+        std::vector<std::pair<std::string, std::pair<int, int>>> wanted;
+        wanted_pictures(object, parent, impl_->view, w, h, true, wanted);
+        impl_->request(wanted);
+    }
     impl_->draw(object, parent, 1.0, std::nullopt);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    impl_->set_clip(std::nullopt);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
         log_line(std::string("Cannot read the picture: ") + SDL_GetError());
@@ -573,6 +869,7 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
         surface = nullptr;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
+    impl_->target = saved_target;
     SDL_DestroyTexture(target);
     impl_->view = saved_view;
     impl_->pixel_scale = saved_scale;
@@ -628,24 +925,54 @@ void Renderer::release_unused(int frames)
 namespace {
 void collect_files(const DisplayObject& o, std::set<std::string>& files)
 {
-    if (auto* image = dynamic_cast<const Image*>(&o)) {
+    if (auto* image = display_cast<Image>(&o)) {
         files.insert(image->file);
-    } else if (auto* button = dynamic_cast<const Button*>(&o)) {
+    } else if (auto* button = display_cast<Button>(&o)) {
         files.insert(button->normal_file);
         files.insert(button->pressed_file);
-    } else if (auto* sprite = dynamic_cast<const Sprite*>(&o)) {
+    } else if (auto* sprite = display_cast<Sprite>(&o)) {
         files.insert(sprite->frames.begin(), sprite->frames.end());
-    } else if (auto* group = dynamic_cast<const Group*>(&o)) {
+    } else if (auto* group = display_cast<Group>(&o)) {
         for (const auto& child : group->children())
             collect_files(*child, files);
     }
 }
 } // namespace
 
+
+void Renderer::preload(const DisplayObject& root)
+{
+    if (!renderer_ || !impl_->decoder)
+        return;
+    if (impl_->out_w == 0) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        impl_->set_view(w, h);
+    }
+    std::vector<std::pair<std::string, std::pair<int, int>>> wanted;
+    wanted_pictures(root, root.parent() ? root.parent()->screen_transform() : Affine{}, impl_->view, impl_->out_w,
+                    impl_->out_h, false, wanted);
+    impl_->request(wanted);
+}
+
+void Renderer::Impl::request(const std::vector<std::pair<std::string, std::pair<int, int>>>& wanted)
+{
+    std::vector<DecodeRequest> requests;
+    std::set<std::string> asked;
+    for (auto& [name, size] : wanted) {
+        if (images.count(name) || decoder->pending(name) || !asked.insert(name).second)
+            continue;
+        if (auto path = resolve(name))
+            requests.push_back({name, *path, software ? size.first : 0, software ? size.second : 0});
+    }
+    decoder->start(std::move(requests));
+}
+
 void Renderer::release_unreferenced(const DisplayObject& root)
 {
     std::set<std::string> used;
     collect_files(root, used);
+    impl_->decoder->drop_except(used);
     for (auto it = impl_->images.begin(); it != impl_->images.end();) {
         if (!used.count(it->first)) {
             destroy(it->second);

@@ -23,8 +23,10 @@ class Renderer {
 public:
     using Resolver = std::function<std::optional<std::filesystem::path>(const std::string& name)>;
 
-    // Windowed: draws into `window`. Headless (window == nullptr): an offscreen surface of the content size.
-    Renderer(SDL_Window* window, double content_width, double content_height, Resolver resolve);
+    // Windowed: draws into `window`, through the GPU or (`software`) SDL's software renderer on the window's
+    // surface, which needs no OpenGL context. Headless (window == nullptr): an offscreen surface of the
+    // content size.
+    Renderer(SDL_Window* window, double content_width, double content_height, Resolver resolve, bool software = false);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -33,6 +35,9 @@ public:
 
     // Clears and draws the whole tree, letterboxed into the output; presents when windowed.
     void draw_frame(const DisplayObject& root);
+    // draw_frame in two steps, timed apart by the frame log: the drawing, then showing it in the window.
+    void render_frame(const DisplayObject& root);
+    void present();
     // Draws one object (with its on-screen transform) alone into a picture of content size times `scale`.
     SDL_Surface* render_to_surface(const DisplayObject& object, double scale, bool whole_frame);
     bool save_jpeg(const DisplayObject& object, const std::filesystem::path& file, double scale, int quality);
@@ -43,6 +48,10 @@ public:
     std::size_t texture_count() const;
     // Frees textures not drawn during the last `frames` frames.
     void release_unused(int frames);
+    // Starts decoding, on worker threads, the pictures the visible objects under `root` show (on the
+    // output or not yet), and their copies fitted to the sizes they are drawn at; drawing one waits for it
+    // if needed. Called when a scene has been built, so that its first frames do not stall on decoding.
+    void preload(const DisplayObject& root);
     // Frees every picture that no object of the tree under `root` shows (after a scene is released).
     void release_unreferenced(const DisplayObject& root);
 

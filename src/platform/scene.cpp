@@ -77,6 +77,7 @@ Scene& SceneManager::build(const std::string& name)
     Scene& ref = *scene;
     scenes_[name] = std::move(scene);
     ref.create();
+    ++builds_;
     return ref;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/display.h"
 #include "platform/scheduler.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +71,8 @@ public:
     Scene* current() const;
     Scene* find(const std::string& name) const;
     bool transitioning() const { return transition_active_; }
+    // Counts the scenes built so far (for work done once per new scene).
+    std::uint64_t builds() const { return builds_; }
 
     // Advances transitions and every live scene's scheduler.
     void advance(double now_ms, double dt_ms);
@@ -88,6 +91,7 @@ private:
     std::map<std::string, SceneFactory> factories_;
     std::map<std::string, std::unique_ptr<Scene>> scenes_;
     std::string current_, previous_, incoming_;
+    std::uint64_t builds_ = 0;
     Transition transition_{};
     double transition_start_ = 0, now_ = 0;
     bool transition_active_ = false;

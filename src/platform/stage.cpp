@@ -27,14 +27,14 @@ void collect_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& ou
         return;
     if (object->alpha <= 0 && !object->hit_when_hidden)
         return;
-    if (auto* group = dynamic_cast<Group*>(object.get())) {
+    if (auto* group = display_cast<Group>(object.get())) {
         if (outside_clip(*group, p))
             return;
         const auto children = group->children(); // a copy: listeners may change the tree later
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             collect_hits(*it, p, out);
     }
-    const bool listens = object->has_touch_listener() || dynamic_cast<Button*>(object.get());
+    const bool listens = object->has_touch_listener() || display_cast<Button>(object.get());
     if (listens && object->hit_test(p))
         out.push_back(object);
 }
@@ -84,21 +84,21 @@ void dump_object(std::ostringstream& out, const DisplayObject& object)
     out << "{\"kind\":";
     json_string(out, object.kind());
     out << ",\"image\":";
-    if (auto* image = dynamic_cast<const Image*>(&object))
+    if (auto* image = display_cast<Image>(&object))
         json_string(out, image->file);
-    else if (auto* button = dynamic_cast<const Button*>(&object))
+    else if (auto* button = display_cast<Button>(&object))
         json_string(out, button->current_file());
-    else if (auto* sprite = dynamic_cast<const Sprite*>(&object))
+    else if (auto* sprite = display_cast<Sprite>(&object))
         json_string(out, sprite->current_file());
     else
         out << "null";
     out << ",\"text\":";
-    if (auto* text = dynamic_cast<const Text*>(&object))
+    if (auto* text = display_cast<Text>(&object))
         json_string(out, text->text());
     else
         out << "null";
     out << ",\"id\":";
-    if (auto* button = dynamic_cast<const Button*>(&object))
+    if (auto* button = display_cast<Button>(&object))
         json_string(out, button->id);
     else
         out << "null";
@@ -122,7 +122,7 @@ void dump_object(std::ostringstream& out, const DisplayObject& object)
     out << "],\"visible\":" << (object.visible ? "true" : "false") << ",\"alpha\":";
     json_number(out, object.alpha);
     out << ",\"children\":[";
-    if (auto* group = dynamic_cast<const Group*>(&object)) {
+    if (auto* group = display_cast<Group>(&object)) {
         bool first = true;
         for (const auto& child : group->children()) {
             if (!first)
@@ -234,7 +234,7 @@ void collect_scroll_hits(const DisplayPtr& object, Point p, std::vector<DisplayP
 {
     if (!object->visible || object->alpha <= 0)
         return;
-    if (auto* group = dynamic_cast<Group*>(object.get())) {
+    if (auto* group = display_cast<Group>(object.get())) {
         if (outside_clip(*group, p))
             return;
         const auto children = group->children();
@@ -250,7 +250,7 @@ void collect_scroll_listeners(const DisplayPtr& object, std::vector<DisplayPtr>&
 {
     if (!object->visible || object->alpha <= 0)
         return;
-    if (auto* group = dynamic_cast<Group*>(object.get())) {
+    if (auto* group = display_cast<Group>(object.get())) {
         const auto children = group->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             collect_scroll_listeners(*it, out);
@@ -332,19 +332,27 @@ void Stage::defer_release(DisplayPtr object)
 }
 
 namespace {
-void advance_sprites(DisplayObject& object, double dt_ms)
+void gather_sprites(DisplayObject& object, std::vector<Sprite*>& sprites)
 {
-    if (auto* sprite = dynamic_cast<Sprite*>(&object))
-        sprite->advance(dt_ms);
-    if (auto* group = dynamic_cast<Group*>(&object))
+    if (auto* sprite = display_cast<Sprite>(&object))
+        sprites.push_back(sprite);
+    else if (auto* group = display_cast<Group>(&object))
         for (const auto& child : group->children())
-            advance_sprites(*child, dt_ms);
+            gather_sprites(*child, sprites);
 }
 } // namespace
 
 void Stage::advance(double dt_ms)
 {
-    advance_sprites(*root_, dt_ms);
+    // The sprites are gathered again only after the tree has changed: while it has not, each of them is
+    // still held by its parent under the root.
+    if (sprites_version_ != DisplayObject::tree_version()) {
+        sprites_.clear();
+        gather_sprites(*root_, sprites_);
+        sprites_version_ = DisplayObject::tree_version();
+    }
+    for (Sprite* sprite : sprites_)
+        sprite->advance(dt_ms);
 }
 
 void Stage::end_frame()

@@ -2,6 +2,7 @@
 
 #include "platform/display.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ private:
     std::map<int, std::weak_ptr<DisplayObject>> focus_;
     std::map<int, TouchEvent> fingers_; // start of each finger down
     std::vector<DisplayPtr> graveyard_;
+    std::vector<Sprite*> sprites_; // every sprite under the root, as of sprites_version_
+    std::uint64_t sprites_version_ = ~std::uint64_t{0};
     bool input_blocked_ = false;
 };
 

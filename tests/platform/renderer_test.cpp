@@ -458,3 +458,131 @@ TEST_F(PictureTest, PicturesOutsideTheOutputAreNotDecoded)
 }
 
 } // namespace
+
+namespace {
+
+// A square picture of four quadrants of their own colour, stored at twice its drawn size as the game's are.
+struct TurnedPictureTest : PictureTest {
+    static constexpr int side = 40; // stored pixels; drawn at half
+    static SDL_Color quadrant(int qx, int qy)
+    {
+        const SDL_Color colours[2][2] = {{{230, 20, 20, 255}, {20, 20, 230, 255}}, {{20, 230, 20, 255}, {230, 230, 230, 255}}};
+        return colours[qx][qy];
+    }
+    std::string write_quadrants()
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int qy = 0; qy < 2; ++qy)
+            for (int qx = 0; qx < 2; ++qx) {
+                const SDL_Color c = quadrant(qx, qy);
+                SDL_Rect r{qx * side / 2, qy * side / 2, side / 2, side / 2};
+                SDL_FillRect(s, &r, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+            }
+        EXPECT_EQ(IMG_SavePNG(s, (folder.path() / "quadrants.png").c_str()), 0);
+        SDL_FreeSurface(s);
+        return "quadrants.png";
+    }
+};
+
+TEST_F(TurnedPictureTest, TurnedPicturesShowEachQuadrantWhereTheTurnPutsIt)
+{
+    auto root = platform::Group::create();
+    auto image = platform::Image::create(root.get(), write_quadrants(), side / 2, side / 2);
+    image->set_position(480, 320);
+    for (double degrees : {0.0, 30.0, 90.0, 135.0, 200.0, -45.0, 359.0}) {
+        image->rotation = degrees;
+        const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+        auto on_screen = [&](double x, double y) { return std::pair{480 + x * c - y * s, 320 + x * s + y * c}; };
+        // Twice: the first frame turns the picture, the second draws the kept copy.
+        for (int frame_number = 0; frame_number < 2; ++frame_number) {
+            SDL_Surface* frame = renderer.render_to_surface(*root, 1.0, true);
+            ASSERT_NE(frame, nullptr);
+            for (int qy = 0; qy < 2; ++qy)
+                for (int qx = 0; qx < 2; ++qx) {
+                    const auto [x, y] = on_screen(qx ? 5 : -5, qy ? 5 : -5);
+                    const SDL_Color want = quadrant(qx, qy), got = pixel(frame, static_cast<int>(x), static_cast<int>(y));
+                    EXPECT_NEAR(got.r, want.r, 8) << degrees << " degrees, quadrant " << qx << "," << qy;
+                    EXPECT_NEAR(got.g, want.g, 8) << degrees << " degrees, quadrant " << qx << "," << qy;
+                    EXPECT_NEAR(got.b, want.b, 8) << degrees << " degrees, quadrant " << qx << "," << qy;
+                }
+            // Beyond the picture's sides nothing is drawn.
+            for (const auto& [lx, ly] : {std::pair{13.0, 0.0}, std::pair{0.0, -13.0}}) {
+                const auto [x, y] = on_screen(lx, ly);
+                const SDL_Color got = pixel(frame, static_cast<int>(x), static_cast<int>(y));
+                EXPECT_EQ(got.r + got.g + got.b, 0) << degrees << " degrees, outside at " << lx << "," << ly;
+            }
+            SDL_FreeSurface(frame);
+        }
+    }
+    // A picture spinning through every angle keeps a bounded number of turned copies.
+    const std::size_t before = renderer.texture_memory();
+    for (int step = 0; step < 720; ++step) {
+        image->rotation = step * 0.5;
+        renderer.draw_frame(*root);
+    }
+    EXPECT_LT(renderer.texture_memory(), before + 64 * 32 * 32 * 4);
+}
+
+TEST_F(PictureTest, TransparentAndOpaquePartsOfAPictureLeaveWhatIsBelowAsBlendingWould)
+{
+    // 200 x 40 stored pixels drawn at 100 x 20: opaque blue, a wide transparent gap, then half-transparent green.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 40, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect left{0, 0, 80, 40}, right{140, 0, 60, 40};
+    SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 255, 0, 128));
+    ASSERT_EQ(IMG_SavePNG(s, (folder.path() / "parts.png").c_str()), 0);
+    SDL_FreeSurface(s);
+    for (double alpha : {1.0, 0.5}) {
+        auto root = platform::Group::create();
+        auto red = platform::Rect::create(root.get(), 960, 640);
+        red->set_anchor(0, 0);
+        red->fill = platform::Color::rgb(255, 0, 0);
+        auto image = platform::Image::create(root.get(), "parts.png", 100, 20);
+        image->set_anchor(0, 0);
+        image->set_position(100, 100);
+        image->alpha = alpha;
+        SDL_Surface* frame = renderer.render_to_surface(*root, 1.0, true);
+        ASSERT_NE(frame, nullptr);
+        const SDL_Color blue = pixel(frame, 120, 110), gap = pixel(frame, 155, 110), green = pixel(frame, 185, 110);
+        EXPECT_NEAR(blue.b, 255 * alpha, 3) << alpha;
+        EXPECT_NEAR(blue.r, 255 * (1 - alpha), 3) << alpha;
+        EXPECT_EQ(gap.r, 255) << alpha;
+        EXPECT_EQ(gap.g + gap.b, 0) << alpha;
+        const double a = 128 / 255.0 * alpha;
+        EXPECT_NEAR(green.g, 255 * a, 3) << alpha;
+        EXPECT_NEAR(green.r, 255 * (1 - a), 3) << alpha;
+        SDL_FreeSurface(frame);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ClippedDrawing, RowsOutsideTheClipMakeNoPictures)
+{
+    auto root = platform::Group::create();
+    auto list = platform::Group::create(root.get());
+    list->set_clip(platform::ClipRect{0, 100, 960, 200});
+    struct Case {
+        int rows;
+        double scrolled; // how far the rows have moved up
+    };
+    for (const Case& c : {Case{20, 0}, Case{2000, 0}, Case{2000, 20000}}) {
+        list->clear();
+        for (int i = 0; i < c.rows; ++i) {
+            auto row = platform::Text::create(list.get(), "Row " + std::to_string(i), "Arial", 20);
+            row->set_anchor(0, 0);
+            row->set_position(10, 40.0 * i - c.scrolled);
+            auto line = platform::Rect::create(list.get(), 900, 2);
+            line->set_position(480, 40.0 * i + 30 - c.scrolled);
+        }
+        platform::Renderer renderer(nullptr, 960, 640, [](const std::string&) { return std::nullopt; });
+        renderer.draw_frame(*root);
+        // Only the five rows inside the clip (and the one cut by its edge) have a text picture.
+        EXPECT_LE(renderer.texture_count(), 6u) << c.rows << " rows scrolled by " << c.scrolled;
+        EXPECT_GE(renderer.texture_count(), 5u) << c.rows << " rows scrolled by " << c.scrolled;
+    }
+}
+
+} // namespace

@@ -71,6 +71,39 @@ TEST_F(StageTest, FocusKeepsAFingerOnItsObjectAndMultitouchIsPerFinger)
     EXPECT_EQ(stage.focus(1), nullptr);
 }
 
+TEST_F(StageTest, SpritesStepWhileUnderTheRootWhateverTheTreeDoesBetweenFrames)
+{
+    auto make = [](platform::Group* parent) {
+        auto sprite = platform::Sprite::create(parent, {"a.png", "b.png", "c.png", "d.png"}, 10, 10);
+        sprite->play(0, 3, 100, true);
+        return sprite;
+    };
+    auto early = make(&layer());
+    stage.advance(100);
+    EXPECT_EQ(early->frame(), 1u);
+    // Added later, inside a new group: stepped from the next frame on.
+    auto group = platform::Group::create(&layer());
+    auto late = make(group.get());
+    stage.advance(100);
+    EXPECT_EQ(early->frame(), 2u);
+    EXPECT_EQ(late->frame(), 1u);
+    // Detached (its group off the tree): no longer stepped.
+    auto kept = group; // the group stays alive off the tree
+    group->remove_self();
+    stage.end_frame();
+    stage.advance(100);
+    EXPECT_EQ(early->frame(), 3u);
+    EXPECT_EQ(late->frame(), 1u);
+    auto again = platform::Group::create(&layer());
+    auto third = make(again.get());
+    early->remove_self();
+    early.reset();
+    stage.end_frame(); // the removed sprite is freed: the next step must not touch it
+    stage.advance(100);
+    EXPECT_EQ(third->frame(), 1u);
+    EXPECT_EQ(late->frame(), 1u);
+}
+
 TEST_F(StageTest, ButtonActsOnReleaseInsideOnly)
 {
     int released = 0;

@@ -98,7 +98,8 @@ bool make_one(const Job& job, const Options& opt, const std::map<std::string, Te
             ok = true;
         } else if (e.recipe == "sound") {
             std::string error;
-            ok = make_sound(sounds, e.arg("recipe", fs::path(e.name).stem().string()), tmp, opt.out / ".work", error);
+            ok = make_sound(sounds, e.arg("recipe", fs::path(e.name).stem().string()), tmp, opt.assets,
+                            opt.out / ".work", error);
             if (!ok) std::cerr << "resgen: " << job.out.path << ": " << error << "\n";
         } else {
             auto it = recipes().find(e.recipe);
@@ -211,11 +212,18 @@ int main(int argc, char** argv) {
         if (e.arg("uses") == "all")
             for (const auto& [key, value] : texts[text_lang]) h = fnv1a(value, fnv1a(key, h));
         if (e.recipe == "copy") h = fnv1a(read_all(opt.assets / e.arg("src", e.name)), h);
-        if (e.recipe == "sound") h = fnv1a(sounds[e.arg("recipe", fs::path(e.name).stem().string())], h);
+        if (e.recipe == "sound") {
+            const std::string& lines = sounds[e.arg("recipe", fs::path(e.name).stem().string())];
+            h = fnv1a(lines, h);
+            for (const auto& source : sound_sources(lines)) h = fnv1a(read_all(opt.assets / source), h);
+        }
         std::string hash = hex(h);
         fs::path target = opt.out / out.path;
         if (fs::exists(target) && read_all(stamp_path(opt.out, out.path)) == hash + "\n") continue;
-        double cost = e.is_image() ? static_cast<double>(e.width) * e.height : e.is_sound() ? 4e6 : 1;
+        // A sound costs about a large picture, plus its length (the music takes longest).
+        double cost = e.is_image()   ? static_cast<double>(e.width) * e.height
+                      : e.is_sound() ? 4e6 + 2e3 * e.duration_ms
+                                     : 1;
         todo.push_back({out, hash, cost});
     }
     // Largest first, so that the workers finish together.

@@ -67,10 +67,26 @@ int run(const std::vector<std::string>& argv, const fs::path& cwd) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
+constexpr const char* assets_prefix = "ASSETS/";
+
+bool allowed_program(const std::string& name) {
+    return name == "sox" || name == "lame" || name == "abc2midi" || name == "fluidsynth";
+}
+
 } // namespace
 
-bool make_sound(const SoundBook& book, const std::string& recipe, const fs::path& out, const fs::path& scratch_root,
-                std::string& error) {
+std::vector<std::string> sound_sources(const std::string& recipe_lines) {
+    std::vector<std::string> sources;
+    std::istringstream lines(recipe_lines);
+    std::string line;
+    while (std::getline(lines, line))
+        for (const auto& w : words(line))
+            if (w.rfind(assets_prefix, 0) == 0) sources.push_back(w.substr(std::string(assets_prefix).size()));
+    return sources;
+}
+
+bool make_sound(const SoundBook& book, const std::string& recipe, const fs::path& out, const fs::path& assets,
+                const fs::path& scratch_root, std::string& error) {
     auto it = book.find(recipe);
     if (it == book.end()) {
         error = "no sound recipe [" + recipe + "]";
@@ -85,12 +101,15 @@ bool make_sound(const SoundBook& book, const std::string& recipe, const fs::path
     while (std::getline(lines, line)) {
         auto argv = words(line);
         if (argv.empty()) continue;
-        if (argv[0] != "sox" && argv[0] != "lame") {
-            error = "[" + recipe + "] runs only sox and lame, not " + argv[0];
+        if (!allowed_program(argv[0])) {
+            error = "[" + recipe + "] runs only sox, lame, abc2midi and fluidsynth, not " + argv[0];
             return false;
         }
-        for (auto& a : argv)
+        for (auto& a : argv) {
             if (a == "OUT") a = absolute_out.string();
+            else if (a == "SOUNDFONT") a = sound_font;
+            else if (a.rfind(assets_prefix, 0) == 0) a = (fs::absolute(assets) / a.substr(std::string(assets_prefix).size())).string();
+        }
         if (argv[0] == "sox") argv.insert(argv.begin() + 1, {"-R", "-V1"});
         if (run(argv, scratch) != 0) {
             error = "[" + recipe + "] failed: " + line;

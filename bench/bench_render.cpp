@@ -1,0 +1,73 @@
+// The software renderer's time for one frame of every screen in play, at 960 x 640 and 1920 x 1080: the
+// game is laid out for that size, the built-in player plays the screen for 12 s (targets struck, falling
+// and flying, floating texts, bullet holes), then that frame is drawn again and again, as the window does
+// 60 times a second. A tenth of the budget of 60 Hz (16.7 ms) is the aim at 960 x 640.
+#include "escenas.h"
+#include "core/game_state.h"
+#include "core/startup.h"
+#include "levels/autoplay.h"
+#include "levels/jugar.h"
+#include "platform/app.h"
+#include "platform/log.h"
+#include "platform/renderer.h"
+
+#include "bench_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+void RenderScreen(benchmark::State& state, const std::string& pantalla)
+{
+    platform::LogCapture quiet;
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const auto documentos = bench_support::carpetanueva();
+    auto o = bench_support::opciones(documentos);
+    o.width = w;
+    o.height = h;
+    auto app = bench_support::iniciar(o);
+    core::GameState estado;
+    tarvexa::registrarescenas(*app, estado);
+    auto jugador = levels::instalarautojugador(*app, {0.8, 1});
+    core::arrancar(*app, estado, [&] {
+        if (auto i = levels::buscarpantalla(estado, pantalla))
+            levels::jugarpantalla(*app, estado, *i);
+        else
+            std::abort();
+    });
+    for (int i = 0; i < 60 * 13; ++i) // the fade in, then 12 s of play
+        app->step();
+    {
+        platform::Renderer renderer(nullptr, w, h, [&](const std::string& n) { return app->resource_path(n); });
+        renderer.draw_frame(app->stage().root()); // pictures decoded once, as in play
+        renderer.draw_frame(app->stage().root());
+        for (auto _ : state)
+            renderer.draw_frame(app->stage().root());
+        state.counters["texture_mb"] = static_cast<double>(renderer.texture_memory()) / (1024.0 * 1024.0);
+    }
+    jugador.reset();
+    bench_support::cerrar(app, documentos);
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({960, 640})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(RenderScreen, bolas, std::string("Fixed Balls"))->Apply(sizes);
+BENCHMARK_CAPTURE(RenderScreen, bolas_moviles, std::string("Balls in Motion"))->Apply(sizes);
+BENCHMARK_CAPTURE(RenderScreen, bolas_locas, std::string("Crazy Balls"))->Apply(sizes);
+BENCHMARK_CAPTURE(RenderScreen, patos, std::string("Classic Ducks"))->Apply(sizes);
+BENCHMARK_CAPTURE(RenderScreen, patos_locos, std::string("Crazy Ducks"))->Apply(sizes);
+BENCHMARK_CAPTURE(RenderScreen, platos, std::string("Clay Shooting"))->Apply(sizes);
+BENCHMARK_CAPTURE(RenderScreen, latas, std::string("Flying Cans"))->Apply(sizes);
+BENCHMARK_CAPTURE(RenderScreen, latas_platos, std::string("Cans and Clay"))->Apply(sizes);
+BENCHMARK_CAPTURE(RenderScreen, pajaros, std::string("Flying Birds"))->Apply(sizes);
+BENCHMARK_CAPTURE(RenderScreen, aguilas, std::string("Eagles in the Forest"))->Apply(sizes);
+BENCHMARK_MAIN();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/game_state.h"
+#include "platform/app.h"
+
+#include <string>
+
+namespace core {
+
+// The game's music: one fairground theme shared by every menu screen (it runs on across their changes) and
+// a loop per family of levels, over the platform's music stream. It follows the sound setting: with sound
+// off nothing plays. None of it touches the effects' channels, a score or the game's log.
+
+// The piece behind a scene: the theme for the menus, the family's loop for a level, "" for a scene that
+// leaves the music as it is (the loading scene between two rounds, unknown names).
+std::string piezadeescena(const std::string& escena);
+
+// The menus' theme at full level (a level's loop cross-fades back to it).
+void musicamenus(platform::App& app);
+// The level's loop, cross-faded in from whatever plays, at full level.
+void musicanivel(platform::App& app, const std::string& escena);
+// Lowered under the pause panel and the result window; raised again on resume.
+void bajarmusica(platform::App& app);
+void subirmusica(platform::App& app);
+
+// Watches every frame: the sound setting, and a menu screen reached from a level, which brings back the theme.
+void vigilarmusica(platform::App& app, const GameState& estado);
+
+} // namespace core
