@@ -183,21 +183,8 @@ std::optional<std::string> read_logged(const platform::Folders& folders, Folder 
 
 void apartardanado(const platform::Folders& folders, std::string_view name, std::string_view reason)
 {
-    const auto path = documents_path(folders, name);
-    if (!path)
-        return;
-    std::filesystem::path damaged = *path;
-    damaged += ".damaged";
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(damaged, error) && n <= 1000; ++n) {
-        damaged = *path;
-        damaged += ".damaged." + std::to_string(n);
-    }
-    const std::string head = std::string(name) + " is damaged (" + std::string(reason) + ")";
-    if (!std::filesystem::exists(damaged, error) && !error && std::rename(path->c_str(), damaged.c_str()) == 0)
-        platform::log_line(head + "; kept as " + damaged.filename().string() + " and read as missing");
-    else
-        platform::log_line(head + " and cannot be moved to " + damaged.filename().string() + "; read as missing");
+    if (const auto path = documents_path(folders, name))
+        platform::set_aside_damaged(*path, reason, "read as missing");
 }
 
 const XmlNode* XmlNode::child_at(std::size_t position) const
