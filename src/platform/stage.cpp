@@ -234,7 +234,13 @@ void Stage::dispatch_touch(TouchEvent event)
     }
 
     std::vector<DisplayPtr> hits;
-    collect_hits(root_, {event.x, event.y}, hits);
+    if (input_scope_) {
+        const auto children = input_scope_->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            collect_hits(*it, {event.x, event.y}, hits);
+    } else {
+        collect_hits(root_, {event.x, event.y}, hits);
+    }
     for (const auto& target : hits) {
         if (target->removed())
             continue;
