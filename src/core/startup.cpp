@@ -6,6 +6,7 @@
 #include "core/scale.h"
 #include "core/settings.h"
 #include "platform/log.h"
+#include "platform/url.h"
 
 #include <filesystem>
 #include <string>
@@ -35,7 +36,7 @@ PaginaTienda paginatienda(const platform::ConfigValues& configuracion, const std
     pagina.tienda.android_stores = {"google", "amazon"};
     // A desktop has no store app: it shows the package's page on the web instead.
     if (!pagina.tienda.android_package.empty())
-        pagina.web = "https://play.google.com/store/apps/details?id=" + pagina.tienda.android_package;
+        pagina.web = "https://play.google.com/store/apps/details?id=" + platform::percent_encode(pagina.tienda.android_package);
     return pagina;
 }
 
