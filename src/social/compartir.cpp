@@ -31,6 +31,7 @@ public:
         cliente_.tweet(std::move(args));
     }
     bool autorizado() override { return cliente_.isAuthorized("defaultUser"); }
+    bool configurado() override { return cliente_.configured(); }
     void cerrarvista() override { cliente_.closeWebView(); }
 
 private:

@@ -2,6 +2,7 @@
 // share bonus of a single screen, the status pictures and the watchdogs.
 #include "social/compartir.h"
 
+#include "core/textos.h"
 #include "platform/app.h"
 #include "platform/facebook.h"
 #include "platform/log.h"
@@ -115,6 +116,10 @@ public:
     void twitter(VentanaResultado& v) override
     {
         auto& t = tweet(v);
+        if ((v.estadotwitter == kNoEnviado || v.estadotwitter == kFallido) && !s_.twitter.configurado()) {
+            avisarsinclave(v);
+            return;
+        }
         if (v.estadotwitter == kNoEnviado || v.estadotwitter == kFallido) {
             v.estadotwitter = std::string(kEnCurso);
             if (auto* single = dynamic_cast<VentanaSingle*>(&v)) {
@@ -146,6 +151,17 @@ public:
     }
 
 private:
+    // Without a consumer key a tweet would fail unseen: the player is told why, and no bonus is taken.
+    void avisarsinclave(VentanaResultado& v)
+    {
+        auto& e = v.escena();
+        const auto& folders = e.app().folders();
+        const std::string& idioma = e.estado().idioma;
+        platform::log_line("Twitter: no consumer key configured; nothing is posted");
+        e.app().services().show_alert(core::textoidioma(folders, idioma, "alert.twitter.nokey.title"),
+                                      core::textoidioma(folders, idioma, "alert.twitter.nokey"), {"OK"});
+    }
+
     // ---- Facebook flow
 
     struct EstadoFacebook {
