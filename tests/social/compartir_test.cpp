@@ -391,6 +391,27 @@ TEST_F(Compartir, TweetWatchdogsAllowLongerForASignInAndEndAsTheAuthorisationDec
 }
 
 // Without a consumer key the press is answered with an alert in the player's language, and no bonus.
+// A sign-in the player must go through in the browser gets the person's time, not the network's.
+TEST_F(Compartir, FacebookWatchdogWaitsLongerForASignInInTheBrowser)
+{
+    for (const bool conectado : {true, false}) {
+        SCOPED_TRACE(conectado);
+        nuevo();
+        jugando(1, "Single-Aleatorio");
+        facebook = {};
+        facebook.set_signed_in(conectado);
+        auto v = ventana500();
+        ASSERT_TRUE(h->tap_button("facebook"));
+        h->run_ms(31200); // the post waits 1000 ms for the picture, then the watchdog runs
+        EXPECT_EQ(facebook.closes(), conectado ? 1 : 0);
+        h->run_ms(90000);
+        EXPECT_EQ(facebook.closes(), 1);
+        h->run_ms(3500);
+        EXPECT_EQ(estadofacebook(), "Failed");
+        EXPECT_EQ(v->S, 500);
+    }
+}
+
 TEST_F(Compartir, WithoutATwitterKeyThePlayerIsToldWhyAndNoBonusIsTaken)
 {
     for (const std::string idioma : {"english", "aleman"}) {
