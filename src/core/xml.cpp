@@ -339,8 +339,13 @@ bool ficherovacio(const platform::Folders& folders, std::string_view name, platf
     const auto path = folders.resolve(folder, name);
     if (!path)
         return true;
-    const auto bytes = platform::read_file(*path);
-    return !bytes || bytes->empty();
+    // One byte tells: a large stored file is not read twice just to learn that it is not empty.
+    std::FILE* file = std::fopen(path->c_str(), "rb");
+    if (file == nullptr)
+        return true;
+    const bool empty = std::fgetc(file) == EOF;
+    std::fclose(file);
+    return empty;
 }
 
 bool copiarfichero(const platform::Folders& folders, std::string_view source, platform::Folder source_folder,
