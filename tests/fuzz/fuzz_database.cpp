@@ -11,14 +11,32 @@
 
 namespace fs = std::filesystem;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "tarvexa-fuzz-db-XXXXXX").string();
+namespace {
+
+// A scratch folder for the two database files, in memory where the system has it (SQLite fsyncs).
+struct Carpeta {
+    fs::path path;
+    Carpeta()
+    {
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "tarvexa-fuzz-db-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
-        return fs::path(pattern);
-    }();
+        path = pattern;
+    }
+    ~Carpeta()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const Carpeta carpeta;
+    const fs::path& folder = carpeta.path;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const fs::path accounts = folder / "twitterFacade.sqlite", boards = folder / "leaderboards.sqlite";
     for (const auto& file : {accounts, boards})

@@ -25,7 +25,9 @@ struct Carpetas {
 
     Carpetas()
     {
-        std::string pattern = (fs::temp_directory_path() / "tarvexa-fuzz-docs-XXXXXX").string();
+        // In memory where the system has it: the stores fsync every write, which a disk makes slow.
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "tarvexa-fuzz-docs-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         raiz = pattern;
@@ -36,6 +38,11 @@ struct Carpetas {
         fs::copy_file(assets / "settings.xml", raiz / "res" / "settings.xml");
         fs::copy_file(assets / "pantallas.xml", raiz / "res" / "pantallas.xml");
         folders = std::make_unique<platform::Folders>(raiz / "res", raiz / "docs", raiz / "tmp");
+    }
+    ~Carpetas()
+    {
+        std::error_code ec;
+        fs::remove_all(raiz, ec);
     }
     fs::path documentos() const { return raiz / "docs"; }
 };
