@@ -428,12 +428,17 @@ std::string_view ficherotemporal(std::string_view name)
 
 void limpiartemporales(const platform::Folders& folders)
 {
+    bool removed = false;
     for (const std::string_view name : kTemporales) {
         const auto path = documents_path(folders, name);
         std::error_code error;
-        if (path && std::filesystem::remove(*path, error))
+        if (path && std::filesystem::remove(*path, error)) {
             platform::log_line("Removed " + std::string(name) + ", left by a write that was interrupted");
+            removed = true;
+        }
     }
+    if (removed)
+        platform::flush_stored_files();
 }
 
 bool reemplazarfichero(const platform::Folders& folders, std::string_view name, std::string_view temporary,

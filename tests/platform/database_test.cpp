@@ -148,7 +148,9 @@ TEST(Database, DamagedFilesAreSetAsideAndAFreshOneStarts)
         EXPECT_EQ(rows->size(), aside ? 0u : 1u);
     }
 
-    // Held by another program: left alone, and this run works on a database in memory.
+#ifndef __EMSCRIPTEN__
+    // Held by another program: left alone, and this run works on a database in memory. (A browser's
+    // in-memory file system has no locks to hold.)
     const auto held = folder / "held.sqlite";
     platform::write_file(held, good);
     auto other = Database::open(held);
@@ -160,6 +162,7 @@ TEST(Database, DamagedFilesAreSetAsideAndAFreshOneStarts)
     EXPECT_TRUE(other->execute("COMMIT"));
     EXPECT_FALSE(std::filesystem::exists(folder / "held.sqlite.damaged"));
     EXPECT_EQ(other->query("SELECT user FROM auth")->size(), 2u);
+#endif
 }
 
 } // namespace
