@@ -9,12 +9,15 @@ mkdir -p "$data/tmp"
 
 last=0
 for trial in $(seq 100); do
-  "$writer" "$data" "$resources" write >>"$work/writer.log" 2>&1 &
+  : >"$work/trial.log"
+  "$writer" "$data" "$resources" write >"$work/trial.log" 2>&1 &
   pid=$!
-  # 1 to 40 ms: from before the seed is copied to dozens of writes in.
-  sleep "0.0$(printf '%02d' $((RANDOM % 40 + 1)))"
+  # Once its writes begin, 0 to 39 ms: from inside the seed's copy to a few writes in.
+  for _ in $(seq 2000); do grep -q '^writing' "$work/trial.log" && break; sleep 0.005; done
+  sleep "0.0$(printf '%02d' $((RANDOM % 40)))"
   kill -9 "$pid"
   wait "$pid" 2>/dev/null
+  cat "$work/trial.log" >>"$work/writer.log"
   n=$("$writer" "$data" "$resources" check 2>"$work/check.err") ||
     { fail "trial $trial: $(cat "$work/check.err")"; break; }
   [ "$n" -ge "$last" ] || { fail "trial $trial: $n writes stored after $last had been"; break; }

@@ -54,6 +54,8 @@ std::optional<std::string> leer(const platform::Folders& folders, std::string_vi
 int escribir(const platform::Folders& folders)
 {
     core::limpiartemporales(folders); // as the game's start-up does
+    // Tells the trial that the writes begin now, however slowly the program started (sanitizers).
+    std::cout << "writing" << std::endl;
     // Score n + 1, then its tour; a tour a kill left unwritten comes first, so the two stay one apart at most.
     for (;;) {
         const Puntuaciones actuales = leerpuntuaciones(folders, kPantalla);
