@@ -277,6 +277,9 @@ std::string XmlParser::FromXmlString(std::string_view text)
 {
     std::string out;
     if (text.find('&') == std::string_view::npos) {
+        // Plain ASCII, the game's own files, has nothing to decode or fold.
+        if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return std::string(text);
         out.reserve(text.size());
         for (const char c : text)
             out.push_back(kFolding[static_cast<unsigned char>(c)]);
