@@ -1,8 +1,10 @@
-// Parse and write costs of the game's XML documents: every shipped file, plus full 25-row rankings.
+// Parse and write costs of the game's XML documents: every shipped file, full 25-row rankings, and the
+// opening of stored files of up to 10 MB in hostile shapes.
 #include "core/xml.h"
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "results/ficheropuntuaciones.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,6 +103,54 @@ void replace_score_file(benchmark::State& state, const std::string& text)
     fs::remove_all(dir);
 }
 
+// Stored files of about `megabytes` MB in the shapes a hand edit or an attacker gives them: thousands of
+// score rows, one tag full of unclosed quotes, text full of references, elements nested to the limit.
+std::string stored_file(const std::string& shape, std::size_t megabytes)
+{
+    const std::size_t size = megabytes << 20;
+    std::string out = "<?xml version='1.0'?>\n<puntuaciones>\n<pantalla nombre='puntuacion_bolas.xml' "
+                      "puntuacionmaxima='9300000000000000000'";
+    if (shape == "unclosed quotes") {
+        while (out.size() < size)
+            out += " a='1 b=\"2";
+        return out + ">\n</pantalla>\n</puntuaciones>\n";
+    }
+    out += ">\n";
+    for (long long rank = 1; out.size() < size; ++rank) {
+        if (shape == "references") {
+            out += "<puntuacion>\n<orden>1</orden>\n<fecha>&#x31;&amp;&#49;&lt;&#xE9;</fecha>\n<valor>&#x35;&#x35;</valor>\n"
+                   "</puntuacion>\n";
+        } else if (shape == "nesting") {
+            out += "<puntuacion>\n<orden>1</orden>\n<fecha>1/1/2020</fecha>\n<valor>5</valor>\n";
+            for (int i = 0; i < 240; ++i)
+                out += "<a>";
+            for (int i = 0; i < 240; ++i)
+                out += "</a>";
+            out += "\n</puntuacion>\n";
+        } else {
+            out += "<puntuacion>\n<orden>" + std::to_string(rank) + "</orden>\n<fecha>1/1/2020</fecha>\n<valor>" +
+                   std::to_string(9000000000000000000LL - rank) + "</valor>\n</puntuacion>\n";
+        }
+    }
+    return out + "</pantalla>\n</puntuaciones>\n";
+}
+
+// Opening a stored score file as the result window and the scores browser do: read, parse, check its layout
+// and keep its best 25 rows. Arg: the file's size in MB; the time per MB stays flat when the cost is linear.
+void open_stored_file(benchmark::State& state, const std::string& shape)
+{
+    const auto megabytes = static_cast<std::size_t>(state.range(0));
+    const fs::path dir = fs::temp_directory_path() / ("tarvexa-bench-open-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const platform::Folders folders(TARVEXA_RESOURCE_DIR, dir, dir);
+    const std::string text = stored_file(shape, megabytes);
+    platform::write_file(dir / "puntuacion_bolas.xml", text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(results::leerpuntuaciones(folders, "puntuacion_bolas.xml"));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    fs::remove_all(dir);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,6 +173,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("parse/tour ranking, 25 tours", parse_document, tour25);
     benchmark::RegisterBenchmark("write/tour ranking, 25 tours", write_document, tour25);
     benchmark::RegisterBenchmark("reemplazarfichero/score file, 25 rows", replace_score_file, score25)->UseRealTime();
+
+    for (const char* shape : {"score rows", "unclosed quotes", "references", "nesting"})
+        benchmark::RegisterBenchmark((std::string("open stored file/") + shape).c_str(), open_stored_file,
+                                     std::string(shape))
+            ->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,13 +11,20 @@ TARVEXA_PACKAGES=(
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
+# Only scripts/test --fuzz needs these: clang with its libFuzzer and sanitizer runtimes.
+TARVEXA_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+TARVEXA_FUZZ_TARGETS=(fuzz_xml fuzz_documentos fuzz_script fuzz_oauth fuzz_database)
+
 tarvexa_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
-# Installs the Debian packages that are not installed yet; does nothing (and fast) when all are there.
+# Installs the Debian packages that are not installed yet (those named, or TARVEXA_PACKAGES); does nothing
+# (and fast) when all are there.
 tarvexa_install_packages() {
   local missing=()
   local pkg
-  for pkg in "${TARVEXA_PACKAGES[@]}"; do
+  local wanted=("$@")
+  [ ${#wanted[@]} -gt 0 ] || wanted=("${TARVEXA_PACKAGES[@]}")
+  for pkg in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$pkg")
     fi
@@ -51,4 +58,31 @@ tarvexa_build() {
     cmake --preset "$preset" >/dev/null || exit 1
   fi
   cmake --build --preset "$preset" -j "$(nproc)" "${targets[@]}" || exit 1
+}
+
+# Builds the libFuzzer targets with clang and runs each for the given seconds over a scratch copy of its
+# seed corpus. A crash leaves its input in build/fuzz/crashes and fails; once mended, keep that file in
+# tests/fuzz/corpus/NAME so that the normal suite replays it.
+tarvexa_fuzz() {
+  local seconds=$1
+  tarvexa_install_packages "${TARVEXA_PACKAGES[@]}" "${TARVEXA_FUZZ_PACKAGES[@]}"
+  tarvexa_build fuzz "${TARVEXA_FUZZ_TARGETS[@]}"
+  local root target scratch status=0
+  root=$(tarvexa_root)
+  mkdir -p "$root/build/fuzz/crashes"
+  for target in "${TARVEXA_FUZZ_TARGETS[@]}"; do
+    scratch=$(mktemp -d)
+    cp -r "$root/tests/fuzz/corpus/$target/." "$scratch/"
+    echo "== $target for ${seconds}s"
+    if ! "$root/build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$root/build/fuzz/crashes/$target-" "$scratch" >"$scratch.log" 2>&1; then
+      tail -40 "$scratch.log"
+      echo "FAIL: $target found a crash (see build/fuzz/crashes)"
+      status=1
+    else
+      grep -E '^stat::number_of_executed_units|^Done' "$scratch.log" | tr '\n' ' '; echo
+    fi
+    rm -rf "$scratch" "$scratch.log"
+  done
+  return $status
 }

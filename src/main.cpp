@@ -9,13 +9,13 @@
 #include "menus/demo.h"
 #include "platform/app.h"
 #include "platform/files.h"
+#include "platform/options.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "replays/repeticiones.h"
 #include "replays/reproductor.h"
 #include "social/compartir.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -81,18 +81,10 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
         } else if (a == "--autoplay") {
             g.autoplay = true;
         } else if (a == "--autoplay-skill") {
-            double p = -1;
-            if (has_value) {
-                // strtod rather than from_chars: the browser build's C++ library has no floating from_chars.
-                const std::string& v = rest[i + 1];
-                char* end = nullptr;
-                p = std::strtod(v.c_str(), &end);
-                if (end != v.c_str() + v.size() || !(p == p))
-                    p = -1;
-            }
-            if (p < 0 || p > 1)
+            const auto p = has_value ? platform::number_option(rest[i + 1], 0, 1) : std::nullopt;
+            if (!p)
                 return "--autoplay-skill needs a number from 0 to 1";
-            g.skill = p;
+            g.skill = *p;
             ++i;
         } else if (a == "--autoplay-input") {
             const std::string v = has_value ? rest[i + 1] : "";
@@ -143,11 +135,11 @@ int main(int argc, char** argv)
     GameOptions game;
     if (auto error = take_game_options(*parsed.options, game)) {
         std::cerr << "tarvexa: " << *error << '\n';
-        return 2;
+        return platform::kExitUsage;
     }
     if (!parsed.options->rest.empty()) {
         std::cerr << "tarvexa: unknown option " << parsed.options->rest.front() << '\n';
-        return 2;
+        return platform::kExitUsage;
     }
 
     replays::Repeticion repeticion;
@@ -209,7 +201,7 @@ int main(int argc, char** argv)
                 levels::jugarpantalla(app, estado, *screen);
             } else {
                 std::cerr << "tarvexa: no screen named " << *game.play << '\n';
-                app.request_quit(2);
+                app.request_quit(platform::kExitUsage);
             }
         };
     core::arrancar(app, estado, entry);

@@ -3,6 +3,9 @@
 #include "platform/log.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <utility>
 
@@ -42,6 +45,37 @@ double anumero(std::string_view texto)
     while (*fin == ' ' || *fin == '\t' || *fin == '\n' || *fin == '\r')
         ++fin;
     return *fin == '\0' ? valor : 0;
+}
+
+long long apuntos(std::string_view texto)
+{
+    constexpr auto kBlancos = " \t\n\r";
+    const auto inicio = texto.find_first_not_of(kBlancos);
+    if (inicio == std::string_view::npos)
+        return 0;
+    const std::string_view cifra = texto.substr(inicio, texto.find_last_not_of(kBlancos) + 1 - inicio);
+    // Whole numbers are read exactly, as far as 64 bits reach; past them they stop at the nearer end.
+    long long entero = 0;
+    const auto [fin, error] = std::from_chars(cifra.data(), cifra.data() + cifra.size(), entero);
+    if (fin == cifra.data() + cifra.size()) {
+        if (error == std::errc{})
+            return entero;
+        if (error == std::errc::result_out_of_range)
+            return cifra.front() == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    }
+    // Anything else ("1.5e3", "+7", "1e400") through the floating-point reading, limits included.
+    const std::string s(cifra);
+    char* final = nullptr;
+    const double valor = std::strtod(s.c_str(), &final);
+    if (final == s.c_str() || *final != '\0' || valor != valor)
+        return 0;
+    constexpr double kDosA63 = 9223372036854775808.0;
+    const double redondeado = std::floor(valor + 0.5);
+    if (redondeado >= kDosA63)
+        return std::numeric_limits<long long>::max();
+    if (redondeado <= -kDosA63)
+        return std::numeric_limits<long long>::min();
+    return static_cast<long long>(redondeado);
 }
 
 void GameState::actualizar_ficheropuntuacion(std::string fichero, std::string pantalla, std::string escena,

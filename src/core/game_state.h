@@ -155,4 +155,8 @@ public:
 // A text read from a file as a number: surrounding blanks allowed, anything else unparsable gives 0.
 double anumero(std::string_view texto);
 
+// A score read from a file as a whole number: like anumero, rounded halves upward, and clamped to the
+// 64-bit range instead of wrapping (a hand-edited "9300000000000000000" reads as the largest score).
+long long apuntos(std::string_view texto);
+
 } // namespace core

@@ -3,8 +3,10 @@
 #include "core/xml.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -25,6 +27,15 @@ std::string valorsetting(const XmlNode& settings, std::size_t entrada);
 
 // Sets entry k's current value in the tree. False, and the tree unchanged, when the entry has no child 3.
 bool fijarsetting(XmlNode& settings, std::size_t entrada, std::string valor);
+
+// Why a parsed settings.xml cannot be used at all (a root other than `settings`, fewer than five entries,
+// an entry without its header, option list and current value), or nothing when its layout is sound.
+std::optional<std::string> defectosettings(const XmlNode& settings);
+
+// Entries whose current value would make the game unusable or read past a table (a difficulty other than
+// 1 to 3, a language without a folder) take the value of the same entry in `enviado`, the shipped copy.
+// Other values are left as they are: the game reads any of them safely. Returns the entries' positions.
+std::vector<std::size_t> repararsettings(XmlNode& settings, const XmlNode& enviado);
 
 // settings.xml as guardarsettings writes it: declaration, root with numeroversion, the entries, end tag.
 std::string textosettings(const XmlNode& settings);

@@ -7,6 +7,7 @@
 #include "core/scale.h"
 #include "core/settings.h"
 #include "platform/log.h"
+#include "platform/url.h"
 
 #include <filesystem>
 #include <string>
@@ -36,7 +37,7 @@ PaginaTienda paginatienda(const platform::ConfigValues& configuracion, const std
     pagina.tienda.android_stores = {"google", "amazon"};
     // A desktop has no store app: it shows the package's page on the web instead.
     if (!pagina.tienda.android_package.empty())
-        pagina.web = "https://play.google.com/store/apps/details?id=" + pagina.tienda.android_package;
+        pagina.web = "https://play.google.com/store/apps/details?id=" + platform::percent_encode(pagina.tienda.android_package);
     return pagina;
 }
 
@@ -58,6 +59,19 @@ platform::SoundPtr cargarsonido(platform::App& app, std::string_view nombre)
 {
     const auto ruta = app.folders().resolve(Folder::Resource, nombre);
     return ruta ? app.audio().load_sound(*ruta) : nullptr;
+}
+
+// The shipped settings, or nothing (logged) when they cannot be read.
+std::optional<XmlNode> cargarenviado(const platform::Folders& folders, const XmlParser& parser)
+{
+    try {
+        auto enviado = parser.loadFile(kFicheroSettings, folders, Folder::Resource);
+        if (enviado && !defectosettings(*enviado))
+            return enviado;
+    } catch (const XmlParseError& e) {
+        platform::log_line(std::string("The shipped settings.xml cannot be read: ") + e.what());
+    }
+    return std::nullopt;
 }
 
 void copiarvalores(GameState& estado)
@@ -101,14 +115,20 @@ std::vector<std::string> identificadoresGC(const platform::ConfigValues& configu
 
 void cargarsettings(GameState& estado, const platform::Folders& folders, const XmlParser& parser)
 {
+    limpiartemporales(folders);
     estado.recieninstalado = false;
     std::optional<std::string> pendiente;
     std::optional<XmlNode> guardado;
 
+    const auto enviado = cargarenviado(folders, parser);
     if (!ficherovacio(folders, kFicheroSettings, Folder::Documents)) {
         // A damaged copy is moved aside here and then treated as a missing one.
         guardado = cargardocumento(folders, kFicheroSettings);
-        const auto enviado = parser.loadFile(kFicheroSettings, folders, Folder::Resource);
+        if (guardado)
+            if (const auto defecto = defectosettings(*guardado)) {
+                apartardanado(folders, kFicheroSettings, *defecto);
+                guardado.reset();
+            }
         if (guardado && enviado && version(*enviado) != version(*guardado))
             pendiente = version(*enviado);
         if (pendiente == kVersionReajuste) {
@@ -122,13 +142,31 @@ void cargarsettings(GameState& estado, const platform::Folders& folders, const X
         estado.recieninstalado = true;
         guardado = cargardocumento(folders, kFicheroSettings);
     }
+    if (!guardado && enviado) {
+        // A folder that cannot be written (read-only, full): play on the shipped settings, kept in memory.
+        platform::log_line("settings.xml cannot be stored in " + folders.root(Folder::Documents).string() +
+                           "; the shipped settings are used and changes to them cannot be saved");
+        guardado = enviado;
+    }
     estado.settings = guardado ? std::move(*guardado) : XmlNode{};
 
+    bool reescribir = false;
     // Only the version changes: the player's choices survive the upgrade.
     if (pendiente) {
         estado.settings.properties[std::string(kVersion)] = *pendiente;
-        guardarsettings(estado.settings, folders);
+        reescribir = true;
     }
+    if (enviado)
+        if (const auto reparadas = repararsettings(estado.settings, *enviado); !reparadas.empty()) {
+            std::string cuales;
+            for (const auto k : reparadas)
+                cuales += (cuales.empty() ? "entry " : ", ") + std::to_string(k);
+            // The player's own file is kept as it was; the repaired one takes its place.
+            apartardanado(folders, kFicheroSettings, cuales + " out of range, set to the shipped value");
+            reescribir = true;
+        }
+    if (reescribir)
+        guardarsettings(estado.settings, folders);
     platform::log_line("VERSION SETTINGS: " + version(estado.settings));
     platform::log_line(std::string(44, '-'));
 }

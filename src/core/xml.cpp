@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace core {
@@ -13,6 +15,9 @@ namespace core {
 namespace {
 
 using platform::Folder;
+
+constexpr std::array<std::string_view, 4> kTemporales = {"tourencursotmp.xml", "puntuaciontourtmp.xml",
+                                                         "settingstmp.xml", "ficheropuntuaciontmp.xml"};
 
 bool is_alnum(char c)
 {
@@ -178,21 +183,8 @@ std::optional<std::string> read_logged(const platform::Folders& folders, Folder 
 
 void apartardanado(const platform::Folders& folders, std::string_view name, std::string_view reason)
 {
-    const auto path = documents_path(folders, name);
-    if (!path)
-        return;
-    std::filesystem::path damaged = *path;
-    damaged += ".damaged";
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(damaged, error) && n <= 1000; ++n) {
-        damaged = *path;
-        damaged += ".damaged." + std::to_string(n);
-    }
-    const std::string head = std::string(name) + " is damaged (" + std::string(reason) + ")";
-    if (!std::filesystem::exists(damaged, error) && !error && std::rename(path->c_str(), damaged.c_str()) == 0)
-        platform::log_line(head + "; kept as " + damaged.filename().string() + " and read as missing");
-    else
-        platform::log_line(head + " and cannot be moved to " + damaged.filename().string() + "; read as missing");
+    if (const auto path = documents_path(folders, name))
+        platform::set_aside_damaged(*path, reason, "read as missing");
 }
 
 const XmlNode* XmlNode::child_at(std::size_t position) const
@@ -224,6 +216,10 @@ std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text)
         if (tag->self_closing) {
             stack.back().child.push_back(make_node(*tag));
         } else if (!tag->closing) {
+            // Trees are copied, compared and freed recursively: a deeper one would exhaust the stack.
+            if (stack.size() > kMaximaProfundidad)
+                throw XmlParseError("XmlParser: nested deeper than " + std::to_string(kMaximaProfundidad) + " at " +
+                                    std::string(tag->name));
             stack.push_back(make_node(*tag)); // attached to its parent only when closed
         } else {
             XmlNode closed = std::move(stack.back());
@@ -247,6 +243,9 @@ std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text)
 std::map<std::string, std::string> XmlParser::ParseArgs(std::string_view text)
 {
     std::map<std::string, std::string> args;
+    // Once a quote has no closing partner from some point on, it has none from any later point: remembering
+    // that keeps a tag full of unclosed quotes linear.
+    bool sin_cierre[2] = {false, false};
     std::size_t i = 0;
     while (i < text.size()) {
         if (!is_alnum(text[i])) {
@@ -259,7 +258,9 @@ std::map<std::string, std::string> XmlParser::ParseArgs(std::string_view text)
         // name=, a quote, the shortest run up to the same quote; starting later in the same run cannot match.
         if (name_end + 1 < text.size() && text[name_end] == '=' && (text[name_end + 1] == '"' || text[name_end + 1] == '\'')) {
             const char quote = text[name_end + 1];
-            const std::size_t close = text.find(quote, name_end + 2);
+            bool& unclosed = sin_cierre[quote == '"' ? 0 : 1];
+            const std::size_t close = unclosed ? std::string_view::npos : text.find(quote, name_end + 2);
+            unclosed = close == std::string_view::npos;
             if (close != std::string_view::npos) {
                 args[std::string(text.substr(i, name_end - i))] =
                     FromXmlString(text.substr(name_end + 2, close - name_end - 2));
@@ -276,6 +277,9 @@ std::string XmlParser::FromXmlString(std::string_view text)
 {
     std::string out;
     if (text.find('&') == std::string_view::npos) {
+        // Plain ASCII, the game's own files, has nothing to decode or fold.
+        if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return std::string(text);
         out.reserve(text.size());
         for (const char c : text)
             out.push_back(kFolding[static_cast<unsigned char>(c)]);
@@ -338,8 +342,13 @@ bool ficherovacio(const platform::Folders& folders, std::string_view name, platf
     const auto path = folders.resolve(folder, name);
     if (!path)
         return true;
-    const auto bytes = platform::read_file(*path);
-    return !bytes || bytes->empty();
+    // One byte tells: a large stored file is not read twice just to learn that it is not empty.
+    std::FILE* file = std::fopen(path->c_str(), "rb");
+    if (file == nullptr)
+        return true;
+    const bool empty = std::fgetc(file) == EOF;
+    std::fclose(file);
+    return empty;
 }
 
 bool copiarfichero(const platform::Folders& folders, std::string_view source, platform::Folder source_folder,
@@ -352,6 +361,9 @@ bool copiarfichero(const platform::Folders& folders, std::string_view source, pl
     const auto bytes = platform::read_file(*from);
     if (!bytes || bytes->empty())
         return false;
+    // Into the documents folder a seed goes like every other write there: whole or not at all.
+    if (target_folder == Folder::Documents)
+        return reemplazarfichero(folders, target, *bytes);
     std::string error;
     if (!platform::write_file(*to, *bytes, &error)) {
         platform::log_line("Cannot copy " + std::string(source) + ": " + error);
@@ -362,7 +374,21 @@ bool copiarfichero(const platform::Folders& folders, std::string_view source, pl
 
 void escribirnodos(const XmlNode& node, std::string& out)
 {
-    for (const auto& child : node.child) {
+    // An explicit stack of (parent, next child) instead of recursion, so that no tree depth can overflow it.
+    std::vector<std::pair<const XmlNode*, std::size_t>> pending{{&node, 0}};
+    while (!pending.empty()) {
+        auto& [parent, next] = pending.back();
+        if (next == parent->child.size()) {
+            pending.pop_back();
+            if (!pending.empty()) {
+                const XmlNode& closed = pending.back().first->child[pending.back().second - 1];
+                out += "</";
+                out += closed.name;
+                out += ">\n";
+            }
+            continue;
+        }
+        const XmlNode& child = parent->child[next++];
         out += '<';
         out += child.name;
         out += '>';
@@ -370,10 +396,7 @@ void escribirnodos(const XmlNode& node, std::string& out)
             out += *child.value;
         else
             out += '\n';
-        escribirnodos(child, out);
-        out += "</";
-        out += child.name;
-        out += ">\n";
+        pending.emplace_back(&child, 0);
     }
 }
 
@@ -398,12 +421,27 @@ std::string escribirdocumento(const XmlNode& root)
 std::string_view ficherotemporal(std::string_view name)
 {
     if (name == "tourencurso.xml")
-        return "tourencursotmp.xml";
+        return kTemporales[0];
     if (name == "puntuaciontour.xml")
-        return "puntuaciontourtmp.xml";
+        return kTemporales[1];
     if (name == "settings.xml")
-        return "settingstmp.xml";
-    return "ficheropuntuaciontmp.xml";
+        return kTemporales[2];
+    return kTemporales[3];
+}
+
+void limpiartemporales(const platform::Folders& folders)
+{
+    bool removed = false;
+    for (const std::string_view name : kTemporales) {
+        const auto path = documents_path(folders, name);
+        std::error_code error;
+        if (path && std::filesystem::remove(*path, error)) {
+            platform::log_line("Removed " + std::string(name) + ", left by a write that was interrupted");
+            removed = true;
+        }
+    }
+    if (removed)
+        platform::flush_stored_files();
 }
 
 bool reemplazarfichero(const platform::Folders& folders, std::string_view name, std::string_view temporary,

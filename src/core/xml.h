@@ -29,6 +29,9 @@ struct XmlNode {
     bool operator==(const XmlNode&) const = default;
 };
 
+// Elements nested deeper than this make a document malformed: the game's own are four levels deep.
+inline constexpr std::size_t kMaximaProfundidad = 256;
+
 // Malformed nesting; what() is the exact message ("XmlParser: unclosed settings", ...).
 class XmlParseError : public std::runtime_error {
 public:
@@ -77,6 +80,9 @@ std::string escribirdocumento(const XmlNode& root);
 // The temporary sibling used when `name` is replaced: "tourencursotmp.xml", "puntuaciontourtmp.xml",
 // "settingstmp.xml", and "ficheropuntuaciontmp.xml" for every per-screen score file.
 std::string_view ficherotemporal(std::string_view name);
+
+// Removes the temporary siblings a write cut short (a kill, a power cut) left in the documents folder.
+void limpiartemporales(const platform::Folders& folders);
 
 // Replaces the documents-folder file `name` with `document` through `temporary`; the old file stays intact
 // on any failure. Returns true when the new document is in place.

@@ -21,6 +21,8 @@ public:
     void show() override;
     void hide() override;
     void destroy() override;
+    // A press during the fade-in that opens the game counts like one during the opening sequence.
+    bool input_while_entering() const override { return true; }
 
 private:
     void construirpanel();

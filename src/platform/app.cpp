@@ -2,6 +2,7 @@
 
 #include "platform/fonts.h"
 #include "platform/log.h"
+#include "platform/options.h"
 #include "platform/renderer.h"
 #include "platform/script.h"
 
@@ -11,8 +12,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -143,6 +146,15 @@ double ms_since(std::uint64_t counter)
     return (SDL_GetPerformanceCounter() - counter) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+// Set by SIGTERM and SIGINT; the frame loop ends the game between two frames, so that a write in
+// progress finishes and the databases are closed as on any other way out.
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void on_end_signal(int signal)
+{
+    g_signal = signal;
+}
+
 } // namespace
 
 ParseResult parse_command_line(const std::vector<std::string>& args, const std::string& version_text,
@@ -153,7 +165,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args, const std::
     const std::string usage = help_text(game_usage);
     auto usage_error = [&](const std::string& why) {
         result.options.reset();
-        result.exit_code = 2;
+        result.exit_code = kExitUsage;
         result.message = "tarvexa: " + why + "\n" + usage;
         return result;
     };
@@ -196,8 +208,10 @@ ParseResult parse_command_line(const std::vector<std::string>& args, const std::
                 return usage_error("--device needs ios or android");
             o.device = v == "ios" ? DeviceKind::Ios : DeviceKind::Android;
         } else if (a == "--frames") {
-            if (!value(v) || !parse_whole(v, o.frames) || o.frames < 0)
+            const auto frames = value(v) ? whole_option(v, 0, std::numeric_limits<long long>::max()) : std::nullopt;
+            if (!frames)
                 return usage_error("--frames needs a whole number");
+            o.frames = *frames;
         } else if (a == "--renderer") {
             if (!value(v) || (v != "software" && v != "accelerated"))
                 return usage_error("--renderer needs software or accelerated");
@@ -225,6 +239,10 @@ App::App(AppOptions options) : options_(std::move(options)), clock_(options_.hea
 
 App::~App()
 {
+    if (signals_installed_) {
+        sigaction(SIGTERM, &previous_term_, nullptr);
+        sigaction(SIGINT, &previous_int_, nullptr);
+    }
     if (scenes_)
         scenes_->shutdown();
     focus_ring_.reset();
@@ -256,6 +274,16 @@ bool App::init()
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
+    // SDL would turn the signals into a quit event that only a window's event loop reads; ours reach every
+    // mode, and from the start, as a signal during start-up is kept for the first frame.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    g_signal = 0;
+    struct sigaction action {};
+    action.sa_handler = on_end_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &previous_term_);
+    sigaction(SIGINT, &action, &previous_int_);
+    signals_installed_ = true;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         log_line(std::string("Cannot start SDL: ") + SDL_GetError());
         return false;
@@ -277,6 +305,7 @@ bool App::init()
     std::error_code ec;
     if (!fs::is_directory(resources, ec)) {
         log_line("Resource folder not found: " + resources.string());
+        exit_code_ = kExitUsage;
         return false;
     }
     folders_ = std::make_unique<Folders>(fs::weakly_canonical(resources, ec),
@@ -329,12 +358,12 @@ bool App::init()
         script_ = std::make_unique<ScriptPlayer>();
         if (!text) {
             log_line("Cannot read the script " + options_.script.string() + ": " + error);
-            exit_code_ = 2;
+            exit_code_ = kExitUsage;
             return false;
         }
         if (!script_->load(*text, &error)) {
             log_line(error);
-            exit_code_ = 2;
+            exit_code_ = kExitUsage;
             return false;
         }
     }
@@ -841,6 +870,11 @@ int App::run()
     if (exit_code_ != 0)
         return exit_code_;
     while (!quit_) {
+        if (g_signal != 0) {
+            log_line("Signal " + std::to_string(g_signal) + ": ending the game");
+            request_quit(kExitOk);
+            break;
+        }
         step();
         if (options_.frames >= 0 && static_cast<long long>(clock_.frames()) >= options_.frames)
             break;

@@ -12,6 +12,7 @@
 #include "platform/stage.h"
 #include "platform/synthetic_input.h"
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,10 @@ private:
     std::uint64_t last_counter_ = 0;
     std::uint64_t preloaded_builds_ = 0; // the scenes built whose pictures were asked for (windowed)
     std::unique_ptr<std::ofstream> frame_log_;
+    // The handlers of SIGTERM and SIGINT before ours, given back when the app goes.
+    bool signals_installed_ = false;
+    struct sigaction previous_term_ {};
+    struct sigaction previous_int_ {};
 };
 
 } // namespace platform

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,7 +40,82 @@ bool make_private(const std::filesystem::path& file)
     return ok;
 }
 
+bool busy(int rc)
+{
+    return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+}
+
+// The first problem found with an existing database: nothing when it is sound, "in use" when locked.
+std::optional<std::string> problem(sqlite3* db, const std::string& schema, const std::string& probe)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const auto error = [&](int rc) -> std::optional<std::string> {
+        sqlite3_finalize(stmt);
+        return busy(rc) ? "in use" : sqlite3_errmsg(db);
+    };
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return error(rc);
+    rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW)
+        return error(rc);
+    const auto* verdict = sqlite3_column_text(stmt, 0);
+    const std::string answer = verdict ? reinterpret_cast<const char*>(verdict) : "";
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    if (answer != "ok")
+        return "integrity check: " + answer.substr(0, 80);
+    char* message = nullptr;
+    rc = sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK)
+        return error(rc);
+    rc = sqlite3_prepare_v2(db, probe.c_str(), -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return busy(rc) ? error(rc) : std::optional<std::string>("another table layout: " + std::string(sqlite3_errmsg(db)));
+    sqlite3_finalize(stmt);
+    return std::nullopt;
+}
+
 } // namespace
+
+DatabaseCheck check_database(const std::filesystem::path& file, const std::string& schema, const std::string& probe)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0)
+        return DatabaseCheck::Usable;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    std::optional<std::string> found;
+    if (rc != SQLITE_OK) {
+        found = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    } else {
+        sqlite3_busy_timeout(db, 100);
+        found = problem(db, schema, probe);
+    }
+    sqlite3_close(db);
+    if (!found)
+        return DatabaseCheck::Usable;
+    if (*found == "in use") {
+        log_line(file.filename().string() + " is in use by another program; it is left alone for this run");
+        return DatabaseCheck::InUse;
+    }
+    set_aside_damaged(file, *found, "a fresh database is started");
+    return DatabaseCheck::SetAside;
+}
+
+std::unique_ptr<Database> Database::open_checked(const std::filesystem::path& file, const std::string& schema,
+                                                 const std::string& probe)
+{
+    if (check_database(file, schema, probe) != DatabaseCheck::InUse)
+        return open(file);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return std::unique_ptr<Database>(new Database(file, new Handle{db}));
+}
 
 std::unique_ptr<Database> Database::open(const std::filesystem::path& file)
 {

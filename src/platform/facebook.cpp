@@ -94,11 +94,14 @@ public:
             return;
         }
         asked_ = permissions;
+        for (const auto& p : hosts_.sign_in_scope)
+            if (std::find(asked_.begin(), asked_.end(), p) == asked_.end())
+                asked_.push_back(p);
         // The token comes back in the address's fragment; the address is never logged for that reason.
         const std::string url = hosts_.dialog + "/dialog/oauth?client_id=" + app_id +
                                 "&redirect_uri=" + percent_encode(hosts_.redirect) +
                                 "&response_type=token&return_scopes=true" +
-                                (permissions.empty() ? "" : "&scope=" + percent_encode(joined(permissions)));
+                                (asked_.empty() ? "" : "&scope=" + percent_encode(joined(asked_)));
         webview_.open(url, [this, alive = alive_](const std::string& address) {
             return *alive ? signed_in_at(address) : false;
         });
@@ -144,6 +147,7 @@ public:
     }
 
     void close_login() override { webview_.close(); }
+    bool signed_in() const override { return !token_.empty(); }
 
 private:
     // The web view is about to load `address`: true lets the sign-in pages go on.

@@ -42,6 +42,9 @@ public:
     virtual void request(const std::string& path, const std::string& method, const FacebookParams& params) = 0;
     // Gives up a sign-in still waiting on the player: its view closes and nothing is reported.
     virtual void close_login() = 0;
+    // Whether a login can answer without the player signing in first (a phone's own account, a token
+    // already held); false when the next login opens a sign-in page the player has to go through.
+    virtual bool signed_in() const { return true; }
 };
 
 // An application identifier as the build must give it: 15 decimal digits.
@@ -53,6 +56,9 @@ struct FacebookHosts {
     std::string graph = "https://graph.facebook.com";
     // The address the sign-in pages end on; the web view hands it back with the token in its fragment.
     std::string redirect = "https://www.facebook.com/connect/login_success.html";
+    // Permissions every browser sign-in asks for besides a login's own, so that the game's later login
+    // for them answers without a second sign-in in the same run.
+    std::vector<std::string> sign_in_scope;
 };
 
 // The desktop client over the Graph API: the sign-in page opens in the web view, the token comes back
@@ -79,6 +85,8 @@ public:
     void request(const std::string& path, const std::string& method, const FacebookParams& params) override;
     void close_login() override { ++closes_; }
     int closes() const { return closes_; }
+    bool signed_in() const override { return signed_in_; }
+    void set_signed_in(bool signed_in) { signed_in_ = signed_in; }
 
     // Answers the latest login with `phase` ("login", "loginFailed", "loginCancelled"...); false when no
     // listener was given yet.
@@ -96,6 +104,7 @@ private:
     std::vector<Login> logins_;
     std::vector<Request> requests_;
     int closes_ = 0;
+    bool signed_in_ = true;
 };
 
 } // namespace platform

@@ -290,6 +290,25 @@ void flush_stored_files()
 #endif
 }
 
+bool set_aside_damaged(const fs::path& file, std::string_view reason, std::string_view then)
+{
+    fs::path damaged = file;
+    damaged += ".damaged";
+    std::error_code error;
+    for (int n = 2; fs::exists(damaged, error) && n <= 1000; ++n) {
+        damaged = file;
+        damaged += ".damaged." + std::to_string(n);
+    }
+    const std::string head = file.filename().string() + " is damaged (" + std::string(reason) + ")";
+    if (!fs::exists(damaged, error) && !error && std::rename(file.c_str(), damaged.c_str()) == 0) {
+        log_line(head + "; kept as " + damaged.filename().string() + " and " + std::string(then));
+        flush_stored_files();
+        return true;
+    }
+    log_line(head + " and cannot be moved to " + damaged.filename().string() + "; " + std::string(then));
+    return false;
+}
+
 void set_write_fault_hook(WriteFaultHook hook)
 {
     write_fault_hook() = std::move(hook);

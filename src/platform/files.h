@@ -65,6 +65,12 @@ void flush_stored_files();
 bool replace_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temporary,
                              std::string_view bytes);
 
+// Moves `file`, found damaged for `reason`, aside with one log line ending in `then` (what the game does
+// instead). It is kept as NAME + ".damaged", or NAME + ".damaged.2", ".damaged.3" ... when earlier damaged
+// copies are there: a damaged copy is the player's only trace of what the file held and is never
+// overwritten. False when it cannot be moved.
+bool set_aside_damaged(const std::filesystem::path& file, std::string_view reason, std::string_view then);
+
 // Test hook: when set, called before each low-level write of replace_file_atomically with the number of
 // bytes about to be written; returning false makes that write fail as a full disk would (ENOSPC).
 using WriteFaultHook = std::function<bool(std::size_t bytes)>;

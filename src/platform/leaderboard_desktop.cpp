@@ -1,5 +1,6 @@
 #include "platform/leaderboard.h"
 
+#include "platform/database.h"
 #include "platform/log.h"
 
 #include <sqlite3.h>
@@ -18,6 +19,7 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS scores ("
     " board TEXT NOT NULL, player TEXT NOT NULL, value REAL NOT NULL, formatted TEXT NOT NULL,"
     " date INTEGER NOT NULL, PRIMARY KEY (board, player))";
+constexpr const char* kProbe = "SELECT board, player, value, formatted, date FROM scores LIMIT 0";
 
 // The service's own way of writing a score: whole, with "," between groups of three digits.
 std::string service_format(double value)
@@ -98,8 +100,11 @@ public:
     {
         if (db_)
             return std::nullopt;
+        // A damaged file is set aside and a fresh one started; one in use by another game is left alone.
+        const bool in_use = check_database(path_, kSchema, kProbe) == DatabaseCheck::InUse;
         sqlite3* db = nullptr;
-        const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc = sqlite3_open_v2(in_use ? ":memory:" : path_.c_str(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         std::string error;
         if (rc != SQLITE_OK)
             error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -21,6 +22,26 @@ void log_line(std::string_view line)
         return;
     }
     std::cout << line << '\n' << std::flush;
+}
+
+std::string log_excerpt(std::string_view text, std::size_t limit)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    const std::size_t kept = std::min(text.size(), limit);
+    for (std::size_t i = 0; i < kept; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0xF]);
+        } else {
+            out.push_back(static_cast<char>(byte));
+        }
+    }
+    if (kept < text.size())
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 LogCapture::LogCapture(bool echo) : previous_(current_sink()), echo_(echo)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,10 @@ namespace platform {
 
 // Diagnostics are single lines on standard output. Tests can divert them to a sink to read them back.
 void log_line(std::string_view line);
+
+// Outside text fit for one log line: control bytes written as \xNN, and at most `limit` bytes of the text
+// kept, followed by "... (N bytes)" when it was longer, so that no input can flood the log or the terminal.
+std::string log_excerpt(std::string_view text, std::size_t limit = 200);
 
 using LogSink = std::function<void(std::string_view)>;
 

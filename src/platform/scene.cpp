@@ -106,7 +106,10 @@ void SceneManager::start_transition(const std::string& name, Transition transiti
     transition_start_ = now_;
     transition_active_ = true;
     stage_.cancel_all_touches();
-    stage_.set_input_blocked(true);
+    if (incoming.input_while_entering())
+        stage_.set_input_scope(incoming.view_ptr());
+    else
+        stage_.set_input_blocked(true);
 
     Scene* outgoing = current();
     const double w = stage_.width();
@@ -135,6 +138,7 @@ void SceneManager::finish_transition()
 {
     transition_active_ = false;
     stage_.set_input_blocked(false);
+    stage_.set_input_scope(nullptr);
     Scene* incoming = find(incoming_);
     Scene* outgoing = current_ != incoming_ ? current() : nullptr;
     if (outgoing) {

@@ -35,6 +35,9 @@ public:
     virtual void destroy() {}
     // Escape key / back button: the scene's back or pause action.
     virtual void on_back() {}
+    // Whether touches reach the scene while its entry transition runs (it may still be transparent);
+    // otherwise every touch is dropped until the transition ends.
+    virtual bool input_while_entering() const { return false; }
 
     Group& view() { return *view_; }
     const GroupPtr& view_ptr() const { return view_; }

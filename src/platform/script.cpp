@@ -50,7 +50,7 @@ bool ScriptPlayer::load(const std::string& content, std::string* error)
     int number = 0;
     auto fail = [&](const std::string& why) {
         if (error)
-            *error = "script:" + std::to_string(number) + ": " + why + ": " + raw;
+            *error = "script:" + std::to_string(number) + ": " + why + ": " + log_excerpt(raw);
         return false;
     };
     while (std::getline(in, raw)) {

@@ -2,10 +2,12 @@
 
 #include "platform/log.h"
 #include "platform/stage.h"
+#include "platform/url.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 
 namespace platform {
@@ -245,10 +247,40 @@ std::string SystemServices::open_alert_title() const
     return impl_->alerts.empty() ? std::string() : impl_->alerts.front().title;
 }
 
+namespace {
+
+bool outward_address(const std::string& url)
+{
+    // Compared without case, as schemes are; anything else (file:, javascript:, a program's own scheme)
+    // could read or run something on the player's machine.
+    std::string scheme = url.substr(0, std::min(url.find(':'), url.size()));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (scheme == "https" || scheme == "http")
+        return url.compare(scheme.size(), 3, "://") == 0 && url.size() > scheme.size() + 3;
+    return scheme == "mailto" && url.size() > scheme.size() + 1;
+}
+
+std::string store_address(DeviceKind device, const StorePage& page, const std::string& web_address)
+{
+    if (device == DeviceKind::Ios && !page.ios_app_id.empty())
+        return "https://apps.apple.com/app/id" + percent_encode(page.ios_app_id);
+    if (device == DeviceKind::Android && !page.android_package.empty())
+        return "https://play.google.com/store/apps/details?id=" + percent_encode(page.android_package);
+    return web_address;
+}
+
+} // namespace
+
 void SystemServices::open_url(const std::string& url)
 {
+    if (url.empty())
+        return;
+    if (!outward_address(url)) {
+        log_line("Refusing to open \"" + log_excerpt(url) + "\": only https, http and mailto addresses are opened");
+        return;
+    }
     log_line("URL: " + url);
-    if (impl_->headless || url.empty())
+    if (impl_->headless)
         return;
     if (SDL_OpenURL(url.c_str()) != 0)
         log_line(std::string("Cannot open ") + url + ": " + SDL_GetError());
@@ -258,7 +290,8 @@ void SystemServices::show_store_page(const StorePage& page, const std::string& w
 {
     log_line("Store page: iOS app " + page.ios_app_id + ", Android package " + page.android_package + " (" +
              joined(page.android_stores) + ")");
-    open_url(web_address);
+    // Each phone opens its own store's page; the desktop opens the web page it is given.
+    open_url(store_address(device_, page, web_address));
 }
 
 void SystemServices::schedule_notification(Notification notification)

@@ -39,10 +39,47 @@ void collect_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& ou
         out.push_back(object);
 }
 
+// The length of the well-formed UTF-8 sequence at s[i] (no overlong forms, surrogates or values past
+// U+10FFFF), or 0 when the byte there starts none.
+std::size_t utf8_length(const std::string& s, std::size_t i)
+{
+    const auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    const unsigned lead = at(i);
+    const auto follows = [&](std::size_t k, unsigned low = 0x80, unsigned high = 0xBF) {
+        return at(k) >= low && at(k) <= high;
+    };
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return follows(i + 1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(i + 1, low, high) && follows(i + 2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(i + 1, low, high) && follows(i + 2) && follows(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A JSON string; bytes that are not UTF-8 (a Latin-1 name from a file, say) become U+FFFD, so that the
+// dump is always valid JSON.
 void json_string(std::ostringstream& out, const std::string& s)
 {
     out << '"';
-    for (unsigned char c : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const std::size_t length = utf8_length(s, i);
+            if (length == 0) {
+                out << "\\ufffd";
+            } else {
+                out.write(s.data() + i, static_cast<std::streamsize>(length));
+                i += length - 1;
+            }
+            continue;
+        }
         switch (c) {
         case '"': out << "\\\""; break;
         case '\\': out << "\\\\"; break;
@@ -197,7 +234,13 @@ void Stage::dispatch_touch(TouchEvent event)
     }
 
     std::vector<DisplayPtr> hits;
-    collect_hits(root_, {event.x, event.y}, hits);
+    if (input_scope_) {
+        const auto children = input_scope_->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            collect_hits(*it, {event.x, event.y}, hits);
+    } else {
+        collect_hits(root_, {event.x, event.y}, hits);
+    }
     for (const auto& target : hits) {
         if (target->removed())
             continue;

@@ -42,6 +42,8 @@ public:
     void clear_focus(int finger);
     DisplayObject* focus(int finger) const;
     void set_input_blocked(bool blocked) { input_blocked_ = blocked; }
+    // While set, touches reach only the objects inside `scope`, whatever its own opacity (a scene fading in).
+    void set_input_scope(GroupPtr scope) { input_scope_ = std::move(scope); }
     bool input_blocked() const { return input_blocked_; }
 
     // Keeps an object alive until end_frame(); used by remove_self().
@@ -70,6 +72,7 @@ private:
     std::vector<Sprite*> sprites_; // every sprite under the root, as of sprites_version_
     std::uint64_t sprites_version_ = ~std::uint64_t{0};
     bool input_blocked_ = false;
+    GroupPtr input_scope_;
 };
 
 } // namespace platform

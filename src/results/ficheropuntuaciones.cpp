@@ -91,7 +91,10 @@ std::optional<Puntuaciones> puntuacionesdelarbol(const XmlNode& raiz, std::strin
         Puntuaciones leidas;
         leidas.fichero = std::string(fichero);
         leidas.puntuacionmaxima = *maxima;
+        // A ranking holds 25 entries: rows past them (a hand-edited file, another version's) are not read.
         for (const auto& entrada : pantalla.child) {
+            if (leidas.entradas.size() == static_cast<std::size_t>(kMaximoRanking))
+                break;
             if (entrada.child.size() < 3)
                 return std::nullopt;
             leidas.entradas.push_back({texto(entrada, 1), texto(entrada, 2), texto(entrada, 3)});
@@ -129,6 +132,8 @@ std::optional<RankingTour> rankingdelarbol(const XmlNode& raiz)
     RankingTour ranking;
     ranking.puntuacionmaxima = *maxima;
     for (const auto& tour : raiz.child) {
+        if (ranking.tours.size() == static_cast<std::size_t>(kMaximoRanking))
+            break;
         if (tour.child.size() < 5)
             return std::nullopt;
         TourGuardado guardado;

@@ -116,7 +116,7 @@ private:
             auto orden = texto(e, entrada.orden, 40, "fila");
             const double y = scroll->insertarcontenido(orden, "Esquina", "Izquierda", "Abajo",
                                                        e.u(30) + 0.07 * W - orden->width(), e.u(10));
-            auto valor = texto(e, formatearpuntos(core::anumero(entrada.valor)), 40, "fila");
+            auto valor = texto(e, formatearpuntos(core::apuntos(entrada.valor)), 40, "fila");
             scroll->insertarcontenido(valor, "Esquina", "Izquierda", "Fijo", 0.385 * W - valor->width(), y);
             auto fecha = texto(e, entrada.fecha, 40, "fila");
             scroll->insertarcontenido(fecha, "Esquina", "Izquierda", "Fijo", ancho - e.u(30) - fecha->width(), y);
@@ -181,11 +181,11 @@ private:
             for (const auto& pantalla : pantallas->child) {
                 auto nombre = texto(e, campo(pantalla, 1), 35, "fila");
                 const double y = scroll->insertarcontenido(nombre, "Esquina", "Izquierda", "Abajo", e.u(30), e.u(10));
-                auto puntos = texto(e, formatearpuntos(core::anumero(campo(pantalla, 2))), 40, "fila");
+                auto puntos = texto(e, formatearpuntos(core::apuntos(campo(pantalla, 2))), 40, "fila");
                 puntos->align = platform::TextAlign::Right;
                 scroll->insertarcontenido(puntos, "Esquina", "Izquierda", "Fijo",
                                           ancho - 0.315 * W - e.u(30) - puntos->width(), y);
-                auto suma = texto(e, formatearpuntos(core::anumero(campo(pantalla, 3))), 40, "fila");
+                auto suma = texto(e, formatearpuntos(core::apuntos(campo(pantalla, 3))), 40, "fila");
                 suma->align = platform::TextAlign::Right;
                 scroll->insertarcontenido(suma, "Esquina", "Izquierda", "Fijo", ancho - e.u(50) - suma->width(), y);
             }

@@ -7,6 +7,7 @@
 #include "results/pantallapuntuacionsingle_ventana.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 
 namespace results {
@@ -52,13 +53,35 @@ FlujosCompartir& compartir()
     return *flujos();
 }
 
-std::string formatearpuntos(double n)
+namespace {
+
+// The dotted digits of a magnitude, with a leading "-" when it is negative and not zero.
+std::string puntosconsigno(unsigned long long magnitud, bool negativo)
 {
-    const long long entero = std::llround(std::floor(std::fabs(n) + 0.5));
-    std::string cifras = std::to_string(entero);
+    std::string cifras = std::to_string(magnitud);
     for (int i = static_cast<int>(cifras.size()) - 3; i > 0; i -= 3)
         cifras.insert(static_cast<std::size_t>(i), ".");
-    return (n < 0 && entero != 0 ? "-" : "") + cifras;
+    return (negativo && magnitud != 0 ? "-" : "") + cifras;
+}
+
+} // namespace
+
+std::string formatearpuntos(double n)
+{
+    if (n != n)
+        return "0";
+    constexpr double kDosA63 = 9223372036854775808.0;
+    const double magnitud = std::floor(std::fabs(n) + 0.5);
+    // The long long range is asymmetric: its negative end is one further from zero.
+    if (magnitud >= kDosA63)
+        return formatearpuntos(n < 0 ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max());
+    return puntosconsigno(static_cast<unsigned long long>(magnitud), n < 0);
+}
+
+std::string formatearpuntos(long long n)
+{
+    const unsigned long long magnitud = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    return puntosconsigno(magnitud, n < 0);
 }
 
 platform::GroupPtr ventanasingle(core::Escena& escena, long long puntos, const std::string& fichero)

@@ -28,6 +28,8 @@ void limpiar_pantalla();
 void capturarpantalla(core::Escena& escena);
 
 // A score as every screen shows it: dotted groups of three digits, "-" in front when negative.
+// Magnitudes past the 64-bit range show as its ends ("9.223.372.036.854.775.807", "-9.223.372.036.854.775.808").
 std::string formatearpuntos(double n);
+std::string formatearpuntos(long long n);
 
 } // namespace results

@@ -156,11 +156,11 @@ void VentanaTour::filatour(const PantallaTour& pantalla, bool actual, double& y)
     };
     auto nombre = texto(pantalla.nombre, 35);
     y = scroll->insertarcontenido(nombre, "Esquina", "Izquierda", "Abajo", e.u(30), e.u(10));
-    auto puntos = texto(formatearpuntos(core::anumero(pantalla.score)), 40);
+    auto puntos = texto(formatearpuntos(core::apuntos(pantalla.score)), 40);
     puntos->align = platform::TextAlign::Right;
     scroll->insertarcontenido(puntos, "Esquina", "Izquierda", "Fijo",
                               ancho - 0.315 * e.W() - e.u(30) - puntos->width(), y);
-    auto suma = texto(formatearpuntos(core::anumero(pantalla.scoreacump)), 40);
+    auto suma = texto(formatearpuntos(core::apuntos(pantalla.scoreacump)), 40);
     suma->align = platform::TextAlign::Right;
     scroll->insertarcontenido(suma, "Esquina", "Izquierda", "Fijo", ancho - e.u(50) - suma->width(), y);
 }

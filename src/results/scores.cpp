@@ -276,6 +276,9 @@ void Scores::listatours(std::size_t indice)
     core::XmlNode ranking;
     if (auto leido = core::sembrardocumento(app().folders(), kRankingTour).root)
         ranking = std::move(*leido);
+    // The best 25 as the file ranks them; a longer file is not a ranking the game wrote.
+    if (ranking.child.size() > static_cast<std::size_t>(kMaximoRanking))
+        ranking.child.resize(kMaximoRanking);
     const std::size_t tours = ranking.child.size();
     auto grupo = widgets::nuevolist(*this, definicionlista(ranking, "Tour"));
     tour_.grupo->insert_at(indice, grupo);
@@ -299,8 +302,8 @@ void Scores::listatours(std::size_t indice)
             std::string texto;
             double fin; // fraction of the list's width
         } columnas[] = {
-            {formatearpuntos(core::anumero(campo(registro, 4))), 0.15},
-            {formatearpuntos(core::anumero(campo(registro, 3))), 1 - 1 / 2.2},
+            {formatearpuntos(core::apuntos(campo(registro, 4))), 0.15},
+            {formatearpuntos(core::apuntos(campo(registro, 3))), 1 - 1 / 2.2},
             {campo(registro, 5), 1 - 1.0 / 30},
         };
         for (const auto& c : columnas) {

@@ -31,11 +31,20 @@ public:
         cliente_.tweet(std::move(args));
     }
     bool autorizado() override { return cliente_.isAuthorized("defaultUser"); }
+    bool configurado() override { return cliente_.configured(); }
     void cerrarvista() override { cliente_.closeWebView(); }
 
 private:
     TwitterFacade& cliente_;
 };
+
+// The share's second login asks to publish: the one browser sign-in of a run asks for it at once.
+platform::FacebookHosts firmafacebook()
+{
+    platform::FacebookHosts hosts;
+    hosts.sign_in_scope = {"publish_actions"};
+    return hosts;
+}
 
 class CompartirJuego : public CompartirEnApp {
 public:
@@ -43,7 +52,7 @@ public:
         : twitterapp_(app), fbvista_(platform::make_desktop_webview(
               app.services(), app.headless(), "Facebook",
               "Sign in to Facebook in the browser window. When it says Success, copy its address and press Paste.")),
-          facebook_(platform::make_desktop_facebook(twitterapp_.http, *fbvista_, app.scheduler())),
+          facebook_(platform::make_desktop_facebook(twitterapp_.http, *fbvista_, app.scheduler(), firmafacebook())),
           cliente_(clientetwitter(twitterapp_.client))
     {
         const auto& credenciales = estado.TwitterManager;

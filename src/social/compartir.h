@@ -31,6 +31,8 @@ public:
                        std::function<void()> cancelado, std::function<void()> fallo) = 0;
     // The default user holds a stored authorisation.
     virtual bool autorizado() = 0;
+    // The game has a consumer key and secret: without them no tweet can be sent.
+    virtual bool configurado() { return true; }
     // Closes the client's sign-in web view when one is open.
     virtual void cerrarvista() = 0;
 };

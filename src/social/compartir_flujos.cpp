@@ -2,6 +2,7 @@
 // share bonus of a single screen, the status pictures and the watchdogs.
 #include "social/compartir.h"
 
+#include "core/textos.h"
 #include "platform/app.h"
 #include "platform/facebook.h"
 #include "platform/log.h"
@@ -29,7 +30,7 @@ constexpr double kEsperaLogin = 500;         // ms from the sending picture to t
 constexpr double kEsperaTweetTour = 500;     // ms from the sending picture to a tour's tweet
 constexpr double kVigilanteFacebook = 30000; // ms without an answer from Facebook
 constexpr double kVigilanteTwitter = 25000;  // ms without an answer, with a stored authorisation
-constexpr double kVigilanteSinAutorizar = 120000; // the player must sign in first
+constexpr double kVigilanteSinAutorizar = 120000; // the player must sign in first (Twitter or Facebook)
 constexpr double kEstadoVisible = 3000;      // ms a success, failure or already-sent picture stays
 bool hayimagen(platform::App& app, const std::string& nombre)
 {
@@ -115,6 +116,10 @@ public:
     void twitter(VentanaResultado& v) override
     {
         auto& t = tweet(v);
+        if ((v.estadotwitter == kNoEnviado || v.estadotwitter == kFallido) && !s_.twitter.configurado()) {
+            avisarsinclave(v);
+            return;
+        }
         if (v.estadotwitter == kNoEnviado || v.estadotwitter == kFallido) {
             v.estadotwitter = std::string(kEnCurso);
             if (auto* single = dynamic_cast<VentanaSingle*>(&v)) {
@@ -146,6 +151,17 @@ public:
     }
 
 private:
+    // Without a consumer key a tweet would fail unseen: the player is told why, and no bonus is taken.
+    void avisarsinclave(VentanaResultado& v)
+    {
+        auto& e = v.escena();
+        const auto& folders = e.app().folders();
+        const std::string& idioma = e.estado().idioma;
+        platform::log_line("Twitter: no consumer key configured; nothing is posted");
+        e.app().services().show_alert(core::textoidioma(folders, idioma, "alert.twitter.nokey.title"),
+                                      core::textoidioma(folders, idioma, "alert.twitter.nokey"), {"OK"});
+    }
+
     // ---- Facebook flow
 
     struct EstadoFacebook {
@@ -168,7 +184,9 @@ private:
         fb_.tipo = tipo;
         fb_.ancho = (tipo == "Pantalla" ? 0.75 : 0.9) * v->escena().W();
         fb_.enviando = mostrarestado(*v, "facebook_sending.png", fb_.ancho);
-        fb_.vigilante = temporizador(*v, kVigilanteFacebook, [this](VentanaResultado&) { vigilantefacebook(); });
+        // A sign-in in the browser is timed like the person's, not like a network answer.
+        const double vigilante = s_.facebook.signed_in() ? kVigilanteFacebook : kVigilanteSinAutorizar;
+        fb_.vigilante = temporizador(*v, vigilante, [this](VentanaResultado&) { vigilantefacebook(); });
         temporizador(*v, kEsperaLogin, [this](VentanaResultado&) {
             s_.facebook.login(s_.facebook_app_id, [this, vivo = vivo_](const platform::FacebookEvent& e) {
                 if (*vivo)
@@ -197,8 +215,10 @@ private:
                     loginpublicar(ev);
             }, {"publish_actions"});
         }
-        if (auto v = fb_.ventana.lock())
-            fb_.vigilante = temporizador(*v, kVigilanteFacebook, [this](VentanaResultado&) { vigilantefacebook(); });
+        if (auto v = fb_.ventana.lock()) {
+            const double vigilante = s_.facebook.signed_in() ? kVigilanteFacebook : kVigilanteSinAutorizar;
+            fb_.vigilante = temporizador(*v, vigilante, [this](VentanaResultado&) { vigilantefacebook(); });
+        }
     }
 
     void loginpublicar(const platform::FacebookEvent& e)

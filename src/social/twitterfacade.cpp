@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* kDefaultUser = "defaultUser";
 constexpr const char* kDatabase = "twitterFacade.sqlite";
+constexpr const char* kTablaAuth = "CREATE TABLE IF NOT EXISTS auth (inapp_userid TEXT, access_token TEXT,"
+                                   " access_token_secret TEXT, tw_user_id TEXT, tw_screen_name TEXT)";
 constexpr const char* kNonceKey = "tarvexa-oauth-nonce";
 constexpr const char* kHttpSource = " [source: libcurl]";
 constexpr const char* kApiSource = " [source: Twitter API]";
@@ -61,8 +63,10 @@ std::string valor(const std::string& answer, const std::string& key)
 TwitterFacade::TwitterFacade(TwitterServices services) : services_(std::move(services))
 {
     // Opened with the client; a missing documents folder leaves the client without accounts.
+    // A damaged file is set aside here and a fresh one started: the accounts can be signed in again.
     if (auto file = services_.folders.resolve(platform::Folder::Documents, kDatabase))
-        db = platform::Database::open(*file);
+        db = platform::Database::open_checked(*file, kTablaAuth, "SELECT inapp_userid, access_token, access_token_secret,"
+                                                                 " tw_user_id, tw_screen_name FROM auth LIMIT 0");
     // The accounts table is there from the start, so that a client that is never configured (no consumer key)
     // still answers "no account" instead of logging a failed query on every result window.
     createTablesIfNotExist();
@@ -89,8 +93,7 @@ void TwitterFacade::init(std::string key, std::string secret, std::string callba
 void TwitterFacade::createTablesIfNotExist()
 {
     if (db)
-        db->execute("CREATE TABLE IF NOT EXISTS auth (inapp_userid TEXT, access_token TEXT, access_token_secret TEXT,"
-                    " tw_user_id TEXT, tw_screen_name TEXT)");
+        db->execute(kTablaAuth);
 }
 
 bool TwitterFacade::isAuthorized(const std::string& inapp_user)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -71,6 +73,25 @@ TEST(GameState, TextsBecomeNumbersOrZero)
     const Case cases[] = {{"3", 3}, {" 11 ", 11}, {"2.5", 2.5}, {"-1", -1}, {"", 0}, {"si", 0}, {"3x", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(core::anumero(c.text), c.number) << '"' << c.text << '"';
+}
+
+// Hand-edited scores past the 64-bit range stop at its ends instead of wrapping round to the other sign.
+TEST(GameState, ScoresReadAsWholeNumbersClampedToSixtyFourBits)
+{
+    constexpr long long kMax = std::numeric_limits<long long>::max(), kMin = std::numeric_limits<long long>::min();
+    struct Case {
+        const char* text;
+        long long number;
+    };
+    const Case cases[] = {
+        {"1234", 1234}, {" -77 ", -77}, {"2.5", 3}, {"-2.5", -2}, {"", 0}, {"abc", 0}, {"nan", 0},
+        {"9223372036854775807", kMax}, {"9223372036854775808", kMax}, {"9300000000000000000", kMax},
+        {"99999999999999999999999", kMax}, {"1e400", kMax}, {"9.3e18", kMax}, {"inf", kMax},
+        {"-9223372036854775808", kMin}, {"-9223372036854775809", kMin}, {"-1e300", kMin}, {"-inf", kMin},
+        {"9007199254740993", 9007199254740993LL}, // beyond a double's exact integers
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::apuntos(c.text), c.number) << '"' << c.text << '"';
 }
 
 TEST(GameState, LeaderboardTableHasElevenUnloadedRows)

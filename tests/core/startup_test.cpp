@@ -245,6 +245,105 @@ TEST_F(Startup, DamagedSettingsAreKeptAsideAndReseeded)
     EXPECT_TRUE(log_.contains("Entrando en escena: menu_idioma"));
 }
 
+// Files that would break every start: the unusable ones are set aside whole and re-seeded; values that
+// would read past a table or hide every picture are repaired to the shipped ones, the original kept aside.
+TEST_F(Startup, UnusableSettingsAreSetAsideOrRepairedOnce)
+{
+    const std::string shipped = bytes_of(kShipped / "settings.xml");
+    const auto changed = [&](std::size_t entrada, const std::string& valor) {
+        auto tree = core::XmlParser::ParseXmlText(shipped);
+        core::fijarsetting(*tree, core::entrada_pospausa, "Izquierda"); // a choice of the player's to keep
+        core::fijarsetting(*tree, entrada, valor);
+        return core::textosettings(*tree);
+    };
+    std::string deep = "<settings numeroversion='2.0'>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    deep += "</settings>\n";
+    std::string wrong_root = shipped;
+    wrong_root.replace(wrong_root.find("<settings"), 9, "<ajustes");
+    wrong_root.replace(wrong_root.find("</settings>"), 11, "</ajustes>");
+    auto four = core::XmlParser::ParseXmlText(shipped);
+    four->child.pop_back();
+
+    struct Case {
+        std::string name, stored;
+        bool reseeded;                  // the whole file set aside and the shipped copy in its place
+        std::string dificultad, idioma; // as read afterwards
+    };
+    const Case cases[] = {
+        {"nested 100000 deep", deep, true, "2", "english"},
+        {"wrong root", wrong_root, true, "2", "english"},
+        {"missing entry", core::textosettings(*four), true, "2", "english"},
+        {"unknown language", changed(core::entrada_idioma, "klingon"), false, "2", "english"},
+        {"difficulty 7", changed(core::entrada_dificultad, "7"), false, "2", "english"},
+        {"difficulty 2.0", changed(core::entrada_dificultad, "2.0"), false, "2", "english"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        docs_ = root_ / ("case-" + std::to_string(&c - cases)) / "docs";
+        fs::create_directories(docs_);
+        platform::write_file(docs_ / "settings.xml", c.stored);
+        start();
+        EXPECT_EQ(bytes_of(docs_ / "settings.xml.damaged"), c.stored);
+        EXPECT_EQ(state_->dificultad, core::anumero(c.dificultad));
+        EXPECT_EQ(state_->idioma, c.idioma);
+        EXPECT_EQ(state_->recieninstalado, c.reseeded);
+        if (c.reseeded) {
+            EXPECT_EQ(bytes_of(docs_ / "settings.xml"), shipped);
+        } else {
+            EXPECT_EQ(state_->pospausa, "Izquierda");
+            EXPECT_EQ(bytes_of(docs_ / "settings.xml"), core::textosettings(state_->settings));
+        }
+        // Mended once: the next start finds nothing to set aside.
+        start();
+        EXPECT_FALSE(fs::exists(docs_ / "settings.xml.damaged.2"));
+        EXPECT_FALSE(log_.contains("damaged"));
+    }
+}
+
+TEST_F(Startup, ValuesTheGameReadsSafelyAreKeptAsStored)
+{
+    auto tree = core::XmlParser::ParseXmlText(bytes_of(kShipped / "settings.xml"));
+    core::fijarsetting(*tree, core::entrada_sonido, "loud");
+    core::fijarsetting(*tree, core::entrada_pospausa, "Arriba");
+    fs::create_directories(docs_);
+    platform::write_file(docs_ / "settings.xml", core::textosettings(*tree));
+    start();
+    EXPECT_EQ(state_->sonido, 0);
+    EXPECT_EQ(state_->pospausa, "Arriba");
+    EXPECT_FALSE(fs::exists(docs_ / "settings.xml.damaged"));
+    EXPECT_EQ(bytes_of(docs_ / "settings.xml"), core::textosettings(*tree));
+}
+
+TEST_F(Startup, TemporaryFilesOfInterruptedWritesAreRemoved)
+{
+    fs::create_directories(docs_);
+    for (const char* name : {"settingstmp.xml", "ficheropuntuaciontmp.xml", "tourencursotmp.xml", "puntuaciontourtmp.xml"})
+        platform::write_file(docs_ / name, "<puntuac");
+    start();
+    for (const char* name : {"settingstmp.xml", "ficheropuntuaciontmp.xml", "tourencursotmp.xml", "puntuaciontourtmp.xml"})
+        EXPECT_FALSE(fs::exists(docs_ / name)) << name;
+    EXPECT_EQ(log_.count(", left by a write that was interrupted"), 4);
+}
+
+// A folder nothing can be written to (read-only, full): the game plays on the shipped settings.
+TEST_F(Startup, UnwritableDocumentsFolderPlaysOnTheShippedSettings)
+{
+    fs::create_directories(docs_);
+    platform::set_write_fault_hook([](std::size_t) { return false; });
+    start();
+    platform::set_write_fault_hook({});
+    EXPECT_FALSE(fs::exists(docs_ / "settings.xml"));
+    EXPECT_EQ(state_->idioma, "english");
+    EXPECT_EQ(state_->dificultad, 2);
+    EXPECT_EQ(log_.count("changes to them cannot be saved"), 1);
+    frames(60);
+    EXPECT_EQ(app_->scenes().current_name(), "menu_idioma");
+}
+
 TEST_F(Startup, TwentyFourRemindersAfterStartAndAfterEveryResume)
 {
     start();

@@ -109,6 +109,24 @@ TEST(XmlParser, MalformedNestingRaisesTheExactMessage)
     }
 }
 
+// Trees are copied and freed recursively: a document nested past the limit is malformed, not a crash.
+TEST(XmlParser, NestingPastTheDepthLimitIsMalformed)
+{
+    const auto nested = [](std::size_t depth) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i)
+            text += "<a>";
+        for (std::size_t i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+    const auto deepest = XmlParser::ParseXmlText(nested(core::kMaximaProfundidad));
+    ASSERT_TRUE(deepest);
+    EXPECT_EQ(XmlParser::ParseXmlText(core::escribirdocumento(*deepest)), deepest);
+    for (const std::size_t depth : {core::kMaximaProfundidad + 1, std::size_t{100000}})
+        EXPECT_THROW(XmlParser::ParseXmlText(nested(depth)), core::XmlParseError) << depth;
+}
+
 TEST(XmlParser, ParseArgsFindsNameEqualsQuotedValue)
 {
     struct Case {
@@ -124,6 +142,9 @@ TEST(XmlParser, ParseArgsFindsNameEqualsQuotedValue)
         {" a='x b=\"y\"'", {{"a", "x b=\"y\""}}},
         {" a=''", {{"a", ""}}},
         {" a='unterminated", {}},
+        {" a=\"1 b='2' c=\"3 d='4'", {{"a", "1 b='2' c="}, {"d", "4"}}},
+        {" a=\"1 b='2' c=\"3 d='4' e=\"5", {{"a", "1 b='2' c="}, {"d", "4"}}}, // an unclosed quote of one kind
+        {" e=\"5 a='1'", {{"a", "1"}}},                                           // leaves the other readable
         {" v='&lt;&amp;amp;'", {{"v", "<&amp;"}}},
     };
     for (const auto& c : cases)

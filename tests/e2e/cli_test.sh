@@ -40,4 +40,43 @@ timeout -s KILL 20 "$game" --headless --resources "$resources" --data-dir "$work
 [ $rc -eq 0 ] || fail "a script with a 2 s suspension exited $rc (137: it never ended and was killed)"
 [ -f "$work/resumed.png" ] || fail "the screenshot after the resume was never taken"
 
+# Every numeric option out of its range is a usage error, NaN and infinities included.
+for bad in "--autoplay-skill nan" "--autoplay-skill inf" "--autoplay-skill -1" "--autoplay-skill 2" \
+           "--autoplay-skill 0.5x" "--frames -1" "--frames nan" "--frames 1e3" "--seed x"; do
+  # shellcheck disable=SC2086
+  out=$(run $bad 2>&1); rc=$?
+  [ $rc -eq 2 ] || fail "$bad exited $rc"
+  echo "$out" | grep -q "needs a" || fail "$bad gives no clear message: $out"
+done
+out=$("$game" --headless --resources /nonexistent --data-dir "$work/data" 2>&1); rc=$?
+[ $rc -eq 2 ] || fail "--resources /nonexistent exited $rc: $out"
+
+# A bad script line is logged in at most 200 characters, its control bytes escaped.
+{ printf '100 fly '; head -c 1000000 /dev/zero | tr '\0' 'x'; printf '\033[2J\n'; } > "$work/long.txt"
+out=$(run --script "$work/long.txt" 2>&1); rc=$?
+[ $rc -eq 2 ] || fail "a 1 MB bad line exited $rc"
+[ "${#out}" -lt 400 ] || fail "a 1 MB bad line is logged in ${#out} characters"
+printf '100 fly \033[2J\n' > "$work/control.txt"
+out=$(run --script "$work/control.txt" 2>&1)
+case "$out" in *$'\033'*) fail "a control byte of a bad line reaches the terminal" ;; esac
+echo "$out" | grep -qF '\x1b[2J' || fail "the control byte is not shown escaped: $out"
+
+# SIGTERM and SIGINT end a long headless run within a second, cleanly, with exit code 0.
+for signal in TERM INT; do
+  # exec: the background job is the game itself, not a shell around it.
+  ( exec "$game" --headless --resources "$resources" --data-dir "$work/data" --seed 1 --frames 1000000000 ) \
+    >"$work/signal.log" 2>&1 &
+  pid=$!
+  sleep 0.5
+  kill -s "$signal" "$pid"
+  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "SIG$signal did not end the run within a second"; kill -9 "$pid"; wait "$pid" 2>/dev/null
+  else
+    wait "$pid"; rc=$?
+    [ $rc -eq 0 ] || fail "SIG$signal ended the run with $rc"
+    grep -q "ending the game" "$work/signal.log" || fail "SIG$signal is not logged"
+  fi
+done
+
 finish "command line"

@@ -24,9 +24,9 @@ protected:
         });
     }
 
-    void entrar()
+    void entrar(platform::Transition transicion = {})
     {
-        h.go_to("menu");
+        h.go_to("menu", transicion);
         inicio = h.now_ms();
     }
     // Runs until `ms` after the menu was built.
@@ -55,12 +55,15 @@ TEST_F(MainMenu, PressDuringTheOpeningWaitsForItsEnd)
     struct Case {
         double sonido;
         int canales_tras_disparo; // channels busy right after the first shot
+        platform::Transition entrada; // the start-up fades the first menu in over 1000 ms
     };
-    for (const Case c : {Case{1, 1}, Case{0, 0}}) {
+    const platform::Transition fundido{platform::Effect::Fade, 1000};
+    for (const Case c : {Case{1, 1, {}}, Case{0, 0, {}}, Case{1, 1, fundido}}) {
         SCOPED_TRACE(c.sonido);
+        SCOPED_TRACE(c.entrada.time_ms);
         h.state().sonido = c.sonido;
         h.state().iniciojuego = true;
-        entrar();
+        entrar(c.entrada);
         EXPECT_FALSE(agujerovisible("impacto1.png"));
 
         hasta(300);

@@ -1,4 +1,5 @@
 #include "platform/database.h"
+#include "platform/files.h"
 
 #include "support/temp.h"
 
@@ -91,6 +92,77 @@ TEST(Database, AFileThatCannotBeMadeIsReportedNotCrashed)
     EXPECT_FALSE(Database::open(folder / "no" / "such" / "folder.sqlite"));
     std::filesystem::create_directory(folder / "adir");
     EXPECT_FALSE(Database::open(folder / "adir"));
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS auth (user TEXT, token TEXT)";
+constexpr const char* kProbe = "SELECT user, token FROM auth LIMIT 0";
+
+// A database that cannot be used is moved aside and a fresh one starts; a sound or locked one is kept.
+TEST(Database, DamagedFilesAreSetAsideAndAFreshOneStarts)
+{
+    TempFolder folder;
+    const auto sound = folder / "sound.sqlite";
+    {
+        auto db = Database::open(sound);
+        ASSERT_TRUE(db && db->execute(kSchema) && db->execute("INSERT INTO auth VALUES ('a', 'b')"));
+        ASSERT_TRUE(db->execute("CREATE TABLE filler (x TEXT)"));
+        for (int i = 0; i < 200; ++i)
+            db->execute("INSERT INTO filler VALUES (?)", {std::string(100, 'x')});
+    }
+    const std::string good = platform::read_file(sound).value();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        platform::DatabaseCheck check;
+    };
+    const auto wrong_schema = [&] {
+        const auto file = folder / "wrong-schema-source.sqlite";
+        auto db = Database::open(file);
+        db->execute("CREATE TABLE auth (id INTEGER)");
+        db.reset();
+        return platform::read_file(file).value();
+    };
+    const Case cases[] = {
+        {"sound", good, platform::DatabaseCheck::Usable},
+        {"truncated", good.substr(0, good.size() / 3), platform::DatabaseCheck::SetAside},
+        {"random bytes", std::string(5000, '\x5a'), platform::DatabaseCheck::SetAside},
+        {"text", "not a database\n", platform::DatabaseCheck::SetAside},
+        {"wrong schema", wrong_schema(), platform::DatabaseCheck::SetAside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / (std::string(c.name) + ".sqlite");
+        platform::write_file(file, c.bytes);
+        EXPECT_EQ(platform::check_database(file, kSchema, kProbe), c.check);
+        const bool aside = c.check == platform::DatabaseCheck::SetAside;
+        EXPECT_EQ(std::filesystem::exists(folder / (std::string(c.name) + ".sqlite.damaged")), aside);
+        auto db = Database::open_checked(file, kSchema, kProbe);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->execute(kSchema));
+        const auto rows = db->query("SELECT user FROM auth");
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->size(), aside ? 0u : 1u);
+    }
+
+#ifndef __EMSCRIPTEN__
+    // Held by another program: left alone, and this run works on a database in memory. (A browser's
+    // in-memory file system has no locks to hold.)
+    const auto held = folder / "held.sqlite";
+    platform::write_file(held, good);
+    auto other = Database::open(held);
+    ASSERT_TRUE(other->execute("BEGIN EXCLUSIVE"));
+    ASSERT_TRUE(other->execute("INSERT INTO auth VALUES ('c', 'd')"));
+    EXPECT_EQ(platform::check_database(held, kSchema, kProbe), platform::DatabaseCheck::InUse);
+    auto mine = Database::open_checked(held, kSchema, kProbe);
+    ASSERT_TRUE(mine && mine->execute(kSchema) && mine->execute("INSERT INTO auth VALUES ('e', 'f')"));
+    EXPECT_TRUE(other->execute("COMMIT"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "held.sqlite.damaged"));
+    EXPECT_EQ(other->query("SELECT user FROM auth")->size(), 2u);
+#endif
 }
 
 } // namespace

@@ -38,7 +38,7 @@ struct FacebookDesktop : ::testing::Test {
     platform::HttpClient http{frames};
     platform::ScriptedWebView view;
     std::unique_ptr<platform::FacebookClient> client =
-        platform::make_desktop_facebook(http, view, frames, {server.base(), server.base(), kRedirect});
+        platform::make_desktop_facebook(http, view, frames, {server.base(), server.base(), kRedirect, {}});
     std::vector<FacebookEvent> events;
     double now = 0;
 
@@ -63,6 +63,29 @@ struct FacebookDesktop : ::testing::Test {
         events.clear();
     }
 };
+
+// The share's plain login and then its publishing login: one browser sign-in for both, and for the run.
+TEST_F(FacebookDesktop, TheSignInScopeMakesOneSignInServeBothLogins)
+{
+    platform::FacebookHosts hosts{server.base(), server.base(), kRedirect, {"publish_actions"}};
+    client = platform::make_desktop_facebook(http, view, frames, hosts);
+    EXPECT_FALSE(client->signed_in());
+    client->login(kAppId, listener());
+    ASSERT_EQ(view.opened().size(), 1u);
+    EXPECT_NE(view.opened()[0].find("scope=publish_actions"), std::string::npos) << view.opened()[0];
+    EXPECT_FALSE(view.navigate(std::string(kRedirect) + "#access_token=" + kToken + "&granted_scopes=publish_actions"));
+    ASSERT_TRUE(until(1));
+    EXPECT_EQ(events[0].phase, "login");
+    EXPECT_TRUE(client->signed_in());
+    for (int share = 0; share < 2; ++share) {
+        client->login(kAppId, listener());
+        client->login(kAppId, listener(), {"publish_actions"});
+    }
+    ASSERT_TRUE(until(5));
+    for (const auto& e : events)
+        EXPECT_EQ(e.phase, "login");
+    EXPECT_EQ(view.opened().size(), 1u);
+}
 
 TEST_F(FacebookDesktop, SignsInInTheWebViewAndPostsThePictureWithTheTokenKeptOutOfTheLog)
 {
@@ -176,7 +199,7 @@ TEST_F(FacebookDesktop, RequestsThatCannotSucceedAnswerAsErrors)
                           Case{"method other than POST", true, 200, file, "DELETE"}}) {
         SCOPED_TRACE(c.nombre);
         events.clear();
-        client = platform::make_desktop_facebook(http, view, frames, {server.base(), server.base(), kRedirect});
+        client = platform::make_desktop_facebook(http, view, frames, {server.base(), server.base(), kRedirect, {}});
         if (c.signedin) {
             signin();
         } else {

@@ -269,6 +269,48 @@ TEST(Services, HeadlessLinksAreLoggedNotOpened)
     EXPECT_TRUE(log.contains("URL: https://example.org/store/tarvexa"));
 }
 
+// Addresses come from build settings and stored files: only web and mail ones are opened.
+TEST(Services, OnlyWebAndMailAddressesAreOpened)
+{
+    SystemServices services(DeviceKind::Desktop, true, nullptr, 960, 640);
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://example.org/fans", true}, {"HTTP://example.org", true}, {"mailto:a@example.org", true},
+        {"file:///etc/passwd", false},      {"javascript:alert(1)", false}, {"JavaScript:alert(1)", false},
+        {"https:example.org", false},       {"ftp://example.org", false},   {"/etc/passwd", false},
+        {"data:text/html,x", false},        {"https://", false},
+    };
+    for (const auto& c : cases) {
+        platform::LogCapture log;
+        services.open_url(c.url);
+        EXPECT_EQ(log.contains("URL: " + c.url), c.opened) << c.url;
+        EXPECT_EQ(log.contains("Refusing to open"), !c.opened) << c.url;
+    }
+}
+
+// Each device face opens its own store; identifiers are percent-encoded into the address.
+TEST(Services, EachDeviceOpensItsOwnStore)
+{
+    struct Case {
+        DeviceKind device;
+        std::string opened;
+    };
+    const Case cases[] = {
+        {DeviceKind::Ios, "URL: https://apps.apple.com/app/id123%26x%3D1\n"},
+        {DeviceKind::Android, "URL: https://play.google.com/store/apps/details?id=com.example.t%20v%26x\n"},
+        {DeviceKind::Desktop, "URL: https://example.org/web\n"},
+    };
+    for (const auto& c : cases) {
+        SystemServices services(c.device, true, nullptr, 960, 640);
+        platform::LogCapture log;
+        services.show_store_page({"123&x=1", "com.example.t v&x", {"google"}}, "https://example.org/web");
+        EXPECT_TRUE(log.contains(c.opened)) << log.text();
+    }
+}
+
 TEST(Services, NotificationsArePendingUntilCancelledOrDue)
 {
     SystemServices services(DeviceKind::Ios, true, nullptr, 960, 640);

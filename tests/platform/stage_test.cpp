@@ -223,4 +223,27 @@ TEST_F(StageTest, BoundsFollowTransformsAndDumpListsTheTree)
     EXPECT_NE(json.find(R"("visible":false)"), std::string::npos);
 }
 
+// Names and texts come from files and players: bytes that are not UTF-8 must not break the JSON.
+TEST_F(StageTest, DumpIsValidUtf8WhateverTheTextsHold)
+{
+    struct Case {
+        std::string tag, shown;
+    };
+    const Case cases[] = {
+        {"Jos\xE9", "Jos\\ufffd"},                        // a Latin-1 letter
+        {"\xC3\xA9t\xC3\xA9 \xE2\x9C\x93", "\xC3\xA9t\xC3\xA9 \xE2\x9C\x93"}, // UTF-8 passes unchanged
+        {"\xC0\xAF", "\\ufffd\\ufffd"},                     // an overlong "/"
+        {"\xED\xA0\x80", "\\ufffd\\ufffd\\ufffd"},             // a surrogate
+        {"cut \xE2\x9C", "cut \\ufffd\\ufffd"},                // a sequence cut short
+        {"\xF4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd"},       // past U+10FFFF
+    };
+    for (const auto& c : cases) {
+        auto group = platform::Group::create(&layer());
+        group->tag = c.tag;
+        const std::string json = stage.dump_json();
+        EXPECT_NE(json.find("\"tag\":\"" + c.shown + "\""), std::string::npos) << json;
+        group->remove_self();
+    }
+}
+
 } // namespace

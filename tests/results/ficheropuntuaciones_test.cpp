@@ -235,6 +235,29 @@ TEST_F(Documentos, DamagedFilesAreKeptAsideAndTheSeedIsRead)
     }
 }
 
+// Files from another version or a hand edit may hold thousands of rows: a ranking is their first 25.
+TEST_F(Documentos, RankingsReadAtMostTheirFirstTwentyFiveRows)
+{
+    std::vector<long long> valores;
+    for (long long v = 8000; v >= 1; --v)
+        valores.push_back(v);
+    escribir(kPantalla, ficheropantalla("8000", viejas(valores)));
+    const Puntuaciones leidas = leerpuntuaciones(folders(), kPantalla);
+    ASSERT_EQ(leidas.entradas.size(), 25u);
+    EXPECT_EQ(leidas.entradas.front().valor, "8000");
+    EXPECT_EQ(leidas.entradas.back().valor, "7976");
+    EXPECT_FALSE(existe(std::string(kPantalla) + ".damaged"));
+
+    std::string tours = "<?xml version='1.0'?>\n<puntuaciones puntuacionmaxima='9'>\n";
+    for (int i = 1; i <= 3000; ++i)
+        tours += "<tour>\n<id>1</id>\n<pantallas>\n</pantallas>\n<scoretotal>" + std::to_string(5000 - i) +
+                 "</scoretotal>\n<ranking>" + std::to_string(i) + "</ranking>\n<fecha>1/1/2020</fecha>\n</tour>\n";
+    escribir(kRankingTour, tours + "</puntuaciones>\n");
+    const RankingTour ranking = leerrankingtour(folders());
+    ASSERT_EQ(ranking.tours.size(), 25u);
+    EXPECT_EQ(ranking.tours.back().ranking, "25");
+}
+
 TEST_F(Documentos, ResetKeepsTheFirstLinesAndTheBestEver)
 {
     // An extra attribute shows that the head is kept as written, not rebuilt.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace {
@@ -24,6 +25,18 @@ TEST(Formatearpuntos, DotsBeforeEveryCompleteGroupOfThreeAndAMinusWhenNegative)
                           Case{1000, "1.000"}, Case{100000, "100.000"}, Case{-999999.6, "-1.000.000"},
                           Case{12.5, "13"}, Case{-7, "-7"}})
         EXPECT_EQ(results::formatearpuntos(c.n), c.texto) << c.n;
+}
+
+TEST(Formatearpuntos, TheEndsOfTheSixtyFourBitRangeShowWithOneSign)
+{
+    constexpr long long kMax = std::numeric_limits<long long>::max(), kMin = std::numeric_limits<long long>::min();
+    EXPECT_EQ(results::formatearpuntos(kMax), "9.223.372.036.854.775.807");
+    EXPECT_EQ(results::formatearpuntos(kMin), "-9.223.372.036.854.775.808");
+    EXPECT_EQ(results::formatearpuntos(-1234567LL), "-1.234.567");
+    EXPECT_EQ(results::formatearpuntos(9.3e18), "9.223.372.036.854.775.807");
+    EXPECT_EQ(results::formatearpuntos(-9.3e18), "-9.223.372.036.854.775.808");
+    EXPECT_EQ(results::formatearpuntos(std::numeric_limits<double>::infinity()), "9.223.372.036.854.775.807");
+    EXPECT_EQ(results::formatearpuntos(std::numeric_limits<double>::quiet_NaN()), "0");
 }
 
 class Single : public VentanasTest {

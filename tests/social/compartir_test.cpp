@@ -1,5 +1,6 @@
 #include "social/compartir.h"
 
+#include "core/textos.h"
 #include "platform/facebook.h"
 #include "platform/log.h"
 #include "results/ventanas_support.h"
@@ -33,10 +34,12 @@ public:
         tweets.push_back({mensaje, foto, std::move(exito), std::move(cancelado), std::move(fallo)});
     }
     bool autorizado() override { return conautorizacion; }
+    bool configurado() override { return conclave; }
     void cerrarvista() override { ++cierres; }
 
     std::vector<Tweet> tweets;
     bool conautorizacion = true;
+    bool conclave = true;
     int cierres = 0;
 };
 
@@ -385,6 +388,57 @@ TEST_F(Compartir, TweetWatchdogsAllowLongerForASignInAndEndAsTheAuthorisationDec
         EXPECT_EQ(v->S, 500);
         EXPECT_EQ(guardados(), (std::vector<std::string>{"900", "500", "300"}));
     }
+}
+
+// Without a consumer key the press is answered with an alert in the player's language, and no bonus.
+// A sign-in the player must go through in the browser gets the person's time, not the network's.
+TEST_F(Compartir, FacebookWatchdogWaitsLongerForASignInInTheBrowser)
+{
+    for (const bool conectado : {true, false}) {
+        SCOPED_TRACE(conectado);
+        nuevo();
+        jugando(1, "Single-Aleatorio");
+        facebook = {};
+        facebook.set_signed_in(conectado);
+        auto v = ventana500();
+        ASSERT_TRUE(h->tap_button("facebook"));
+        h->run_ms(31200); // the post waits 1000 ms for the picture, then the watchdog runs
+        EXPECT_EQ(facebook.closes(), conectado ? 1 : 0);
+        h->run_ms(90000);
+        EXPECT_EQ(facebook.closes(), 1);
+        h->run_ms(3500);
+        EXPECT_EQ(estadofacebook(), "Failed");
+        EXPECT_EQ(v->S, 500);
+    }
+}
+
+TEST_F(Compartir, WithoutATwitterKeyThePlayerIsToldWhyAndNoBonusIsTaken)
+{
+    for (const std::string idioma : {"english", "aleman"}) {
+        SCOPED_TRACE(idioma);
+        nuevo();
+        jugando(1, "Single-Aleatorio");
+        h->state().idioma = idioma;
+        twitter = {};
+        twitter.conclave = false;
+        auto v = ventana500();
+        ASSERT_TRUE(h->tap_button("twitter"));
+        h->run_ms(2000);
+        EXPECT_TRUE(twitter.tweets.empty());
+        const std::string titulo = idioma == "english" ? "Twitter is not set up" : "Twitter ist nicht eingerichtet";
+        EXPECT_EQ(h->app().services().open_alert_title(), titulo);
+        EXPECT_NE(h->app().services().open_alert_title(), "alert.twitter.nokey.title");
+        EXPECT_EQ(v->S, 500);
+        EXPECT_EQ(v->estadotwitter, "Not sent");
+        EXPECT_EQ(guardados(), (std::vector<std::string>{"900", "500", "300"}));
+        EXPECT_TRUE(h->app().services().answer_alert(1));
+    }
+    // Every language has its own wording.
+    const auto& folders = h->app().folders();
+    const std::string english = core::textoidioma(folders, "english", "alert.twitter.nokey");
+    for (const char* idioma : {"spanish", "chino", "indonesio", "frances", "portugues", "italiano", "catala", "ruso",
+                               "turco", "aleman"})
+        EXPECT_NE(core::textoidioma(folders, idioma, "alert.twitter.nokey"), english) << idioma;
 }
 
 TEST_F(Compartir, CancellingTheSignInIsAFinalFailureWithoutARetry)
