@@ -21,6 +21,7 @@ const std::vector<OpcionEscritorio>& opcionesescritorio()
     static const std::vector<OpcionEscritorio> opciones = {
         {kPrefApuntado, "Aim", {{"pointer", "Pointer: the sight follows the mouse"}, {"drag", "Drag: hold the gun to aim"}},
          "pointer"},
+        {kPrefMusica, "Music", {{"normal", "Normal"}, {"low", "Low"}, {"off", "Off"}}, "normal"},
     };
     return opciones;
 }

@@ -38,6 +38,8 @@ bool fijarpreferencia(GameState& estado, const std::string& clave, const std::st
 
 // The aim scheme of a mouse: the sight under the pointer ("pointer"), or the gun dragged ("drag").
 inline constexpr const char* kPrefApuntado = "aim";
+// The music's volume: "off", "low" or "normal" (the effects follow the game's sound setting alone).
+inline constexpr const char* kPrefMusica = "music";
 bool apuntadopuntero(const GameState& estado);
 
 } // namespace core

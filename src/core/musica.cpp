@@ -1,5 +1,7 @@
 #include "core/musica.h"
 
+#include "core/escritorio.h"
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -83,6 +85,8 @@ void vigilarmusica(platform::App& app, const GameState& estado)
 {
     auto& musica = app.audio().music();
     musica.set_enabled(estado.sonido == 1);
+    const std::string volumen = preferencia(estado, kPrefMusica);
+    musica.set_volume(volumen == "off" ? 0 : volumen == "low" ? 0.4 : 1);
     // The theme already playing at full level goes on untouched.
     if (piezadeescena(app.scenes().current_name()) == temamenus &&
         (musica.current().filename() != temamenus || musica.duck_level() != 1))

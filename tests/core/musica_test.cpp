@@ -2,6 +2,7 @@
 // their changes, a level's loop after the banner, lowered by the pause panel and the result window, and
 // nothing at all with sound off.
 
+#include "core/escritorio.h"
 #include "core/musica.h"
 #include "levels/level_support.h"
 #include "support/harness.h"
@@ -77,6 +78,25 @@ TEST(Musica, WithSoundOffNothingPlaysAndTheThemeComesBackWhenItIsOn)
     EXPECT_LT(musica.level(), 1.0) << "fades back in rather than jumping";
     h.run_ms(600);
     EXPECT_NEAR(musica.level(), 1.0, 1e-9);
+}
+
+TEST(Musica, TheDesktopMusicChoiceSetsItsVolumeAndLeavesTheSoundSettingAlone)
+{
+    Harness h(HarnessOptions{.run_startup = true});
+    h.run_ms(3000);
+    auto& musica = h.app().audio().music();
+    ASSERT_NEAR(musica.level(), 1.0, 1e-9);
+    const struct {
+        const char* valor;
+        double nivel;
+    } casos[] = {{"low", 0.4}, {"off", 0.0}, {"normal", 1.0}};
+    for (const auto& caso : casos) {
+        ASSERT_TRUE(core::fijarpreferencia(h.state(), core::kPrefMusica, caso.valor));
+        h.run_ms(100);
+        EXPECT_NEAR(musica.level(), caso.nivel, 1e-9) << caso.valor;
+        EXPECT_EQ(h.state().sonido, 1) << "the game's sound setting is not the music's";
+    }
+    EXPECT_FALSE(core::fijarpreferencia(h.state(), core::kPrefMusica, "loud"));
 }
 
 class MusicaNivel : public levels_testing::NivelBolas {};

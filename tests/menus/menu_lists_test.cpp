@@ -459,13 +459,22 @@ TEST(LanguageScreen, FirstStartChoosesALanguageThenGoesOnToInfo)
 
 namespace {
 
+// The mark of one of the desktop section's choices (not of the five entries).
+bool marcadeescritorio(const std::string& tag)
+{
+    for (const core::OpcionEscritorio& opcion : core::opcionesescritorio())
+        if (tag.rfind("marca:" + opcion.clave + ":", 0) == 0)
+            return true;
+    return false;
+}
+
 TEST(Settings, ADesktopAddsItsAimChoiceBelowTheFiveEntriesInAFileOfItsOwn)
 {
     // Where everything of the five entries sits, on a phone and on a desktop.
     const auto posiciones = [](Harness& h) {
         std::vector<std::pair<std::string, platform::Bounds>> out;
         for (const auto* o : h.find([](const DisplayObject& o) { return o.parent() && o.parent()->tag == "scrollcontent"; }))
-            if (o->tag.rfind("escritorio:", 0) != 0 && o->tag.rfind("marca:aim", 0) != 0 && o->kind() != std::string("text"))
+            if (o->tag.rfind("escritorio:", 0) != 0 && !marcadeescritorio(o->tag) && o->kind() != std::string("text"))
                 out.emplace_back(o->tag + o->kind(), o->content_bounds());
         return out;
     };
