@@ -5,7 +5,6 @@
 
 namespace platform {
 
-namespace {
 std::uint64_t splitmix64(std::uint64_t& x)
 {
     std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
@@ -14,6 +13,7 @@ std::uint64_t splitmix64(std::uint64_t& x)
     return z ^ (z >> 31);
 }
 
+namespace {
 std::uint64_t rotl(std::uint64_t x, int k)
 {
     return (x << k) | (x >> (64 - k));

@@ -8,6 +8,9 @@ namespace platform {
 // The game's one source of randomness. Seeded once (--seed N), so headless runs repeat exactly.
 // The generator is our own (splitmix64 seeding a xoshiro256**), so sequences do not depend on the
 // standard library's distributions.
+// One step of splitmix64 over the state `x`: a well-mixed 64-bit number from any seed, for deriving seeds.
+std::uint64_t splitmix64(std::uint64_t& x);
+
 class Random {
 public:
     explicit Random(std::uint64_t seed = 1) { reseed(seed); }

@@ -2,38 +2,14 @@
 
 #include "core/xml.h"
 #include "platform/log.h"
+#include "platform/random.h"
+#include "replays/nodos.h"
 #include "results/ficheropuntuaciones.h"
 
 #include <chrono>
 #include <charconv>
 
 namespace replays {
-
-namespace {
-
-std::uint64_t mezclar(std::uint64_t& x)
-{
-    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
-std::string campo(const core::XmlNode& nodo, std::size_t posicion)
-{
-    const core::XmlNode* n = nodo.child_at(posicion);
-    return n ? n->text() : std::string();
-}
-
-core::XmlNode hoja(std::string nombre, std::string valor)
-{
-    core::XmlNode n;
-    n.name = std::move(nombre);
-    n.value = std::move(valor);
-    return n;
-}
-
-} // namespace
 
 std::optional<Dia> leerdia(std::string_view texto)
 {
@@ -73,9 +49,9 @@ RetoDiario retodiario(const Dia& dia, std::size_t pantallas)
     std::uint64_t x = resumen("tarvexa daily " + textodia(dia));
     RetoDiario reto;
     reto.dia = dia;
-    reto.indice = pantallas > 0 ? 1 + static_cast<std::size_t>(mezclar(x) % pantallas) : 1;
-    reto.dificultad = static_cast<double>(1 + mezclar(x) % 3);
-    reto.semilla = mezclar(x);
+    reto.indice = pantallas > 0 ? 1 + static_cast<std::size_t>(platform::splitmix64(x) % pantallas) : 1;
+    reto.dificultad = static_cast<double>(1 + platform::splitmix64(x) % 3);
+    reto.semilla = platform::splitmix64(x);
     return reto;
 }
 

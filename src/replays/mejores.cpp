@@ -3,6 +3,7 @@
 #include "core/xml.h"
 #include "platform/log.h"
 #include "replays/diaria.h"
+#include "replays/nodos.h"
 #include "results/ficheropuntuaciones.h"
 
 #include <set>
@@ -16,20 +17,6 @@ namespace {
 constexpr std::string_view kCadenaTour = "tourencurso-";
 // The share bonus a single screen's entry may have taken since its round: its replay still matches it.
 constexpr double kBonos[] = {0, 10000, 20000};
-
-std::string campo(const core::XmlNode& nodo, std::size_t posicion)
-{
-    const core::XmlNode* n = nodo.child_at(posicion);
-    return n ? n->text() : std::string();
-}
-
-core::XmlNode hoja(std::string nombre, std::string valor)
-{
-    core::XmlNode n;
-    n.name = std::move(nombre);
-    n.value = std::move(valor);
-    return n;
-}
 
 std::string raiz(std::string_view fichero)
 {
