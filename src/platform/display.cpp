@@ -241,16 +241,20 @@ void Group::detach(DisplayObject* child)
     }
 }
 
+bool Group::inside_clip(Point screen) const
+{
+    if (!clip_)
+        return true;
+    const Point p = screen_to_local(screen);
+    const auto& c = *clip_;
+    return !(p.x < c.x || p.x > c.x + c.width || p.y < c.y || p.y > c.y + c.height);
+}
+
 bool Group::inside_clips(Point screen) const
 {
-    for (const Group* g = this; g; g = g->parent()) {
-        if (!g->clip_)
-            continue;
-        const Point p = g->screen_to_local(screen);
-        const auto& c = *g->clip_;
-        if (p.x < c.x || p.x > c.x + c.width || p.y < c.y || p.y > c.y + c.height)
+    for (const Group* g = this; g; g = g->parent())
+        if (!g->inside_clip(screen))
             return false;
-    }
     return true;
 }
 

@@ -176,6 +176,8 @@ public:
 
     void set_clip(std::optional<ClipRect> clip) { clip_ = clip; }
     const std::optional<ClipRect>& clip() const { return clip_; }
+    // Whether a screen point lies inside this group's own clip (edges inside); true without a clip.
+    bool inside_clip(Point screen) const;
     // Whether a screen point lies inside this group's clip and every clip above it.
     bool inside_clips(Point screen) const;
 

@@ -54,14 +54,6 @@ Point middle(const Bounds& b)
     return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
 }
 
-bool outside_clip(const Group& group, Point p)
-{
-    if (!group.clip())
-        return false;
-    const Point local = group.screen_to_local(p);
-    const auto& c = *group.clip();
-    return local.x < c.x || local.x > c.x + c.width || local.y < c.y || local.y > c.y + c.height;
-}
 
 // The front-most object that would take a touch at the point, as the stage looks for one.
 const DisplayObject* front_listener(const DisplayObject& object, Point p)
@@ -69,7 +61,7 @@ const DisplayObject* front_listener(const DisplayObject& object, Point p)
     if ((!object.visible || object.alpha <= 0) && !object.hit_when_hidden)
         return nullptr;
     if (auto* group = dynamic_cast<const Group*>(&object)) {
-        if (outside_clip(*group, p))
+        if (!group->inside_clip(p))
             return nullptr;
         const auto& children = group->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)

@@ -9,16 +9,6 @@
 namespace platform {
 
 namespace {
-// Whether screen point `p` falls outside the clip rectangle of `group` (edges inside); a group without a clip
-// holds every point.
-bool outside_clip(const Group& group, Point p)
-{
-    if (!group.clip())
-        return false;
-    const Point local = group.screen_to_local(p);
-    const auto& c = *group.clip();
-    return local.x < c.x || local.x > c.x + c.width || local.y < c.y || local.y > c.y + c.height;
-}
 
 // Everything that can take a touch under the point, front to back.
 void collect_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& out)
@@ -28,7 +18,7 @@ void collect_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& ou
     if (object->alpha <= 0 && !object->hit_when_hidden)
         return;
     if (auto* group = display_cast<Group>(object.get())) {
-        if (outside_clip(*group, p))
+        if (!group->inside_clip(p))
             return;
         const auto children = group->children(); // a copy: listeners may change the tree later
         for (auto it = children.rbegin(); it != children.rend(); ++it)
@@ -278,7 +268,7 @@ void collect_scroll_hits(const DisplayPtr& object, Point p, std::vector<DisplayP
     if (!object->visible || object->alpha <= 0)
         return;
     if (auto* group = display_cast<Group>(object.get())) {
-        if (outside_clip(*group, p))
+        if (!group->inside_clip(p))
             return;
         const auto children = group->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
