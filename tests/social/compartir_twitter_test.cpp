@@ -37,11 +37,21 @@ protected:
     }
     void TearDown() override { results::instalarcompartir(nullptr); }
 
-    // Frames (with real time for the server's thread) until `hecho`, or five real seconds.
+    // Frames (with real time for the server's thread) until `hecho`, or five real seconds. While a request is
+    // on its way only the client is polled: virtual time runs about fifteen times faster than real time here, so
+    // on a slow machine the share's 25 s watchdog of virtual time could otherwise fire before the local server
+    // has answered.
     template <class Hecho>
     bool hasta(Hecho hecho)
     {
-        return testing_support::frames_until([&] { h->frames(1); }, hecho);
+        return testing_support::frames_until(
+            [&] {
+                if (http->in_flight() > 0)
+                    http->poll();
+                else
+                    h->frames(1);
+            },
+            hecho);
     }
     std::vector<std::string> guardados() const
     {
