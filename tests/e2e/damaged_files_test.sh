@@ -9,11 +9,6 @@ data="$work/data"
 
 run() { "$game" --headless --resources "$resources" --data-dir "$data" --seed 1 --script "$1" "${@:2}"; }
 
-centre() {
-  grep -o "\"id\":\"$1\",[^]]*\]" "$2" | head -1 | sed 's/.*\[\(.*\)\]/\1/' |
-    awk -F, '{ printf "%d %d", ($1 + $3) / 2, ($2 + $4) / 2 }'
-}
-
 shipped_settings() { cat "$resources/settings.xml"; }
 # The shipped settings with entry 1's or entry 5's current value replaced.
 settings_with() { # ENTRY VALUE

@@ -11,17 +11,6 @@
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 probe=$3
 
-# "X Y" at the centre of the button with this id in a tree dump; empty when it is not there.
-centre() {
-  grep -o "\"id\":\"$1\",[^]]*\]" "$2" | head -1 | sed 's/.*\[\(.*\)\]/\1/' |
-    awk -F, '{ printf "%d %d", ($1 + $3) / 2, ($2 + $4) / 2 }'
-}
-tap() { # T ID DUMP
-  local xy
-  xy=$(centre "$2" "$3")
-  [ -n "$xy" ] || { fail "no button '$2' in $3"; return; }
-  printf '%s down 1 %s\n%s up 1 %s\n' "$1" "$xy" "$(($1 + 50))" "$xy"
-}
 # A fresh documents folder (already installed: the main menu comes first) with the sound setting $2.
 folder() { # name sound
   mkdir -p "$work/$1"

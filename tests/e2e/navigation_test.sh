@@ -8,20 +8,6 @@ data="$work/data"
 
 run() { "$game" --headless --resources "$resources" --data-dir "$data" --seed 1 --script "$1"; }
 
-# "X Y" at the centre of the button with this id in a tree dump; empty when it is not there.
-centre() {
-  grep -o "\"id\":\"$1\",[^]]*\]" "$2" | head -1 | sed 's/.*\[\(.*\)\]/\1/' |
-    awk -F, '{ printf "%d %d", ($1 + $3) / 2, ($2 + $4) / 2 }'
-}
-
-# A tap on the button `id` at time T of a script: "T down 1 X Y" and its release 50 ms later.
-tap() { # T ID DUMP
-  local xy
-  xy=$(centre "$2" "$3")
-  [ -n "$xy" ] || { fail "no button '$2' in $3"; return; }
-  printf '%s down 1 %s\n%s up 1 %s\n' "$1" "$xy" "$(($1 + 50))" "$xy"
-}
-
 # The catalogue's screen names and level scenes, in tour order (first two children of each screen).
 names=$(awk 'BEGIN{n=2} /<pantalla>/{n=0; next} n<2 && /^<[a-z]/{gsub(/<[^>]*>/, ""); printf "%s%s", $0, (n==0 ? "|" : "\n"); n++}' \
   "$resources/pantallas.xml")
