@@ -1,9 +1,11 @@
 // The ball screens played whole on hard (a 30 s round) by the built-in player, in this process as
 // `tarvexa --headless --seed 1 --play NAME --autoplay --quit-after-result` plays them: simulated seconds
 // per wall second over the whole run (start-up, level, result window and its capture), and over the frames
-// of play (the level on screen until its result sequence starts) the mean and 99th-percentile CPU time of
-// one frame's update, the time inside Box2D's step and the player's own time apart; then the software
-// renderer's time for one level frame at 960 x 640.
+// of play (the level on screen until its result sequence starts) the mean and 99th-percentile time of one
+// frame's update, the time inside Box2D's step and the player's own time apart; then the software
+// renderer's time for one level frame at 960 x 640. Frames are timed with the steady clock, a few tens of
+// nanoseconds a reading (this thread's CPU clock is a system call of about half a microsecond here, a
+// fortieth of a frame's update): run it on a quiet machine. The run's CPU time is read once at each end.
 #include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
@@ -94,11 +96,16 @@ struct Partida {
     }
 };
 
+double seconds_since(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
 struct Medida {
     double pared = 0, simulado = 0;
-    std::vector<double> juego; // CPU seconds of each play frame's update
+    std::vector<double> juego; // seconds of each play frame's update
     double box2d = 0, jugador = 0, fuera = 0;
-    double cpu = 0;     // the whole run, player included
+    double cpu = 0;     // this thread's CPU time over the frames, the player's included
     double captura = 0; // the frame that wrote the result pictures
     int otros = 0;  // frames outside play
 };
@@ -107,32 +114,36 @@ Medida jugar(const std::string& pantalla)
 {
     Partida partida(pantalla);
     auto& app = *partida.app;
+    auto& fisica = platform::PhysicsWorld::profile();
+    fisica.enabled = true;
     Medida m;
     const double reloj0 = app.clock().now_ms();
+    const double cpu0 = cpu_seconds();
     const auto inicio = std::chrono::steady_clock::now();
     while (!partida.capturado && app.clock().now_ms() - reloj0 < 120000) {
         auto* nivel = app.scenes().transitioning() ? nullptr : dynamic_cast<levels::Nivel*>(app.scenes().current());
         const bool enjuego = nivel && !nivel->bolas.empty();
-        double t = cpu_seconds();
+        auto t = std::chrono::steady_clock::now();
         partida.jugador->paso();
-        const double j = cpu_seconds() - t;
-        const double fisica = platform::PhysicsWorld::profile().step_seconds;
-        t = cpu_seconds();
+        const double j = seconds_since(t);
+        const double box2d = fisica.step_seconds;
+        t = std::chrono::steady_clock::now();
         app.step();
-        const double f = cpu_seconds() - t;
-        m.cpu += j + f;
+        const double f = seconds_since(t);
         if (partida.capturado)
             m.captura = f;
         if (enjuego) {
             m.juego.push_back(f);
-            m.box2d += platform::PhysicsWorld::profile().step_seconds - fisica;
+            m.box2d += fisica.step_seconds - box2d;
             m.jugador += j;
         } else {
             m.fuera += f;
             ++m.otros;
         }
     }
-    m.pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    fisica.enabled = false;
+    m.pared = seconds_since(inicio);
+    m.cpu = cpu_seconds() - cpu0;
     m.simulado = (app.clock().now_ms() - reloj0) / 1000;
     if (!partida.capturado)
         std::abort();
@@ -164,8 +175,9 @@ void BallScreenHardAutoplay(benchmark::State& state, const std::string& pantalla
     state.counters["sim_s_per_wall_s"] = simulado / pared;
     // The same against the CPU time the run took, which a busy machine does not inflate.
     state.counters["sim_s_per_cpu_s"] = simulado / cpu;
-    // The capture decodes every picture of the scene for the offscreen renderer: a one-off of the run's end.
+    // The frame that captures the result picture (and its half-size copy): a one-off of the run's end.
     state.counters["capture_ms"] = 1000 * captura / static_cast<double>(state.iterations());
+    state.counters["capture_share_of_wall"] = captura / pared;
     state.counters["sim_s_per_cpu_s_beside_capture"] = simulado / (cpu - captura);
     state.counters["play_frames"] = n / static_cast<double>(state.iterations());
     state.counters["update_mean_ms"] = 1000 * total / n;
@@ -175,6 +187,7 @@ void BallScreenHardAutoplay(benchmark::State& state, const std::string& pantalla
     // Our code beside the physics: the update's time outside Box2D's step over the time inside it.
     state.counters["ours_over_box2d"] = (total - box2d) / box2d;
     state.counters["player_mean_ms"] = 1000 * jugador / n;
+    state.counters["player_share"] = jugador / (jugador + total);
     // Start-up, the scene fade, the result window and the capture, per frame of them.
     state.counters["other_mean_ms"] = otros > 0 ? 1000 * fuera / otros : 0;
 }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
+#include <chrono>
 
 namespace platform {
 
@@ -23,13 +23,6 @@ Point units(const b2Vec2& v)
     return {v.x * units_per_metre, v.y * units_per_metre};
 }
 
-// CPU time of this thread: unlike the wall clock it does not count the time other processes take.
-double thread_cpu_seconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 b2BodyType b2_type(BodyType type)
 {
@@ -97,6 +90,9 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     std::vector<BodyPtr> bodies;
     std::vector<Record> contacts;
     std::vector<std::weak_ptr<Body>> removals;
+    // What step() is handing out, kept apart from what arrives meanwhile; their room is kept between steps.
+    std::vector<Record> delivering;
+    std::vector<std::weak_ptr<Body>> removing;
 };
 
 Body::Body(Private, void* world_impl, void* body, std::weak_ptr<DisplayObject> object)
@@ -292,18 +288,23 @@ void PhysicsWorld::step()
 {
     if (!running_)
         return;
-    const double started = thread_cpu_seconds();
-    impl_->world.Step(static_cast<float>(step_seconds), 8, 3);
-    auto& p = profile();
-    p.step_seconds += thread_cpu_seconds() - started;
-    ++p.steps;
+    auto& measured = profile();
+    if (measured.enabled) {
+        const auto started = std::chrono::steady_clock::now();
+        impl_->world.Step(static_cast<float>(step_seconds), 8, 3);
+        measured.step_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ++measured.steps;
+    } else {
+        impl_->world.Step(static_cast<float>(step_seconds), 8, 3);
+    }
 
     // Removals asked for during the step, now that Box2D has let go of its bodies.
-    auto removals = std::move(impl_->removals);
-    impl_->removals.clear();
+    auto& removals = impl_->removing;
+    removals.swap(impl_->removals);
     for (auto& weak : removals)
         if (auto body = weak.lock())
             impl_->destroy(*body);
+    removals.clear();
 
     // Pictures follow their bodies; a body whose picture was removed goes with it.
     std::vector<BodyPtr> orphans;
@@ -322,8 +323,9 @@ void PhysicsWorld::step()
     for (auto& body : orphans)
         impl_->destroy(*body);
 
-    auto contacts = std::move(impl_->contacts);
-    impl_->contacts.clear();
+    // Contacts ended by bodies the listeners remove arrive in `contacts` again, for the next step.
+    auto& contacts = impl_->delivering;
+    contacts.swap(impl_->contacts);
     for (const auto& c : contacts) {
         auto a = c.a.lock(), b = c.b.lock();
         if (!a || !b || !a->alive() || !b->alive())
@@ -335,6 +337,7 @@ void PhysicsWorld::step()
         if (b->listener_ && a->alive() && b->alive())
             b->listener_({c.phase, b, a});
     }
+    contacts.clear();
 }
 
 } // namespace platform

@@ -96,9 +96,10 @@ private:
     CollisionListener listener_;
 };
 
-// CPU time of the calling thread spent inside Box2D's step, summed over every world of the process (for
-// benchmarks).
+// Time spent inside Box2D's step (steady clock), summed over every world of the process while `enabled`:
+// benchmarks switch it on; the game does not pay for two clock readings a step.
 struct PhysicsProfile {
+    bool enabled = false;
     double step_seconds = 0;
     std::uint64_t steps = 0;
 };
