@@ -10,7 +10,9 @@ namespace platform {
 
 namespace {
 
-// Everything that can take a touch under the point, front to back.
+// Everything that can take a touch under the point, front to back. Nothing runs while the tree is walked
+// (the tests only read it), so its lists are read in place; `out` holds the objects for the listeners,
+// which may change the tree afterwards.
 void collect_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& out)
 {
     if (!object->visible && !object->hit_when_hidden)
@@ -20,7 +22,7 @@ void collect_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& ou
     if (auto* group = display_cast<Group>(object.get())) {
         if (!group->inside_clip(p))
             return;
-        const auto children = group->children(); // a copy: listeners may change the tree later
+        const auto& children = group->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             collect_hits(*it, p, out);
     }
@@ -225,7 +227,7 @@ void Stage::dispatch_touch(TouchEvent event)
 
     std::vector<DisplayPtr> hits;
     if (input_scope_) {
-        const auto children = input_scope_->children();
+        const auto& children = input_scope_->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             collect_hits(*it, {event.x, event.y}, hits);
     } else {
@@ -262,7 +264,7 @@ bool Stage::offer_to_interceptors(const DisplayPtr& target, const TouchEvent& ev
 }
 
 namespace {
-// Scroll listeners under the point, front to back, inside every clip above them.
+// Scroll listeners under the point, front to back, inside every clip above them (read in place, as above).
 void collect_scroll_hits(const DisplayPtr& object, Point p, std::vector<DisplayPtr>& out)
 {
     if (!object->visible || object->alpha <= 0)
@@ -270,7 +272,7 @@ void collect_scroll_hits(const DisplayPtr& object, Point p, std::vector<DisplayP
     if (auto* group = display_cast<Group>(object.get())) {
         if (!group->inside_clip(p))
             return;
-        const auto children = group->children();
+        const auto& children = group->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             collect_scroll_hits(*it, p, out);
     }
@@ -284,7 +286,7 @@ void collect_scroll_listeners(const DisplayPtr& object, std::vector<DisplayPtr>&
     if (!object->visible || object->alpha <= 0)
         return;
     if (auto* group = display_cast<Group>(object.get())) {
-        const auto children = group->children();
+        const auto& children = group->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             collect_scroll_listeners(*it, out);
     }
