@@ -47,6 +47,30 @@ platform::Point centro(const platform::Bounds& b)
     return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
 }
 
+// The middle of an object's box on screen, which is the middle of its bounds there, found without turning
+// the box's four corners: an object held by its middle is where its parent puts its position, whatever
+// its own turn and scale.
+platform::Point centroenpantalla(const platform::DisplayObject& o)
+{
+    const platform::Bounds caja = o.local_bounds();
+    if (caja.empty())
+        return centro(o.content_bounds());
+    const platform::Point medio = centro(caja);
+    if (medio.x == 0 && medio.y == 0 && o.parent())
+        return o.parent()->screen_transform().apply({o.x, o.y});
+    return o.screen_transform().apply(medio);
+}
+
+// Whether (dx, dy) is shorter than r, or longer: lengths compared squared, with no square root.
+bool masde(double dx, double dy, double r)
+{
+    return dx * dx + dy * dy > r * r;
+}
+bool menosde(double dx, double dy, double r)
+{
+    return dx * dx + dy * dy < r * r;
+}
+
 bool espajaro(const std::string& archivo)
 {
     // The wing cycle's pictures; the hit picture ("pajarotocado...") is a bird no longer worth a shot.
@@ -237,8 +261,10 @@ void Autojugador::paso()
     const Arma* tipo = nullptr;
     bool cartel = false;
     platform::Bounds marcador{0, 0, 0, 0};
-    std::vector<std::pair<const platform::DisplayObject*, const Blanco*>> vistos;
-    std::vector<const platform::DisplayObject*> pajaros;
+    auto& vistos = vistosahora_;
+    auto& pajaros = pajarosahora_;
+    vistos.clear();
+    pajaros.clear();
     bool bosque = false;
     // The pictures are gathered again only when the tree has changed; what each shows is read every frame.
     if (version_ != platform::DisplayObject::tree_version()) {
@@ -262,6 +288,9 @@ void Autojugador::paso()
         pinturas_ = std::move(nuevas);
         version_ = platform::DisplayObject::tree_version();
     }
+    // Pictures side by side in a group share whether that group is shown: asked once for each run of them.
+    const platform::Group* padre = nullptr;
+    bool padrevisto = false;
     for (auto& pintura : pinturas_) {
         const platform::DisplayObject& o = *pintura.objeto;
         const std::string& archivo = o.display_kind() == platform::DisplayKind::Image
@@ -269,7 +298,15 @@ void Autojugador::paso()
                                          : static_cast<const platform::Sprite&>(o).current_file();
         if (archivo != pintura.archivo)
             clasificar(pintura, archivo);
-        if (!pintura.cuenta || !o.shown_on_screen())
+        if (!pintura.cuenta || !o.visible || o.alpha <= 0)
+            continue;
+        if (!o.parent())
+            continue;
+        if (o.parent() != padre) {
+            padre = o.parent();
+            padrevisto = padre->shown_on_screen();
+        }
+        if (!padrevisto)
             continue;
         if (pintura.cartel)
             cartel = true;
@@ -280,17 +317,17 @@ void Autojugador::paso()
             tipo = pintura.arma;
         }
         if (pintura.blanco)
-            vistos.emplace_back(&o, pintura.blanco);
+            vistos.push_back(&pintura);
         if (pintura.bosque)
             bosque = true;
         if (pintura.pajaro)
             pajaros.push_back(&o);
     }
-    if (!arma || arma->content_bounds().y_min >= H - 1) {
+    const platform::Bounds caja = arma ? arma->content_bounds() : platform::Bounds::none();
+    if (!arma || caja.y_min >= H - 1) {
         soltar();
         return;
     }
-    const platform::Bounds caja = arma->content_bounds();
     const double k = caja.width() / tipo->ancho; // the screen's scale, as the gun's size shows it
     if (cartel)
         return;
@@ -314,9 +351,12 @@ void Autojugador::paso()
     }
 
     // Targets standing still where they first stood (in their layer) are the ones worth a shot.
-    std::vector<Objetivo> candidatos;
-    for (const auto& [o, b] : vistos) {
-        const platform::Point p = centro(o->content_bounds());
+    auto& candidatos = candidatos_;
+    candidatos.clear();
+    for (const Pintura* visto : vistos) {
+        const platform::DisplayObject* o = visto->objeto;
+        const Blanco* b = visto->blanco;
+        const platform::Point p = centroenpantalla(*o);
         auto [it, nuevo] = vistos_.try_emplace(o);
         Visto& v = it->second;
         if (nuevo)
@@ -326,14 +366,14 @@ void Autojugador::paso()
             v.aceleracion = {nueva.x - v.velocidad.x, nueva.y - v.velocidad.y};
             v.velocidad = nueva;
         }
-        const bool quieto = std::hypot(o->x - v.ultimo.x, o->y - v.ultimo.y) < 0.6 * k;
+        const bool quieto = menosde(o->x - v.ultimo.x, o->y - v.ultimo.y, 0.6 * k);
         v.quieto = nuevo ? 0 : quieto ? v.quieto + 1 : 0;
         v.ultimo = {o->x, o->y};
         v.pantalla = p;
-        const bool enreposo = std::hypot(o->x - v.reposo.x, o->y - v.reposo.y) < 3 * k;
+        const bool enreposo = menosde(o->x - v.reposo.x, o->y - v.reposo.y, 3 * k);
         const bool dentro = p.x > 0 && p.x < W && p.y > 0 && p.y < H;
         // A moving target is worth a shot while it travels steadily and upright (not thrown into the air).
-        const bool moviendose = std::hypot(v.velocidad.x, v.velocidad.y) > 0.5 * k;
+        const bool moviendose = masde(v.velocidad.x, v.velocidad.y, 0.5 * k);
         if (moviendose && v.desde < 0)
             v.desde = ahora;
         if (!moviendose && b->vuela) {

@@ -94,6 +94,10 @@ private:
     const platform::Scene* escena_ = nullptr;
     std::map<const platform::DisplayObject*, Visto> vistos_;
     std::vector<Pintura> pinturas_; // every image and sprite under the root, in drawing order
+    // What this frame shows (targets, birds) and is worth a shot; kept between frames for their room.
+    std::vector<const Pintura*> vistosahora_;
+    std::vector<const platform::DisplayObject*> pajarosahora_;
+    std::vector<Objetivo> candidatos_;
     std::uint64_t version_ = ~std::uint64_t{0}; // the tree's version pinturas_ was gathered at
     bool agarrado_ = false;
     bool dedoarriba_ = false; // the firing finger (mouse button, A) is down and lifts next frame
