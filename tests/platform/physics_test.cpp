@@ -192,6 +192,29 @@ TEST_F(World, CollisionListenersRunAfterTheStepAndMayRemoveBodies)
     EXPECT_DOUBLE_EQ(ball->y, y); // the picture no longer follows a removed body
 }
 
+TEST_F(World, EachContactIsHeardOnceAcrossSteps)
+{
+    // Two balls dropped onto a floor and left resting: one Began each, however many steps follow, and no
+    // Ended while they rest; then one Ended each once the floor is taken away.
+    BodyDef ground = box(500, 10), ball = circle(10);
+    ground.bounce = ball.bounce = 0; // Box2D bounces by the livelier of the two
+    auto [floor, floor_body] = add(0, 100, ground);
+    add(-100, 70, ball);
+    add(100, 40, ball);
+    int began = 0, ended = 0;
+    world.on_collision([&](const platform::Collision& c) {
+        began += c.phase == platform::CollisionPhase::Began;
+        ended += c.phase == platform::CollisionPhase::Ended;
+    });
+    steps(180);
+    EXPECT_EQ(began, 2);
+    EXPECT_EQ(ended, 0);
+    floor_body->set_position({0, 400});
+    steps(10);
+    EXPECT_EQ(began, 2);
+    EXPECT_EQ(ended, 2);
+}
+
 TEST_F(World, RemovingThePictureRemovesItsBody)
 {
     auto [ball, body] = add(0, 0, circle(10));
