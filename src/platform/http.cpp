@@ -4,11 +4,12 @@
 #include "platform/log.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 #include <optional>
+#include <type_traits>
 
 namespace platform {
 
@@ -16,10 +17,79 @@ namespace {
 
 constexpr std::size_t kMaxAnswerBytes = 8 * 1024 * 1024; // no API answer the game reads comes near this
 
-void start_curl_once()
+// The libcurl entry points the client uses. libcurl, with the TLS, Kerberos, LDAP and SSH libraries under
+// it, is opened when the first address is looked at rather than when the game starts: most runs share
+// nothing, and loading them took about a sixth of a headless start to its first frame.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_url) url = nullptr;
+    decltype(&::curl_url_set) url_set = nullptr;
+    decltype(&::curl_url_get) url_get = nullptr;
+    decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&::curl_free) free = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+// The soname the game is built against (Debian's libcurl4).
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// libcurl, opened and started once (thread-safe); null, logged once, when it cannot be, so that every
+// request is refused with a reason instead.
+const Curl* curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const Curl* const opened = []() -> const Curl* {
+        void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* why = dlerror();
+            log_line(std::string("HTTP: ") + kCurlLibrary + " cannot be opened: " + (why ? why : "unknown"));
+            return nullptr;
+        }
+        static Curl c;
+        std::string missing;
+        const auto bind = [&](auto& entry, const char* name) {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
+            if (entry == nullptr)
+                missing += std::string(missing.empty() ? "" : ", ") + name;
+        };
+        bind(c.global_init, "curl_global_init");
+        bind(c.url, "curl_url");
+        bind(c.url_set, "curl_url_set");
+        bind(c.url_get, "curl_url_get");
+        bind(c.url_cleanup, "curl_url_cleanup");
+        bind(c.free, "curl_free");
+        bind(c.multi_init, "curl_multi_init");
+        bind(c.multi_cleanup, "curl_multi_cleanup");
+        bind(c.multi_add_handle, "curl_multi_add_handle");
+        bind(c.multi_remove_handle, "curl_multi_remove_handle");
+        bind(c.multi_perform, "curl_multi_perform");
+        bind(c.multi_info_read, "curl_multi_info_read");
+        bind(c.easy_init, "curl_easy_init");
+        bind(c.easy_cleanup, "curl_easy_cleanup");
+        bind(c.easy_setopt, "curl_easy_setopt");
+        bind(c.easy_getinfo, "curl_easy_getinfo");
+        bind(c.easy_strerror, "curl_easy_strerror");
+        bind(c.slist_append, "curl_slist_append");
+        bind(c.slist_free_all, "curl_slist_free_all");
+        if (!missing.empty()) {
+            log_line(std::string("HTTP: ") + kCurlLibrary + " lacks " + missing);
+            return nullptr;
+        }
+        c.global_init(CURL_GLOBAL_DEFAULT);
+        return &c;
+    }();
+    return opened;
 }
 
 std::string lower(std::string text)
@@ -32,22 +102,22 @@ struct Target {
     std::string scheme, host;
 };
 
-std::optional<Target> parse_target(const std::string& url)
+std::optional<Target> parse_target(const Curl& c, const std::string& url)
 {
-    CURLU* parts = curl_url();
+    CURLU* parts = c.url();
     if (parts == nullptr)
         return std::nullopt;
     std::optional<Target> target;
-    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (c.url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
-        if (curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+        if (c.url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            c.url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK)
             target = Target{lower(scheme), lower(host)};
-        curl_free(scheme);
-        curl_free(host);
+        c.free(scheme);
+        c.free(host);
     }
-    curl_url_cleanup(parts);
+    c.url_cleanup(parts);
     return target;
 }
 
@@ -56,7 +126,10 @@ std::string refusal(const HttpRequest& request)
 {
     if (request.method != "GET" && request.method != "POST")
         return "unsupported method " + request.method;
-    const auto target = parse_target(request.url);
+    const Curl* c = curl();
+    if (c == nullptr)
+        return std::string("the HTTP library ") + kCurlLibrary + " is missing";
+    const auto target = parse_target(*c, request.url);
     if (!target)
         return "not a web address";
     if (target->scheme == "https")
@@ -138,18 +211,18 @@ struct HttpClient::Impl {
     std::vector<Ready> refused; // answered on the next poll, like any other failure
     HttpId next_id = 1;
 
+    // Transfers exist only once libcurl is open.
     void release(Transfer& transfer)
     {
-        curl_multi_remove_handle(multi, transfer.easy);
-        curl_easy_cleanup(transfer.easy);
-        curl_slist_free_all(transfer.headers);
+        const Curl& c = *curl();
+        c.multi_remove_handle(multi, transfer.easy);
+        c.easy_cleanup(transfer.easy);
+        c.slist_free_all(transfer.headers);
     }
 };
 
 HttpClient::HttpClient(Scheduler& frames) : impl_(std::make_unique<Impl>())
 {
-    start_curl_once();
-    impl_->multi = curl_multi_init();
     frame_ = frames.on_frame([this](double) { poll(); });
 }
 
@@ -158,7 +231,8 @@ HttpClient::~HttpClient()
     frame_.cancel();
     for (auto& [id, transfer] : impl_->transfers)
         impl_->release(*transfer);
-    curl_multi_cleanup(impl_->multi);
+    if (impl_->multi != nullptr)
+        curl()->multi_cleanup(impl_->multi);
 }
 
 HttpId HttpClient::request(HttpRequest request, HttpListener listener)
@@ -168,7 +242,10 @@ HttpId HttpClient::request(HttpRequest request, HttpListener listener)
     auto transfer = std::make_unique<Impl::Transfer>();
     transfer->id = id;
     transfer->listener = std::move(listener);
-    if (why.empty() && (impl_->multi == nullptr || (transfer->easy = curl_easy_init()) == nullptr))
+    const Curl* c = why.empty() ? curl() : nullptr; // refusal() has opened it
+    if (c != nullptr && impl_->multi == nullptr)
+        impl_->multi = c->multi_init();
+    if (why.empty() && (impl_->multi == nullptr || (transfer->easy = c->easy_init()) == nullptr))
         why = "the HTTP library could not start a transfer";
     if (!why.empty()) {
         log_line("HTTP: request refused: " + why);
@@ -182,36 +259,36 @@ HttpId HttpClient::request(HttpRequest request, HttpListener listener)
     CURL* easy = transfer->easy;
     transfer->body = std::move(request.body);
     // Without this curl waits for a "100 Continue" before sending larger bodies.
-    transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+    transfer->headers = c->slist_append(transfer->headers, "Expect:");
     for (const auto& [name, value] : request.headers) {
         if (lower(name) == "accept-encoding") {
             // Let curl ask for it, so that it also decodes the answer.
-            curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, value.c_str());
+            c->easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, value.c_str());
             continue;
         }
-        transfer->headers = curl_slist_append(transfer->headers, (name + ": " + value).c_str());
+        transfer->headers = c->slist_append(transfer->headers, (name + ": " + value).c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeout_ms);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->received);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    c->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    c->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    c->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    c->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    c->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    c->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c->easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeout_ms);
+    c->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
+    c->easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+    c->easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    c->easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->received);
+    c->easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+    c->easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     if (request.method == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->body.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->body.size()));
+        c->easy_setopt(easy, CURLOPT_POST, 1L);
+        c->easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->body.data());
+        c->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->body.size()));
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        c->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    curl_multi_add_handle(impl_->multi, easy);
+    c->multi_add_handle(impl_->multi, easy);
     impl_->transfers.emplace(id, std::move(transfer));
     return id;
 }
@@ -233,26 +310,27 @@ void HttpClient::poll()
     std::vector<Impl::Ready> ready = std::move(impl_->refused);
     impl_->refused.clear();
     if (!impl_->transfers.empty()) {
+        const Curl& c = *curl();
         int running = 0;
-        curl_multi_perform(impl_->multi, &running);
+        c.multi_perform(impl_->multi, &running);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(impl_->multi, &left)) {
+        while (CURLMsg* message = c.multi_info_read(impl_->multi, &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             Impl::Transfer* transfer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            c.easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             if (transfer == nullptr)
                 continue;
             HttpResponse response;
             const CURLcode code = message->data.result;
             if (code == CURLE_OK) {
                 long status = 0;
-                curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+                c.easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
                 response.status = static_cast<int>(status);
                 response.body = std::move(transfer->received);
             } else {
                 response.is_error = true;
-                response.error = transfer->error[0] != '\0' ? transfer->error : curl_easy_strerror(code);
+                response.error = transfer->error[0] != '\0' ? transfer->error : c.easy_strerror(code);
             }
             const HttpId id = transfer->id;
             ready.push_back({id, std::move(transfer->listener), std::move(response)});
