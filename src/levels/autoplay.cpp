@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace levels {
@@ -47,6 +48,20 @@ platform::Point centro(const platform::Bounds& b)
     return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
 }
 
+// Whether an object is on screen (it and every group above it visible and not transparent, under the
+// stage's root), as DisplayObject::shown_on_screen() tells, in one walk up the tree instead of two.
+bool mostrado(const platform::DisplayObject& o)
+{
+    const platform::DisplayObject* arriba = &o;
+    for (const platform::DisplayObject* p = &o; p; p = p->parent()) {
+        if (!p->visible || p->alpha <= 0)
+            return false;
+        arriba = p;
+    }
+    const auto* raiz = platform::display_cast<platform::Group>(arriba);
+    return raiz && raiz->is_stage_root();
+}
+
 // The middle of an object's box on screen, which is the middle of its bounds there, found without turning
 // the box's four corners: an object held by its middle is where its parent puts its position, whatever
 // its own turn and scale.
@@ -59,6 +74,23 @@ platform::Point centroenpantalla(const platform::DisplayObject& o)
     if (medio.x == 0 && medio.y == 0 && o.parent())
         return o.parent()->screen_transform().apply({o.x, o.y});
     return o.screen_transform().apply(medio);
+}
+
+// Whether two file names are the same. Most are 8 to 16 bytes long: those are compared as two words
+// (overlapping), without a call to memcmp, as the player reads every picture's name every frame.
+bool mismonombre(const std::string& a, const std::string& b)
+{
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n < 8 || n > 16)
+        return a == b;
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return a0 == b0 && a1 == b1;
 }
 
 // Whether (dx, dy) is shorter than r, or longer: lengths compared squared, with no square root.
@@ -288,25 +320,14 @@ void Autojugador::paso()
         pinturas_ = std::move(nuevas);
         version_ = platform::DisplayObject::tree_version();
     }
-    // Pictures side by side in a group share whether that group is shown: asked once for each run of them.
-    const platform::Group* padre = nullptr;
-    bool padrevisto = false;
     for (auto& pintura : pinturas_) {
         const platform::DisplayObject& o = *pintura.objeto;
         const std::string& archivo = o.display_kind() == platform::DisplayKind::Image
                                          ? static_cast<const platform::Image&>(o).file
                                          : static_cast<const platform::Sprite&>(o).current_file();
-        if (archivo != pintura.archivo)
+        if (!mismonombre(archivo, pintura.archivo))
             clasificar(pintura, archivo);
-        if (!pintura.cuenta || !o.visible || o.alpha <= 0)
-            continue;
-        if (!o.parent())
-            continue;
-        if (o.parent() != padre) {
-            padre = o.parent();
-            padrevisto = padre->shown_on_screen();
-        }
-        if (!padrevisto)
+        if (!pintura.cuenta || !mostrado(o))
             continue;
         if (pintura.cartel)
             cartel = true;
