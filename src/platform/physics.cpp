@@ -96,7 +96,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
 };
 
 Body::Body(Private, void* world_impl, void* body, std::weak_ptr<DisplayObject> object)
-    : world_(world_impl), body_(body), object_(std::move(object))
+    : world_(world_impl), body_(body), object_(std::move(object)), picture_(object_.lock().get())
 {
 }
 
@@ -306,10 +306,11 @@ void PhysicsWorld::step()
             impl_->destroy(*body);
     removals.clear();
 
-    // Pictures follow their bodies; a body whose picture was removed goes with it.
+    // Pictures follow their bodies; a body whose picture was removed goes with it. Nothing else runs
+    // meanwhile, so a picture not yet freed stays alive through the loop without a reference taken.
     std::vector<BodyPtr> orphans;
     for (const auto& body : impl_->bodies) {
-        auto object = body->object_.lock();
+        DisplayObject* object = body->object_.expired() ? nullptr : body->picture_;
         if (!object || object->removed()) {
             orphans.push_back(body);
             continue;

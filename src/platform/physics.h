@@ -93,6 +93,9 @@ private:
     void* world_ = nullptr;  // PhysicsWorld::Impl
     void* body_ = nullptr;   // b2Body
     std::weak_ptr<DisplayObject> object_;
+    // The same object, for the step to move without taking a reference each frame (an atomic count
+    // change once other threads exist): read only while object_ has not expired.
+    DisplayObject* picture_ = nullptr;
     CollisionListener listener_;
 };
 
