@@ -1,6 +1,8 @@
 // The scores browser: entering it over a full tour ranking (parse the catalogue, read and check the 25
 // stored tours, build both lists with their fitted texts and draw the first frame), and one flick of the
 // 25-tour list from the finger's release to rest (glide, bounce at the end, bar fade), frame by frame.
+// Then a hand-made tour ranking of 100,000 tours (about 100 MB, far past the 25 the game keeps): reading it,
+// and entering the browser over it, with the process's peak resident memory after the runs.
 #include "core/escena.h"
 #include "escenas.h"
 #include "core/game_state.h"
@@ -14,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,8 +28,47 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The stored tour ranking as an editor or another version might leave it: `tours` tours over the catalogue's
+// screens, best first, ranked 1, 2, 3 ..., written line by line straight into the file.
+void escribirtoursamano(const platform::Folders& folders, const core::XmlNode& infopantallas, int tours)
+{
+    const auto ruta = folders.resolve(platform::Folder::Documents, results::kRankingTour);
+    std::FILE* f = ruta ? std::fopen(ruta->c_str(), "wb") : nullptr;
+    if (!f)
+        std::abort();
+    std::fprintf(f, "<?xml version='1.0'?>\n<puntuaciones puntuacionmaxima='%d'>\n", 100 * (tours + 1000));
+    for (int t = 1; t <= tours; ++t) {
+        const int puntos = tours + 1000 - t; // per screen: strictly falling totals
+        std::fprintf(f, "<tour>\n<id>%d</id>\n<pantallas>\n", t);
+        long long acumulado = 0;
+        for (const auto& entrada : infopantallas.child) {
+            acumulado += puntos;
+            std::fprintf(f, "<pantalla>\n<nombre>%s</nombre>\n<score>%d</score>\n<scoreacump>%lld</scoreacump>\n</pantalla>\n",
+                         entrada.child_at(1)->text().c_str(), puntos, acumulado);
+        }
+        std::fprintf(f, "</pantallas>\n<scoretotal>%lld</scoretotal>\n<ranking>%d</ranking>\n<fecha>1/1/2020</fecha>\n</tour>\n",
+                     acumulado, t);
+    }
+    std::fprintf(f, "</puntuaciones>\n");
+    if (std::fclose(f) != 0)
+        std::abort();
+}
+
+double picomegas()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return static_cast<double>(uso.ru_maxrss) / 1024.0;
+}
+
 struct Bench : bench_support::JuegoEnVacio {
-    Bench() { guardartours(); }
+    explicit Bench(int tours = results::kMaximoRanking)
+    {
+        if (tours == results::kMaximoRanking)
+            guardartours();
+        else
+            escribirtoursamano(app->folders(), estado.infopantallas, tours);
+    }
 
     void guardartours()
     {
@@ -87,9 +131,36 @@ void FlickTheTourListToRest(benchmark::State& state)
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 
+void ReadAHandMadeTourRanking(benchmark::State& state)
+{
+    Bench b(static_cast<int>(state.range(0)));
+    std::size_t leidos = 0;
+    for (auto _ : state)
+        leidos = results::leerrankingtour(b.app->folders()).tours.size();
+    state.counters["tours_read"] = static_cast<double>(leidos);
+    state.counters["peak_MB"] = picomegas();
+}
+
+void EnterScoresOverAHandMadeTourRanking(benchmark::State& state)
+{
+    Bench b(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        b.entrar("scores");
+        state.PauseTiming();
+        b.entrar("vacia");
+        b.app->scenes().remove_scene("scores");
+        b.app->step();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = picomegas();
+}
+
 } // namespace
 
 BENCHMARK(EnterScoresOver25Tours)->Unit(benchmark::kMillisecond);
 BENCHMARK(FlickTheTourListToRest)->Unit(benchmark::kMillisecond);
+// Run apart (--benchmark_filter) for a peak that is theirs alone.
+BENCHMARK(ReadAHandMadeTourRanking)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(EnterScoresOverAHandMadeTourRanking)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

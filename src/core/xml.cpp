@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -105,7 +107,9 @@ constexpr Entity kEntities[] = {
     {"&quot;", '"'}, {"&apos;", '\''}, {"&gt;", '>'}, {"&lt;", '<'}, {"&amp;", '&'},
 };
 
-struct Tag {
+} // namespace
+
+struct AnalizadorXml::Tag {
     std::size_t begin = 0; // the "<"
     std::size_t end = 0;   // just after the ">"
     bool closing = false;
@@ -114,33 +118,9 @@ struct Tag {
     std::string_view args;
 };
 
-// The next "<" [/] name ... ">" at or after `from`. Anything else starting with "<" is character data.
-std::optional<Tag> find_tag(std::string_view text, std::size_t from)
-{
-    for (std::size_t lt = text.find('<', from); lt != std::string_view::npos; lt = text.find('<', lt + 1)) {
-        std::size_t i = lt + 1;
-        const bool closing = i + 1 < text.size() && text[i] == '/' && is_name_char(text[i + 1]);
-        if (closing)
-            ++i;
-        if (i >= text.size() || !is_name_char(text[i]))
-            continue;
-        std::size_t name_end = i;
-        while (name_end < text.size() && is_name_char(text[name_end]))
-            ++name_end;
-        const std::size_t gt = text.find('>', name_end);
-        if (gt == std::string_view::npos)
-            return std::nullopt; // no later "<" can find a ">" either
-        Tag tag;
-        tag.begin = lt;
-        tag.end = gt + 1;
-        tag.closing = closing;
-        tag.self_closing = gt > name_end && text[gt - 1] == '/';
-        tag.name = text.substr(i, name_end - i);
-        tag.args = text.substr(name_end, gt - name_end - (tag.self_closing ? 1 : 0));
-        return tag;
-    }
-    return std::nullopt;
-}
+namespace {
+
+using Tag = AnalizadorXml::Tag;
 
 // Non-blank character data joins the element's value, surrounding white space included.
 void append_text(XmlNode& node, std::string_view text)
@@ -160,23 +140,43 @@ XmlNode make_node(const Tag& tag)
     return node;
 }
 
+struct Lectura {
+    bool legible = false;  // the file could be read to its end
+    std::size_t bytes = 0; // how many it held
+    std::string error;     // why it could not be read
+};
+
+// Parses the file at `path` piece by piece (nothing when it cannot be read).
+std::optional<XmlNode> analizarfichero(const std::filesystem::path& path, const XmlParser::Conservar& conservar,
+                                       Lectura& lectura)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        lectura.error = path.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct Cerrar {
+        std::FILE* f;
+        ~Cerrar() { std::fclose(f); }
+    } cerrar{file};
+    AnalizadorXml analizador(conservar);
+    std::vector<char> trozo(256 * 1024);
+    std::size_t got = 0;
+    while ((got = std::fread(trozo.data(), 1, trozo.size(), file)) > 0) {
+        lectura.bytes += got;
+        analizador.alimentar(std::string_view(trozo.data(), got));
+    }
+    if (std::ferror(file) != 0) {
+        lectura.error = path.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    lectura.legible = true;
+    return analizador.terminar();
+}
+
 std::optional<std::filesystem::path> documents_path(const platform::Folders& folders, std::string_view name)
 {
     return folders.resolve(Folder::Documents, name);
-}
-
-// The bytes of `name` in `folder`: nothing when the name does not resolve, and nothing after a logged reason
-// when the file cannot be read.
-std::optional<std::string> read_logged(const platform::Folders& folders, Folder folder, std::string_view name)
-{
-    const auto path = folders.resolve(folder, name);
-    if (!path)
-        return std::nullopt;
-    std::string error;
-    auto bytes = platform::read_file(*path, &error);
-    if (!bytes)
-        platform::log_line(error);
-    return bytes;
 }
 
 } // namespace
@@ -185,6 +185,138 @@ void apartardanado(const platform::Folders& folders, std::string_view name, std:
 {
     if (const auto path = documents_path(folders, name))
         platform::set_aside_damaged(*path, reason, "read as missing");
+}
+
+AnalizadorXml::AnalizadorXml(XmlParser::Conservar conservar) : conservar_(std::move(conservar)) {}
+
+void AnalizadorXml::alimentar(std::string_view trozo)
+{
+    // Bytes already consumed go first, so that what is kept never grows beyond the unfinished run.
+    if (pos_ > 0 && pos_ >= texto_.size() / 2) {
+        texto_.erase(0, pos_);
+        if (lt_ != std::string::npos)
+            lt_ -= pos_;
+        if (gtdesde_ > 0)
+            gtdesde_ -= pos_;
+        pos_ = 0;
+    }
+    texto_.append(trozo);
+    analizar(false);
+}
+
+std::optional<XmlNode> AnalizadorXml::terminar()
+{
+    analizar(true);
+    if (saltados_.empty())
+        append_text(pila_.back(), std::string_view(texto_).substr(pos_));
+    if (!saltados_.empty())
+        throw XmlParseError("XmlParser: unclosed " + saltados_.back());
+    if (pila_.size() > 1)
+        throw XmlParseError("XmlParser: unclosed " + pila_.back().name);
+    if (pila_.front().child.empty())
+        return std::nullopt;
+    return std::move(pila_.front().child.front());
+}
+
+void AnalizadorXml::analizar(bool final)
+{
+    Tag tag;
+    while (siguiente(tag, final))
+        procesar(tag);
+}
+
+// The next "<" [/] name ... ">" at or after the scan position; anything else starting with "<" is character
+// data. Before the last piece, false also when the bytes so far end inside what may still become a tag.
+bool AnalizadorXml::siguiente(Tag& tag, bool final)
+{
+    const std::string_view text(texto_);
+    std::size_t lt = lt_ != std::string::npos ? lt_ : text.find('<', pos_);
+    for (; lt != std::string_view::npos; lt = text.find('<', lt + 1)) {
+        std::size_t i = lt + 1;
+        if (!final && (i >= text.size() || (text[i] == '/' && i + 1 >= text.size())))
+            return esperar(lt, 0);
+        const bool closing = i + 1 < text.size() && text[i] == '/' && is_name_char(text[i + 1]);
+        if (closing)
+            ++i;
+        if (i >= text.size() || !is_name_char(text[i]))
+            continue;
+        std::size_t name_end = i;
+        while (name_end < text.size() && is_name_char(text[name_end]))
+            ++name_end;
+        if (!final && name_end == text.size())
+            return esperar(lt, 0);
+        const std::size_t desde = lt == lt_ ? std::max(name_end, gtdesde_) : name_end;
+        const std::size_t gt = text.find('>', desde);
+        if (gt == std::string_view::npos) {
+            if (!final)
+                return esperar(lt, text.size());
+            break; // no later "<" can find a ">" either
+        }
+        lt_ = std::string::npos;
+        gtdesde_ = 0;
+        tag.begin = lt;
+        tag.end = gt + 1;
+        tag.closing = closing;
+        tag.self_closing = gt > name_end && text[gt - 1] == '/';
+        tag.name = text.substr(i, name_end - i);
+        tag.args = text.substr(name_end, gt - name_end - (tag.self_closing ? 1 : 0));
+        return true;
+    }
+    lt_ = std::string::npos;
+    gtdesde_ = 0;
+    return false;
+}
+
+bool AnalizadorXml::esperar(std::size_t lt, std::size_t gtdesde)
+{
+    lt_ = lt;
+    gtdesde_ = gtdesde;
+    return false;
+}
+
+void AnalizadorXml::procesar(const Tag& tag)
+{
+    const bool dentro = saltados_.empty(); // the current element is kept
+    if (dentro)
+        append_text(pila_.back(), std::string_view(texto_).substr(pos_, tag.begin - pos_));
+    if (tag.self_closing) {
+        if (dentro) {
+            XmlNode node = make_node(tag);
+            if (conservado(node))
+                pila_.back().child.push_back(std::move(node));
+        }
+    } else if (!tag.closing) {
+        // Trees are copied, compared and freed recursively: a deeper one would exhaust the stack.
+        if (pila_.size() + saltados_.size() > kMaximaProfundidad)
+            throw XmlParseError("XmlParser: nested deeper than " + std::to_string(kMaximaProfundidad) + " at " +
+                                std::string(tag.name));
+        XmlNode node;
+        if (dentro && conservado(node = make_node(tag)))
+            pila_.push_back(std::move(node)); // attached to its parent only when closed
+        else
+            saltados_.emplace_back(tag.name);
+    } else if (!saltados_.empty()) {
+        if (saltados_.back() != tag.name)
+            throw XmlParseError("XmlParser: trying to close " + saltados_.back() + " with " + std::string(tag.name));
+        saltados_.pop_back();
+    } else {
+        XmlNode closed = std::move(pila_.back());
+        pila_.pop_back();
+        if (pila_.empty())
+            throw XmlParseError("XmlParser: nothing to close with " + std::string(tag.name));
+        if (closed.name != tag.name)
+            throw XmlParseError("XmlParser: trying to close " + closed.name + " with " + std::string(tag.name));
+        pila_.back().child.push_back(std::move(closed));
+    }
+    pos_ = tag.end;
+}
+
+bool AnalizadorXml::conservado(const XmlNode& node) const
+{
+    // Only the first element outside everything is the root: later ones would die with the placeholder.
+    if (pila_.size() == 1)
+        return pila_.front().child.empty();
+    return !conservar_ || conservar_(pila_.back(), pila_.size() - 1, node);
 }
 
 const XmlNode* XmlNode::child_at(std::size_t position) const
@@ -200,44 +332,26 @@ XmlNode* XmlNode::child_at(std::size_t position)
 std::optional<XmlNode> XmlParser::loadFile(std::string_view name, const platform::Folders& folders,
                                            platform::Folder folder) const
 {
-    const auto bytes = read_logged(folders, folder, name);
-    if (!bytes)
+    const auto path = folders.resolve(folder, name);
+    if (!path)
         return std::nullopt;
-    return ParseXmlText(*bytes);
+    Lectura lectura;
+    auto root = analizarfichero(*path, nullptr, lectura);
+    if (!lectura.legible)
+        platform::log_line(lectura.error);
+    return root;
 }
 
 std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text)
 {
-    // The bottom of the stack is a placeholder: whatever lies outside the root (the declaration) dies with it.
-    std::vector<XmlNode> stack(1);
-    std::size_t pos = 0;
-    while (const auto tag = find_tag(text, pos)) {
-        append_text(stack.back(), text.substr(pos, tag->begin - pos));
-        if (tag->self_closing) {
-            stack.back().child.push_back(make_node(*tag));
-        } else if (!tag->closing) {
-            // Trees are copied, compared and freed recursively: a deeper one would exhaust the stack.
-            if (stack.size() > kMaximaProfundidad)
-                throw XmlParseError("XmlParser: nested deeper than " + std::to_string(kMaximaProfundidad) + " at " +
-                                    std::string(tag->name));
-            stack.push_back(make_node(*tag)); // attached to its parent only when closed
-        } else {
-            XmlNode closed = std::move(stack.back());
-            stack.pop_back();
-            if (stack.empty())
-                throw XmlParseError("XmlParser: nothing to close with " + std::string(tag->name));
-            if (closed.name != tag->name)
-                throw XmlParseError("XmlParser: trying to close " + closed.name + " with " + std::string(tag->name));
-            stack.back().child.push_back(std::move(closed));
-        }
-        pos = tag->end;
-    }
-    append_text(stack.back(), text.substr(pos));
-    if (stack.size() > 1)
-        throw XmlParseError("XmlParser: unclosed " + stack.back().name);
-    if (stack.front().child.empty())
-        return std::nullopt;
-    return std::move(stack.front().child.front());
+    return ParseXmlText(text, nullptr);
+}
+
+std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text, const Conservar& conservar)
+{
+    AnalizadorXml analizador(conservar);
+    analizador.alimentar(text);
+    return analizador.terminar();
 }
 
 std::map<std::string, std::string> XmlParser::ParseArgs(std::string_view text)
@@ -459,16 +573,23 @@ bool reemplazarfichero(const platform::Folders& folders, std::string_view name, 
     return reemplazarfichero(folders, name, ficherotemporal(name), document);
 }
 
-std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::string_view name)
+std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::string_view name,
+                                       const XmlParser::Conservar& conservar)
 {
-    const auto bytes = read_logged(folders, Folder::Documents, name);
-    if (!bytes)
+    const auto path = documents_path(folders, name);
+    if (!path)
         return std::nullopt;
+    Lectura lectura;
     try {
-        if (auto root = XmlParser::ParseXmlText(*bytes))
+        auto root = analizarfichero(*path, conservar, lectura);
+        if (!lectura.legible) {
+            platform::log_line(lectura.error);
+            return std::nullopt;
+        }
+        if (root)
             return root;
         // Bytes without any element (zeros left by a power cut, say) are as unusable as bad nesting.
-        if (!bytes->empty())
+        if (lectura.bytes > 0)
             apartardanado(folders, name, "no element");
     } catch (const XmlParseError& e) {
         apartardanado(folders, name, e.what());
@@ -476,7 +597,8 @@ std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::st
     return std::nullopt;
 }
 
-DocumentoSembrado sembrardocumento(const platform::Folders& folders, std::string_view name)
+DocumentoSembrado sembrardocumento(const platform::Folders& folders, std::string_view name,
+                                   const XmlParser::Conservar& conservar)
 {
     DocumentoSembrado result;
     const auto seed = [&] {
@@ -485,11 +607,11 @@ DocumentoSembrado sembrardocumento(const platform::Folders& folders, std::string
     };
     if (ficherovacio(folders, name, Folder::Documents))
         seed();
-    result.root = cargardocumento(folders, name);
+    result.root = cargardocumento(folders, name, conservar);
     // A damaged copy has just been moved aside: seed again, once.
     if (!result.root && !result.seeded && ficherovacio(folders, name, Folder::Documents)) {
         seed();
-        result.root = cargardocumento(folders, name);
+        result.root = cargardocumento(folders, name, conservar);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -41,14 +42,21 @@ public:
 // The tolerant parser. It keeps no state between calls, so one object serves any number of documents.
 class XmlParser {
 public:
-    // Reads a file whole and parses it. A file that cannot be opened is logged and gives nothing.
-    // Throws XmlParseError on malformed nesting.
+    // Bounds a read to what its reader uses. Asked at each start tag with the kept element `padre` it opens in
+    // (holding the children closed so far), its depth (1 for the root's children) and the new element (its name
+    // and attributes). An element it refuses is still checked for nesting, but neither it nor anything inside
+    // it is kept or decoded. Only the first element outside everything, the root, is ever kept at depth 0.
+    using Conservar = std::function<bool(const XmlNode& padre, std::size_t profundidad, const XmlNode& elemento)>;
+
+    // Parses a file as it reads it, never holding it whole. A file that cannot be opened is logged and gives
+    // nothing. Throws XmlParseError on malformed nesting.
     std::optional<XmlNode> loadFile(std::string_view name, const platform::Folders& folders,
                                     platform::Folder folder = platform::Folder::Resource) const;
 
     // The root element of a document, or nothing when the text holds no element.
     // Throws XmlParseError on malformed nesting.
     static std::optional<XmlNode> ParseXmlText(std::string_view text);
+    static std::optional<XmlNode> ParseXmlText(std::string_view text, const Conservar& conservar);
 
     // The attributes of a tag's raw attribute text (name='value' or name="value", no spaces around "=").
     static std::map<std::string, std::string> ParseArgs(std::string_view text);
@@ -58,6 +66,37 @@ public:
 
     // Escapes a text for use inside XML; the game's own writers do not use it.
     static std::string ToXmlString(std::string_view text);
+};
+
+// The parser fed a document in pieces of any size, as a file is read, so that the file is never held whole
+// beside its tree; the result (or the error raised) is the same however the text is split. A text run is
+// decoded once the tag after it is complete, and a tag once its ">" has arrived.
+class AnalizadorXml {
+public:
+    explicit AnalizadorXml(XmlParser::Conservar conservar = {});
+
+    // The next piece. Throws XmlParseError on malformed nesting.
+    void alimentar(std::string_view trozo);
+    // After the last piece: the root, or nothing when the text held no element. Throws XmlParseError.
+    std::optional<XmlNode> terminar();
+
+    struct Tag;
+
+private:
+    void analizar(bool final);
+    bool siguiente(Tag& tag, bool final);
+    bool esperar(std::size_t lt, std::size_t gtdesde);
+    void procesar(const Tag& tag);
+    bool conservado(const XmlNode& node) const;
+
+    XmlParser::Conservar conservar_;
+    std::string texto_;                  // the bytes from the first text run not yet consumed
+    std::size_t pos_ = 0;                // start of that run in texto_
+    std::size_t lt_ = std::string::npos; // a "<" that the bytes so far end inside
+    std::size_t gtdesde_ = 0;            // where the search for its ">" resumes
+    // The bottom of the stack is a placeholder: whatever lies outside the root (the declaration) dies with it.
+    std::vector<XmlNode> pila_ = std::vector<XmlNode>(1);
+    std::vector<std::string> saltados_; // open elements inside one that is not kept, innermost last
 };
 
 // True when the file cannot be read or is empty.
@@ -96,9 +135,11 @@ bool reemplazarfichero(const platform::Folders& folders, std::string_view name, 
 // the file held and is never overwritten.
 void apartardanado(const platform::Folders& folders, std::string_view name, std::string_view reason);
 
-// Parses a documents-folder file. One that exists but cannot be parsed is set aside by apartardanado,
-// and reported missing, so the caller proceeds as for a missing file.
-std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::string_view name);
+// Parses a documents-folder file as it reads it, keeping what `conservar` keeps (everything when empty).
+// One that exists but cannot be parsed is set aside by apartardanado, and reported missing, so the caller
+// proceeds as for a missing file.
+std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::string_view name,
+                                       const XmlParser::Conservar& conservar = {});
 
 struct DocumentoSembrado {
     std::optional<XmlNode> root;
@@ -107,6 +148,7 @@ struct DocumentoSembrado {
 
 // The seeding idiom: a missing, empty or damaged documents copy of `name` is replaced by the resource
 // copy of the same name, then the documents copy is parsed.
-DocumentoSembrado sembrardocumento(const platform::Folders& folders, std::string_view name);
+DocumentoSembrado sembrardocumento(const platform::Folders& folders, std::string_view name,
+                                   const XmlParser::Conservar& conservar = {});
 
 } // namespace core

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -58,24 +59,71 @@ void apartar(const platform::Folders& folders, std::string_view nombre)
     core::apartardanado(folders, nombre, "not laid out as expected");
 }
 
+// A ranking holds 25 entries: a reader keeps the first 25 the file holds under an element at depth `nivel` - 1
+// and only looks at the rest for its nesting, so that a hand-made file of any length reads in bounded memory.
+// Each read logs the first row it leaves out.
+struct LimiteRanking {
+    std::size_t nivel;
+    std::string aviso;
+    bool avisado = false;
+
+    bool operator()(const XmlNode& padre, std::size_t profundidad)
+    {
+        if (profundidad != nivel || padre.child.size() < static_cast<std::size_t>(kMaximoRanking))
+            return true;
+        if (!avisado)
+            platform::log_line(aviso);
+        avisado = true;
+        return false;
+    }
+};
+
+// What a reader keeps of a per-screen file: the first screen element of its own name, and 25 entries of it.
+core::XmlParser::Conservar conservarpuntuaciones(std::string_view fichero)
+{
+    LimiteRanking limite{2, std::string(fichero) + " holds more than 25 scores: only the first 25 are read"};
+    return [fichero = std::string(fichero), limite](const XmlNode& padre, std::size_t profundidad,
+                                                    const XmlNode& e) mutable {
+        if (profundidad == 1) {
+            const auto nombre = e.properties.find("nombre");
+            return padre.child.empty() && nombre != e.properties.end() && nombre->second == fichero;
+        }
+        return limite(padre, profundidad);
+    };
+}
+
+// What a reader keeps of the tour ranking: its first 25 tours.
+core::XmlParser::Conservar conservartours()
+{
+    LimiteRanking limite{1, std::string(kRankingTour) + " holds more than 25 tours: only the first 25 are read"};
+    return [limite](const XmlNode& padre, std::size_t profundidad, const XmlNode&) mutable {
+        return limite(padre, profundidad);
+    };
+}
+
 // The seeding idiom plus the layout check: a readable file that does not convert is moved aside once
-// and the seed is read instead; with no usable seed either, `defecto` stands in.
+// and the seed is read instead; with no usable seed either, `defecto` stands in. `documento`, when
+// given, receives the tree that was converted (an empty one with `defecto`).
 template <class T>
 T leerconsemilla(const platform::Folders& folders, std::string_view nombre,
-                 const std::function<std::optional<T>(const XmlNode&)>& convertir, T defecto)
+                 const std::function<std::optional<T>(const XmlNode&)>& convertir, T defecto,
+                 const core::XmlParser::Conservar& conservar = {}, XmlNode* documento = nullptr)
 {
-    auto documento = core::sembrardocumento(folders, nombre);
-    if (documento.root)
-        if (auto leido = convertir(*documento.root))
-            return *leido;
-    if (documento.root && !documento.seeded) {
+    auto leido = core::sembrardocumento(folders, nombre, conservar);
+    std::optional<T> convertido = leido.root ? convertir(*leido.root) : std::nullopt;
+    if (!convertido && leido.root && !leido.seeded) {
         apartar(folders, nombre);
-        documento = core::sembrardocumento(folders, nombre);
-        if (documento.root)
-            if (auto leido = convertir(*documento.root))
-                return *leido;
+        leido = core::sembrardocumento(folders, nombre, conservar);
+        convertido = leido.root ? convertir(*leido.root) : std::nullopt;
+    }
+    if (convertido) {
+        if (documento)
+            *documento = std::move(*leido.root);
+        return std::move(*convertido);
     }
     platform::log_line(std::string(nombre) + " has no usable seed; starting from an empty one");
+    if (documento)
+        *documento = XmlNode{};
     return defecto;
 }
 
@@ -151,6 +199,32 @@ std::optional<RankingTour> rankingdelarbol(const XmlNode& raiz)
     return ranking;
 }
 
+// The first `lineas` lines of a file, each with its line feed, read no further than they go; nothing when
+// the file cannot be read or ends before them.
+std::optional<std::string> primeraslineas(const std::filesystem::path& ruta, int lineas)
+{
+    std::FILE* f = std::fopen(ruta.c_str(), "rb");
+    if (!f)
+        return std::nullopt;
+    std::string cabecera;
+    char trozo[4096];
+    std::size_t leidos = 0;
+    while (lineas > 0 && (leidos = std::fread(trozo, 1, sizeof trozo, f)) > 0) {
+        std::size_t fin = 0;
+        while (lineas > 0 && fin < leidos) {
+            const void* salto = std::memchr(trozo + fin, '\n', leidos - fin);
+            fin = salto ? static_cast<std::size_t>(static_cast<const char*>(salto) - trozo) + 1 : leidos;
+            lineas -= salto ? 1 : 0;
+        }
+        cabecera.append(trozo, fin);
+    }
+    const bool fallo = std::ferror(f) != 0;
+    std::fclose(f);
+    if (fallo || lineas > 0)
+        return std::nullopt;
+    return cabecera;
+}
+
 // The first `lineas` lines of the stored file with `cierre` after them, when they read back as
 // `esperado` (the stored head really is on those lines); otherwise nothing.
 template <class T>
@@ -160,17 +234,10 @@ std::optional<std::string> cabeceraliteral(const platform::Folders& folders, std
                                            const std::function<bool(const T&)>& esperado)
 {
     const auto ruta = folders.resolve(Folder::Documents, nombre);
-    const auto bytes = ruta ? platform::read_file(*ruta) : std::nullopt;
-    if (!bytes)
+    auto cabecera = ruta ? primeraslineas(*ruta, lineas) : std::nullopt;
+    if (!cabecera)
         return std::nullopt;
-    std::size_t fin = 0;
-    for (int i = 0; i < lineas; ++i) {
-        fin = bytes->find('\n', fin);
-        if (fin == std::string::npos)
-            return std::nullopt;
-        ++fin;
-    }
-    std::string resultado = bytes->substr(0, fin) + std::string(cierre);
+    std::string resultado = std::move(*cabecera) + std::string(cierre);
     try {
         const auto raiz = core::XmlParser::ParseXmlText(resultado);
         const auto leido = raiz ? convertir(*raiz) : std::nullopt;
@@ -203,7 +270,8 @@ Puntuaciones leerpuntuaciones(const platform::Folders& folders, std::string_view
     Puntuaciones vacias;
     vacias.fichero = std::string(fichero);
     return leerconsemilla<Puntuaciones>(
-        folders, fichero, [&](const XmlNode& raiz) { return puntuacionesdelarbol(raiz, fichero); }, vacias);
+        folders, fichero, [&](const XmlNode& raiz) { return puntuacionesdelarbol(raiz, fichero); }, vacias,
+        conservarpuntuaciones(fichero));
 }
 
 int rangopuntuacion(const Puntuaciones& puntuaciones, long long puntos)
@@ -346,9 +414,10 @@ TourEnCurso tournuevo(std::string id, const core::XmlNode& infopantallas)
 
 // ---- Tour ranking
 
-RankingTour leerrankingtour(const platform::Folders& folders)
+RankingTour leerrankingtour(const platform::Folders& folders, core::XmlNode* documento)
 {
-    return leerconsemilla<RankingTour>(folders, kRankingTour, rankingdelarbol, RankingTour{});
+    return leerconsemilla<RankingTour>(folders, kRankingTour, rankingdelarbol, RankingTour{}, conservartours(),
+                                       documento);
 }
 
 std::string textorankingtour(const RankingTour& ranking)

@@ -49,7 +49,8 @@ struct Puntuaciones {
     std::vector<EntradaPuntuacion> entradas; // rank order
 };
 
-// The screen's file, seeded and checked as described above.
+// The screen's file, seeded and checked as described above; only its first screen element of its own name
+// and the first 25 entries of it are read (the rest is still checked for nesting).
 Puntuaciones leerpuntuaciones(const platform::Folders& folders, std::string_view fichero);
 
 // Rank a new score would take: before the first stored entry it equals or beats, else after the last.
@@ -123,7 +124,10 @@ struct RankingTour {
     std::vector<TourGuardado> tours; // ranking order
 };
 
-RankingTour leerrankingtour(const platform::Folders& folders);
+// The tour ranking, seeded and checked as described above; only the first 25 tours the file holds are read
+// (the rest is still checked for nesting). `documento`, when given, receives those tours as the tree they
+// were read from, for the lists that show the records themselves.
+RankingTour leerrankingtour(const platform::Folders& folders, core::XmlNode* documento = nullptr);
 std::string textorankingtour(const RankingTour& ranking);
 
 // The ranking with `nuevo` placed before the first stored tour of a strictly lower total (so below

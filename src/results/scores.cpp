@@ -271,14 +271,10 @@ void Scores::construirpaneltour()
 
 void Scores::listatours(std::size_t indice)
 {
-    // Read through the score module first: it seeds a missing or empty file and sets a damaged one aside.
-    leerrankingtour(app().folders());
+    // Read once, through the score module: it seeds a missing or empty file, sets a damaged one aside, and
+    // keeps the best 25 as the file ranks them (a longer file is not a ranking the game wrote).
     core::XmlNode ranking;
-    if (auto leido = core::sembrardocumento(app().folders(), kRankingTour).root)
-        ranking = std::move(*leido);
-    // The best 25 as the file ranks them; a longer file is not a ranking the game wrote.
-    if (ranking.child.size() > static_cast<std::size_t>(kMaximoRanking))
-        ranking.child.resize(kMaximoRanking);
+    leerrankingtour(app().folders(), &ranking);
     const std::size_t tours = ranking.child.size();
     auto grupo = widgets::nuevolist(*this, definicionlista(ranking, "Tour"));
     tour_.grupo->insert_at(indice, grupo);
