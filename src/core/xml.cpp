@@ -26,9 +26,29 @@ bool is_alnum(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+constexpr std::array<bool, 256> make_name_chars()
+{
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':';
+    return table;
+}
+constexpr std::array<bool, 256> kNameChars = make_name_chars();
+
 bool is_name_char(char c)
 {
-    return is_alnum(c) || c == ':';
+    return kNameChars[static_cast<unsigned char>(c)];
+}
+
+// text.find(c, from), looking at the next few bytes directly first: in a document the next tag or its end
+// is mostly a few bytes away, nearer than a library search pays off.
+std::size_t find_near(std::string_view text, char c, std::size_t from)
+{
+    const std::size_t near = std::min(text.size(), from + 16);
+    for (std::size_t i = from; i < near; ++i)
+        if (text[i] == c)
+            return i;
+    return near == text.size() ? std::string_view::npos : text.find(c, near);
 }
 
 bool is_space(char c)
@@ -198,6 +218,7 @@ void AnalizadorXml::alimentar(std::string_view trozo)
             lt_ -= pos_;
         if (gtdesde_ > 0)
             gtdesde_ -= pos_;
+        busqueda_ = busqueda_ > pos_ ? busqueda_ - pos_ : 0;
         pos_ = 0;
     }
     texto_.append(trozo);
@@ -230,8 +251,8 @@ void AnalizadorXml::analizar(bool final)
 bool AnalizadorXml::siguiente(Tag& tag, bool final)
 {
     const std::string_view text(texto_);
-    std::size_t lt = lt_ != std::string::npos ? lt_ : text.find('<', pos_);
-    for (; lt != std::string_view::npos; lt = text.find('<', lt + 1)) {
+    std::size_t lt = lt_ != std::string::npos ? lt_ : find_near(text, '<', std::max(pos_, busqueda_));
+    for (; lt != std::string_view::npos; lt = find_near(text, '<', lt + 1)) {
         std::size_t i = lt + 1;
         if (!final && (i >= text.size() || (text[i] == '/' && i + 1 >= text.size())))
             return esperar(lt, 0);
@@ -243,10 +264,8 @@ bool AnalizadorXml::siguiente(Tag& tag, bool final)
         std::size_t name_end = i;
         while (name_end < text.size() && is_name_char(text[name_end]))
             ++name_end;
-        if (!final && name_end == text.size())
-            return esperar(lt, 0);
         const std::size_t desde = lt == lt_ ? std::max(name_end, gtdesde_) : name_end;
-        const std::size_t gt = text.find('>', desde);
+        const std::size_t gt = find_near(text, '>', desde);
         if (gt == std::string_view::npos) {
             if (!final)
                 return esperar(lt, text.size());
@@ -262,6 +281,8 @@ bool AnalizadorXml::siguiente(Tag& tag, bool final)
         tag.args = text.substr(name_end, gt - name_end - (tag.self_closing ? 1 : 0));
         return true;
     }
+    // Nothing before the end can start a tag: the next piece is searched from there on.
+    busqueda_ = text.size();
     lt_ = std::string::npos;
     gtdesde_ = 0;
     return false;

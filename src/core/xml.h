@@ -94,6 +94,7 @@ private:
     std::size_t pos_ = 0;                // start of that run in texto_
     std::size_t lt_ = std::string::npos; // a "<" that the bytes so far end inside
     std::size_t gtdesde_ = 0;            // where the search for its ">" resumes
+    std::size_t busqueda_ = 0;           // no "<" before this can start a tag
     // The bottom of the stack is a placeholder: whatever lies outside the root (the declaration) dies with it.
     std::vector<XmlNode> pila_ = std::vector<XmlNode>(1);
     std::vector<std::string> saltados_; // open elements inside one that is not kept, innermost last

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +108,89 @@ TEST(XmlParser, MalformedNestingRaisesTheExactMessage)
             EXPECT_EQ(std::string(e.what()), c.message) << c.text;
         }
     }
+}
+
+// What a parse gives: the tree's picture, "no root", or the error's message.
+std::string resultado(const std::function<std::optional<XmlNode>()>& parse)
+{
+    try {
+        const auto root = parse();
+        return root ? dump(*root) : "no root";
+    } catch (const core::XmlParseError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// Files are parsed piece by piece as they are read: a piece may end anywhere, inside a tag's name, between
+// "<" and "/", inside an entity or a text run, and the result must be the one of the whole text.
+TEST(XmlParser, TextFedInPiecesParsesAsWhole)
+{
+    const std::string documents[] = {
+        "<?xml version='1.0'?>\n<root a='1' b=\"x>y\">\n<!-- note --> <p_siguiente_nombre>Fixed &amp;lt; "
+        "Balls</p_siguiente_nombre>\n<e/><f k='&#xE9;'/> text a < b </ x>\n<g>\xE9t\xAA</g></root>\ntrailing",
+        "<a><b>1</b><c>  </c></a",
+        "<a>x<b",
+        "<a><b></a>",
+        "<a></a></a>",
+        "<a><b><c/>",
+        "plain < text <",
+    };
+    for (const auto& text : documents) {
+        const std::string whole = resultado([&] { return XmlParser::ParseXmlText(text); });
+        for (std::size_t k = 0; k <= text.size(); ++k) {
+            const std::string split = resultado([&] {
+                core::AnalizadorXml analizador;
+                analizador.alimentar(std::string_view(text).substr(0, k));
+                analizador.alimentar(std::string_view(text).substr(k));
+                return analizador.terminar();
+            });
+            ASSERT_EQ(split, whole) << "split at " << k << " of " << text;
+        }
+        const std::string bytewise = resultado([&] {
+            core::AnalizadorXml analizador;
+            for (const char c : text)
+                analizador.alimentar(std::string_view(&c, 1));
+            return analizador.terminar();
+        });
+        EXPECT_EQ(bytewise, whole) << text;
+    }
+}
+
+// A bounded read keeps what its reader uses and only checks the nesting of the rest.
+TEST(XmlParser, RefusedElementsAreCheckedForNestingButNotKept)
+{
+    // The root's first two children, and anything inside them.
+    const XmlParser::Conservar dos = [](const XmlNode& padre, std::size_t profundidad, const XmlNode&) {
+        return profundidad != 1 || padre.child.size() < 2;
+    };
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"<r><e>1</e><e><f/>2</e><e>3<f/></e> tail </r>", "r=\" tail \"(e=\"1\",e=\"2\"(f))"},
+        {"<r><e/><e/><e><f></e></r>", "error: XmlParser: trying to close f with e"},
+        {"<r><e/><e/><e><f>", "error: XmlParser: unclosed f"},
+        {"<r><e/><e/><e></e></r></r>", "error: XmlParser: nothing to close with r"},
+        {"<r/><s>never the root</s>", "r"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resultado([&] { return XmlParser::ParseXmlText(c.text, dos); }), c.expected) << c.text;
+
+    // It is asked with the kept parent, the depth and the new element's attributes.
+    const XmlParser::Conservar suyo = [](const XmlNode& padre, std::size_t profundidad, const XmlNode& e) {
+        return profundidad != 1 || (padre.name == "r" && e.properties.count("k") && e.properties.at("k") == "y");
+    };
+    EXPECT_EQ(resultado([&] { return XmlParser::ParseXmlText("<r><e k='n'>1</e><e k='y'>2</e></r>", suyo); }),
+              "r(e=\"2\"{k:y})");
+
+    // Refused elements count towards the depth limit.
+    std::string deep = "<r>";
+    for (std::size_t i = 0; i < core::kMaximaProfundidad; ++i)
+        deep += "<a>";
+    const XmlParser::Conservar nada = [](const XmlNode&, std::size_t, const XmlNode&) { return false; };
+    EXPECT_EQ(resultado([&] { return XmlParser::ParseXmlText(deep, nada); }),
+              "error: XmlParser: nested deeper than 256 at a");
 }
 
 // Trees are copied and freed recursively: a document nested past the limit is malformed, not a crash.
