@@ -1,6 +1,7 @@
 // A scroll view of 200 rows of text, flicked again and again for 10 s of the 60 fps clock (600 frames):
 // the CPU time per frame of the logic (touch tracking, coasting, spring-back, bar), of the coasting
-// frames alone, and of drawing the whole screen with the software renderer.
+// frames alone, and of drawing the whole screen with the software renderer. Then filling a view with n rows
+// of text, as a long score list does: linear in n when each insertion costs the same.
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
@@ -144,10 +145,36 @@ void ScrollFlickRenderPerFrame(benchmark::State& state)
     state.SetLabel("software renderer, 960 x 640");
 }
 
+// Building a view and inserting `rows` rows of text one below the other, their log lines dropped. The rows
+// repeat a hundred texts, so that every size of list meets the text-measure cache the same way and only the
+// insertion itself grows with the rows.
+void FillAScrollView(benchmark::State& state)
+{
+    platform::LogCapture quiet;
+    auto app = bench_support::iniciar(bench_support::opciones(bench_support::carpetanueva()));
+    const auto rows = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto view = widgets::nuevoscroll({&app->scheduler(), 960, 640, 1});
+        for (int i = 1; i <= rows; ++i) {
+            auto row = platform::Text::create(nullptr, "Row " + std::to_string(i % 100) + ": 12.345.678 points",
+                                              "Arial", 30);
+            view->insertarcontenido(row, "Esquina", "Izquierda", "Abajo", 20, 10);
+        }
+        benchmark::DoNotOptimize(view->contenido().alto());
+        quiet.clear();
+    }
+    state.counters["us_per_row"] = benchmark::Counter(static_cast<double>(rows) * 1e-6,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+    const fs::path docs = app->folders().root(platform::Folder::Documents);
+    bench_support::cerrar(app, docs);
+}
+
 } // namespace
 
 BENCHMARK(ScrollFlickLogicPerFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollCoastPerFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 // 200 rows, and for comparison 12, about what the view shows at once.
 BENCHMARK(ScrollFlickRenderPerFrame)->Arg(200)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillAScrollView)->Arg(250)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -54,6 +54,7 @@ void ContenidoScroll::escuchar(platform::DisplayObject& fondocontenido, platform
         return true;
     });
     fondocontenido_ = fondocontenido.weak_from_this();
+    medidos_ = kSinMedir; // the background is now measured apart from the rest
     grupo_->on_reveal([weak](const platform::Bounds& caja) {
         if (auto self = weak.lock())
             self->mostrar(caja);
@@ -382,10 +383,74 @@ void ContenidoScroll::moveScrollBar()
         scrollBar->y = pantalla_.alto - bottom - 5 * r - scrollH * escala / 2;
 }
 
+namespace {
+
+// A child's box in its parent's coordinates, added up as Group::local_bounds does: the four corners of its
+// own box through its transform. Nothing when it has no extent.
+std::optional<platform::Bounds> cajaenpadre(const platform::DisplayObject& hijo)
+{
+    const platform::Bounds b = hijo.local_bounds();
+    if (b.empty())
+        return std::nullopt;
+    const platform::Affine m = hijo.local_transform();
+    const platform::Point p = m.apply({b.x_min, b.y_min});
+    platform::Bounds caja{p.x, p.y, p.x, p.y};
+    for (const platform::Point c : {platform::Point{b.x_max, b.y_min}, platform::Point{b.x_min, b.y_max},
+                                    platform::Point{b.x_max, b.y_max}})
+        caja.include(m.apply(c));
+    return caja;
+}
+
+void unir(platform::Bounds& caja, const platform::Bounds& otra)
+{
+    if (caja.empty()) {
+        caja = otra;
+        return;
+    }
+    caja.include({otra.x_min, otra.y_min});
+    caja.include({otra.x_max, otra.y_max});
+}
+
+} // namespace
+
 void ContenidoScroll::medir()
 {
     const platform::Bounds b = grupo_->local_bounds();
     alto_ = b.empty() ? 0 : b.height();
+    const auto fondo = fondocontenido_.lock();
+    cajaresto_ = platform::Bounds::none();
+    for (const auto& hijo : grupo_->children())
+        if (hijo != fondo)
+            if (const auto caja = cajaenpadre(*hijo))
+                unir(cajaresto_, *caja);
+    medidos_ = grupo_->num_children();
+    version_ = platform::DisplayObject::tree_version();
+}
+
+void ContenidoScroll::sellarmedida()
+{
+    if (medidos_ != kSinMedir)
+        version_ = platform::DisplayObject::tree_version();
+}
+
+void ContenidoScroll::medirnuevo(const platform::DisplayObject& objeto)
+{
+    const auto fondo = fondocontenido_.lock();
+    const std::size_t n = grupo_->num_children();
+    // Any other change to a tree since the last measure, or a clip that cuts the box: measure it whole.
+    if (medidos_ == kSinMedir || platform::DisplayObject::tree_version() != version_ + 1 || n != medidos_ + 1 ||
+        grupo_->child(n - 1) != &objeto || grupo_->clip() || !fondo || fondo->parent() != grupo_.get()) {
+        medir();
+        return;
+    }
+    if (const auto caja = cajaenpadre(objeto))
+        unir(cajaresto_, *caja);
+    medidos_ = n;
+    version_ = platform::DisplayObject::tree_version();
+    platform::Bounds todo = cajaresto_;
+    if (const auto caja = cajaenpadre(*fondo))
+        unir(todo, *caja);
+    alto_ = todo.empty() ? 0 : todo.height();
 }
 
 void ContenidoScroll::detener()

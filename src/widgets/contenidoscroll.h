@@ -5,6 +5,8 @@
 #include "platform/display.h"
 #include "platform/scheduler.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,9 +77,15 @@ public:
     // Scrolls, at once and within bounds, until a box on screen (a focused row) lies inside the view.
     void mostrar(const platform::Bounds& caja);
 
-    // Content height, measured again by `medir` after the content changes.
+    // Content height, measured again by `medir` after the content changes, or by `medirnuevo` after one
+    // object was added at the end of the group: that measures the new object alone (objects already in
+    // place keep the size they were measured with), so stacking n objects costs n measures, not n².
     double alto() const { return alto_; }
     void medir();
+    void medirnuevo(const platform::DisplayObject& objeto);
+    // Tells the measure that the tree changes made since it lie outside the content group (the view's
+    // own scroll bar), so that the next `medirnuevo` may still measure its object alone.
+    void sellarmedida();
     // L: the content y at which the content's end meets the view's bottom edge.
     double limiteinferior() const { return pantalla_.alto - alto_ - bottom; }
     bool fueradelimites() const;
@@ -107,6 +115,12 @@ private:
     platform::GroupPtr grupo_;
     std::weak_ptr<platform::DisplayObject> fondocontenido_, fondovista_;
     double alto_ = 0;
+    // The box of the group's children but the content background (whose height follows the content), as
+    // measured last, and how many children it covers; kSinMedir when it must be measured again whole.
+    static constexpr std::size_t kSinMedir = static_cast<std::size_t>(-1);
+    platform::Bounds cajaresto_ = platform::Bounds::none();
+    std::size_t medidos_ = kSinMedir;
+    std::uint64_t version_ = 0; // DisplayObject::tree_version() as of that measure
     double bandasuperior_ = 0, bandainferior_ = 0; // the view's extent, where a touch may start a drag
     int dedo_ = -1;
     platform::TaskHandle paso_;

@@ -172,10 +172,12 @@ std::shared_ptr<ItemLista> ListView::nuevoitem(const DefinicionItem& d)
     fila->fondo->stroke = def_.colorbordeitem;
     fila->fondo->stroke_width = 1;
 
+    // The last row in the layer, looked for from its end: rows are mostly added there, so filling a list
+    // stays linear in its rows.
     std::shared_ptr<ItemLista> ultima;
-    for (const auto& hijo : children())
-        if (auto f = std::dynamic_pointer_cast<ItemLista>(hijo))
-            ultima = f;
+    const auto& hijos = children();
+    for (auto it = hijos.rbegin(); it != hijos.rend() && !ultima; ++it)
+        ultima = std::dynamic_pointer_cast<ItemLista>(*it);
     const platform::DisplayObject* antes = d.posicion ? child(*d.posicion - 1) : nullptr;
     if (antes)
         fila->y = antes->y - fila->paso();

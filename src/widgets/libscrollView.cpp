@@ -194,9 +194,10 @@ double ScrollView::insertarcontenido(const platform::DisplayPtr& objeto, Argumen
     contenido_->grupo().insert(objeto);
 
     fondotexto_->height = colocacion == Colocacion::Fijo ? std::max(H, y + ho) : H + ho + dy;
-    contenido_->medir();
+    contenido_->medirnuevo(*objeto);
     rehacerbarra();
     aplicarmascara(def_.mascara, def_.anchomascara, def_.altomascara);
+    contenido_->sellarmedida(); // the bar is rebuilt beside the content group, not in it
     return referencia;
 }
 

@@ -361,6 +361,53 @@ TEST_F(Documentos, TourInsertionRanksBelowEqualTotals)
     }
 }
 
+// A file far longer than its ranking is read only as far as its 25 rows (the rest is checked for nesting but
+// not kept, with one log line); the next result rewrites it with its best 25, the new one placed among them.
+TEST_F(Documentos, LongFilesAreReadToTheirTwentyFiveRowsAndRewrittenWithThem)
+{
+    std::vector<long long> valores;
+    for (long long v = 3000; v >= 1; --v)
+        valores.push_back(v);
+    std::string pantalla = ficheropantalla("3000", viejas(valores));
+    // Another screen's element first: the reader still finds its own.
+    pantalla.insert(pantalla.find("<pantalla "), "<pantalla nombre='otro.xml' puntuacionmaxima='9'>\n</pantalla>\n");
+    escribir(kPantalla, pantalla);
+    {
+        platform::LogCapture log;
+        const Puntuaciones cargadas = leerpuntuaciones(folders(), kPantalla);
+        EXPECT_EQ(log.count("puntuacion_bolas.xml holds more than 25 scores: only the first 25 are read"), 1);
+        ASSERT_EQ(cargadas.entradas.size(), 25u);
+        EXPECT_EQ(cargadas.puntuacionmaxima, "3000");
+        const int rango = rangopuntuacion(cargadas, 2990);
+        EXPECT_EQ(rango, 11);
+        ASSERT_TRUE(escribirpuntuaciones(folders(), cargadas, rango, Operacion::Insertar, 2990, nullptr, kHoy));
+    }
+    std::vector<Fila> mejores = viejas(std::vector<long long>(valores.begin(), valores.begin() + 24));
+    mejores.insert(mejores.begin() + 10, Fila{"7/3/2026", 2990});
+    EXPECT_EQ(leer(kPantalla), ficheropantalla("3000", mejores));
+
+    std::vector<Total> tours;
+    for (int i = 3000; i >= 1; --i)
+        tours.push_back({std::to_string(i), i * 10LL});
+    const std::string ranking = ficheroranking("30000", tours);
+    escribir(kRankingTour, ranking);
+    {
+        platform::LogCapture log;
+        ASSERT_TRUE(insertartour(folders(), completado("99", 29955), nullptr, kHoy));
+        EXPECT_EQ(log.count("puntuaciontour.xml holds more than 25 tours: only the first 25 are read"), 1);
+    }
+    std::vector<Total> despues(tours.begin(), tours.begin() + 24);
+    despues.insert(despues.begin() + 5, Total{"99", 29955});
+    EXPECT_EQ(leer(kRankingTour), ficheroranking("30000", despues, 5));
+
+    // Bad nesting past the 25th tour still makes the file damaged, as it did when the file was read whole.
+    std::string danado = ranking;
+    danado.insert(danado.rfind("</puntuaciones>"), "</tour>\n");
+    escribir(kRankingTour, danado);
+    EXPECT_TRUE(leerrankingtour(folders()).tours.empty());
+    EXPECT_EQ(leer(std::string(kRankingTour) + ".damaged"), danado);
+}
+
 TEST_F(Documentos, TourRankingResetKeepsItsFirstTwoLines)
 {
     escribir(kRankingTour, ficheroranking("25000", toursllenos()));

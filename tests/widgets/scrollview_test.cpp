@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -376,6 +378,73 @@ TEST_F(ScrollViewTest, AMarkInsertedFixedAtAButtonsReferenceIsCentredOnIt)
     EXPECT_DOUBLE_EQ(b.x_min, m.x_min);
     // The background follows the larger of the two bottoms, so the content is no taller.
     EXPECT_DOUBLE_EQ(c().alto(), 300 + 84);
+}
+
+// Each insertion measures only the object it adds: the height it gives must be the one a whole measure of
+// the content gives, whatever the objects' shapes, and also after the content changed in other ways.
+TEST_F(ScrollViewTest, EachInsertionMeasuresTheContentAsAWholeMeasureWould)
+{
+    build(2);
+    const auto entero = [&] {
+        const platform::Bounds b = c().grupo().local_bounds();
+        return b.empty() ? 0.0 : b.height();
+    };
+    const auto turned = [] {
+        auto r = Rect::create(nullptr, 120, 40);
+        r->rotation = 30;
+        r->xscale = 1.5;
+        return r;
+    };
+    const auto group = [] {
+        auto g = platform::Group::create();
+        Rect::create(g.get(), 80, 30)->set_position(0, -90); // a child above the group's origin
+        Rect::create(g.get(), 50, 20)->set_position(40, 10);
+        return g;
+    };
+    struct Case {
+        const char* name;
+        std::function<platform::DisplayPtr()> objeto;
+        widgets::Argumento modo, colocacion, dy;
+    };
+    const Case cases[] = {
+        {"turned and scaled", turned, "Esquina", "Abajo", 10},
+        {"a group", group, "Centro", "Abajo", 0},
+        {"a text", [] { return platform::Text::create(nullptr, "12.345 points", "Arial", 30); }, "Esquina", "Abajo", 5},
+        {"fixed above the top", [] { return Rect::create(nullptr, 40, 40); }, "Esquina", "Fijo", -120},
+        {"half a unit below: the background reaches past the rows", [] { return Rect::create(nullptr, 40, 10); },
+         "Esquina", "Abajo", 0.5},
+        {"below, drawn back over the content (a shorter background)", [] { return Rect::create(nullptr, 40, 10); },
+         "Esquina", "Abajo", -300},
+        {"nothing to measure", [] { return platform::Group::create(); }, "Esquina", "Abajo", 0},
+    };
+    platform::DisplayPtr arriba; // the object above the top, which sets the content's upper edge
+    for (int pasada = 0; pasada < 4; ++pasada) {
+        // Changes the view did not make, seen by the next insertion: the top object taken out, or the top
+        // object inserted again (moved to the end), or an object taken out and another added in the same go.
+        if (pasada == 1)
+            arriba->remove_self();
+        if (pasada == 2) {
+            view->insertarcontenido(arriba, "Esquina", "Izquierda", "Abajo");
+            EXPECT_DOUBLE_EQ(c().alto(), entero());
+        }
+        if (pasada == 3) {
+            c().grupo().child(c().grupo().num_children() - 1)->remove_self();
+            Rect::create(&c().grupo(), 10, 10)->set_position(0, -500);
+        }
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + ", pass " + std::to_string(pasada));
+            const platform::DisplayPtr objeto = k.objeto();
+            if (k.dy.numero == 0.5)
+                Rect::create(panel.get(), 1, 1); // a change elsewhere: this one is measured whole
+            view->insertarcontenido(objeto, k.modo, "Izquierda", k.colocacion, 0, k.dy);
+            EXPECT_DOUBLE_EQ(c().alto(), entero());
+            if (k.dy.numero == -120.0)
+                arriba = objeto;
+        }
+    }
+    view->limpiarcontenido();
+    view->insertarcontenido(turned(), "Esquina", "Izquierda", "Abajo", 0, 7);
+    EXPECT_DOUBLE_EQ(c().alto(), entero());
 }
 
 TEST_F(ScrollViewTest, ClearingLeavesAnEmptyViewAtTheTop)
