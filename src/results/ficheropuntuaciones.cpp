@@ -490,7 +490,12 @@ TourGuardado tourcompletado(const TourEnCurso& tour, Fecha hoy)
 
 bool insertartour(const platform::Folders& folders, const TourEnCurso& tour, core::GameState* enviar, Fecha hoy)
 {
-    const RankingTour ranking = leerrankingtour(folders);
+    return insertartour(folders, leerrankingtour(folders), tour, enviar, hoy);
+}
+
+bool insertartour(const platform::Folders& folders, const RankingTour& ranking, const TourEnCurso& tour,
+                  core::GameState* enviar, Fecha hoy)
+{
     const TourGuardado nuevo = tourcompletado(tour, hoy);
     if (enviar)
         enviarsirecord(*enviar, core::anumero(nuevo.scoretotal));

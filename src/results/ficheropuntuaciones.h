@@ -142,6 +142,9 @@ TourGuardado tourcompletado(const TourEnCurso& tour, Fecha hoy = fechalocal());
 // player's best on board estado.indicepuntuacionGC is submitted, whether or not it enters the ranking.
 bool insertartour(const platform::Folders& folders, const TourEnCurso& tour, core::GameState* enviar = nullptr,
                   Fecha hoy = fechalocal());
+// The same from `leido`, the ranking as leerrankingtour read it just before (the file unchanged since).
+bool insertartour(const platform::Folders& folders, const RankingTour& leido, const TourEnCurso& tour,
+                  core::GameState* enviar = nullptr, Fecha hoy = fechalocal());
 
 // Empties the tour ranking, keeping the file's first two lines (and so its `puntuacionmaxima`).
 bool reiniciarrankingtour(const platform::Folders& folders);

@@ -169,7 +169,8 @@ double VentanaTour::lineaclasificacion()
 {
     core::Escena& e = escena();
     const core::GameState& estado = e.estado();
-    const RankingTour ranking = leerrankingtour(e.app().folders());
+    ranking_ = leerrankingtour(e.app().folders());
+    const RankingTour& ranking = *ranking_;
 
     std::size_t c = 0;
     for (std::size_t i = 1; i <= estado.infopantallas.child.size(); ++i) {
@@ -219,7 +220,11 @@ double VentanaTour::lineaclasificacion()
 
 void VentanaTour::guardarranking()
 {
-    insertartour(escena().app().folders(), tour, &escena().estado());
+    // Nothing writes the ranking between the rank line's read and this: a long file is not read twice.
+    if (ranking_)
+        insertartour(escena().app().folders(), *ranking_, tour, &escena().estado());
+    else
+        insertartour(escena().app().folders(), tour, &escena().estado());
 }
 
 void VentanaTour::guardartour()

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -148,6 +149,8 @@ private:
     // Draws the rank line below the rows and returns its middle.
     double lineaclasificacion();
     void siguiente();
+
+    std::optional<RankingTour> ranking_; // the tour ranking as the rank line read it; a complete tour goes into it
 };
 
 // The share flows behind the windows' Twitter and Facebook buttons. The buttons log the state and hand
