@@ -242,8 +242,63 @@ std::optional<XmlNode> AnalizadorXml::terminar()
 void AnalizadorXml::analizar(bool final)
 {
     Tag tag;
-    while (siguiente(tag, final))
+    for (;;) {
+        // A tag left waiting for its ">" is finished by the general scan, which remembers how far it looked.
+        if (!saltados_.empty() && lt_ == std::string::npos)
+            saltar();
+        if (!siguiente(tag, final))
+            return;
         procesar(tag);
+    }
+}
+
+// Inside an element that is not kept only the nesting counts: its tags are matched by name without being
+// taken apart, and its text is passed over. Stops when every such element is closed, or where the bytes so
+// far end inside what may still be a tag (the general scan takes it from there).
+void AnalizadorXml::saltar()
+{
+    const std::string_view text(texto_);
+    std::size_t lt = std::max(pos_, busqueda_);
+    while (!saltados_.empty()) {
+        lt = find_near(text, '<', lt);
+        if (lt == std::string_view::npos) {
+            pos_ = busqueda_ = text.size(); // text inside an element left out is never kept
+            return;
+        }
+        if (lt + 2 >= text.size()) {
+            pos_ = lt;
+            return;
+        }
+        const bool closing = text[lt + 1] == '/' && is_name_char(text[lt + 2]);
+        const std::size_t i = closing ? lt + 2 : lt + 1;
+        if (!is_name_char(text[i])) {
+            ++lt;
+            continue;
+        }
+        std::size_t name_end = i + 1;
+        while (name_end < text.size() && is_name_char(text[name_end]))
+            ++name_end;
+        const std::size_t gt = name_end < text.size() && text[name_end] == '>' ? name_end : find_near(text, '>', name_end);
+        if (gt == std::string_view::npos) {
+            pos_ = lt;
+            return;
+        }
+        const std::string_view name = text.substr(i, name_end - i);
+        const bool self_closing = gt > name_end && text[gt - 1] == '/';
+        if (self_closing) {
+            // nothing opens or closes
+        } else if (closing) {
+            if (saltados_.back() != name)
+                throw XmlParseError("XmlParser: trying to close " + saltados_.back() + " with " + std::string(name));
+            saltados_.pop_back();
+        } else {
+            if (pila_.size() + saltados_.size() > kMaximaProfundidad)
+                throw XmlParseError("XmlParser: nested deeper than " + std::to_string(kMaximaProfundidad) + " at " +
+                                    std::string(name));
+            saltados_.emplace_back(name);
+        }
+        pos_ = lt = gt + 1;
+    }
 }
 
 // The next "<" [/] name ... ">" at or after the scan position; anything else starting with "<" is character

@@ -84,6 +84,7 @@ public:
 
 private:
     void analizar(bool final);
+    void saltar();
     bool siguiente(Tag& tag, bool final);
     bool esperar(std::size_t lt, std::size_t gtdesde);
     void procesar(const Tag& tag);

@@ -134,25 +134,44 @@ TEST(XmlParser, TextFedInPiecesParsesAsWhole)
         "<a></a></a>",
         "<a><b><c/>",
         "plain < text <",
+        "<r><e>kept</e><e a='1'>x<f/>< g<h>y</h></e><e/><e>&amp;<q></q></e></r>",
+        "<r><e/><e><f>x</e></r>",
+        "<r><e/><e><f>x</f>",
+        "<r><e/><e></e></e></r>",
+        "<r><e/><e><f",
+        "<r><e/><e><f></f/></e></r>",
+        "<r><e/><e><f/ ></f></e></r>",
     };
-    for (const auto& text : documents) {
-        const std::string whole = resultado([&] { return XmlParser::ParseXmlText(text); });
-        for (std::size_t k = 0; k <= text.size(); ++k) {
-            const std::string split = resultado([&] {
-                core::AnalizadorXml analizador;
-                analizador.alimentar(std::string_view(text).substr(0, k));
-                analizador.alimentar(std::string_view(text).substr(k));
+    // Read whole, and read bounded to the root's first child (the rest only checked for its nesting).
+    const XmlParser::Conservar todo;
+    const XmlParser::Conservar primero = [](const XmlNode& padre, std::size_t profundidad, const XmlNode&) {
+        return profundidad != 1 || padre.child.empty();
+    };
+    for (const auto* conservar : {&todo, &primero}) {
+        for (const auto& text : documents) {
+            const std::string whole = resultado([&] { return XmlParser::ParseXmlText(text, *conservar); });
+            for (std::size_t k = 0; k <= text.size(); ++k) {
+                const std::string split = resultado([&] {
+                    core::AnalizadorXml analizador(*conservar);
+                    analizador.alimentar(std::string_view(text).substr(0, k));
+                    analizador.alimentar(std::string_view(text).substr(k));
+                    return analizador.terminar();
+                });
+                ASSERT_EQ(split, whole) << "split at " << k << " of " << text;
+            }
+            const std::string bytewise = resultado([&] {
+                core::AnalizadorXml analizador(*conservar);
+                for (const char c : text)
+                    analizador.alimentar(std::string_view(&c, 1));
                 return analizador.terminar();
             });
-            ASSERT_EQ(split, whole) << "split at " << k << " of " << text;
+            EXPECT_EQ(bytewise, whole) << text;
+            // Leaving elements out never changes whether, and how, the nesting is wrong.
+            const std::string unbounded = resultado([&] { return XmlParser::ParseXmlText(text); });
+            if (unbounded.rfind("error", 0) == 0) {
+                EXPECT_EQ(whole, unbounded) << text;
+            }
         }
-        const std::string bytewise = resultado([&] {
-            core::AnalizadorXml analizador;
-            for (const char c : text)
-                analizador.alimentar(std::string_view(&c, 1));
-            return analizador.terminar();
-        });
-        EXPECT_EQ(bytewise, whole) << text;
     }
 }
 
