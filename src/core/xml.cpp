@@ -211,7 +211,8 @@ AnalizadorXml::AnalizadorXml(XmlParser::Conservar conservar) : conservar_(std::m
 
 void AnalizadorXml::alimentar(std::string_view trozo)
 {
-    // Bytes already consumed go first, so that what is kept never grows beyond the unfinished run.
+    // Consumed bytes are dropped once they fill half the buffer: it holds little more than the run not yet
+    // finished and the new piece, however long the file.
     if (pos_ > 0 && pos_ >= texto_.size() / 2) {
         texto_.erase(0, pos_);
         if (lt_ != std::string::npos)
