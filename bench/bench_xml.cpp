@@ -145,6 +145,7 @@ void open_stored_file(benchmark::State& state, const std::string& shape)
     const platform::Folders folders(TARVEXA_RESOURCE_DIR, dir, dir);
     const std::string text = stored_file(shape, megabytes);
     platform::write_file(dir / "puntuacion_bolas.xml", text);
+    platform::LogCapture quiet; // each read logs that the file holds more than its ranking
     for (auto _ : state)
         benchmark::DoNotOptimize(results::leerpuntuaciones(folders, "puntuacion_bolas.xml"));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
