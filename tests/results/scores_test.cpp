@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -234,6 +235,27 @@ TEST_F(ScoresTest, TourTabListsTheStoredToursOrTheNoScoresRow)
         EXPECT_DOUBLE_EQ(s.paneltour().grupo->x, 0);
         EXPECT_FALSE(detalle(s.paneltour()));
     }
+}
+
+// A ranking file far longer than its 25 tours (hand-made, or another version's) lists the first 25 as the
+// file ranks them, read once; the list is as long as those 25 rows.
+TEST_F(ScoresTest, ALongTourRankingListsItsFirstTwentyFiveTours)
+{
+    nuevo([&] {
+        results::RankingTour ranking;
+        ranking.puntuacionmaxima = "900";
+        for (int i = 1; i <= 400; ++i)
+            ranking.tours.push_back({std::to_string(i), {{"Fixed Balls", "", "1", "1"}}, std::to_string(1000 - i),
+                                     std::to_string(i), "1/1/2020"});
+        h->write_document("puntuaciontour.xml", results::textorankingtour(ranking));
+    });
+    Scores& s = scene();
+    solapa("solapatour");
+    const auto filas = s.paneltour().lista->items();
+    ASSERT_EQ(filas.size(), 25u);
+    EXPECT_EQ(textos(*filas.front()), (std::vector<std::string>{"1", "999", "1/1/2020"}));
+    EXPECT_EQ(textos(*filas.back()), (std::vector<std::string>{"25", "975", "1/1/2020"}));
+    EXPECT_DOUBLE_EQ(s.paneltour().lista->altocapa(), 25 * (std::floor(70 * h->state().ratiopantalla) + 2));
 }
 
 TEST_F(ScoresTest, ADetailShowsTheScreensRankingAndBackSlidesItAway)
