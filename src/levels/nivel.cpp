@@ -2,7 +2,6 @@
 
 #include "core/musica.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 #include "results/pantallapuntuacionsingle.h"
 
 #include <algorithm>
@@ -744,13 +743,17 @@ void Nivel::mostrarresultado()
 void Nivel::capturarresultado(long long puntos)
 {
     const auto carpeta = app().folders().root(platform::Folder::Temporary);
-    const auto original = carpeta / "pantallapuntos_original.jpg";
-    app().capture_jpeg(view(), original);
-    // The shared picture is the captured one read back at half the content size.
-    platform::save_scaled_jpeg(original, carpeta / "pantallapuntos.jpg", static_cast<int>(W() / 2),
-                               static_cast<int>(H() / 2));
-    if (estado().resultadocapturado)
-        estado().resultadocapturado(puntos);
+    platform::JpegCapture captura;
+    captura.file = carpeta / "pantallapuntos_original.jpg";
+    // The shared picture is the same capture at half the content size.
+    captura.copy_file = carpeta / "pantallapuntos.jpg";
+    captura.copy_width = static_cast<int>(W() / 2);
+    captura.copy_height = static_cast<int>(H() / 2);
+    // The game state outlives the scene, which may be gone by the time a window's worker is done.
+    app().capture_jpeg(view(), std::move(captura), [&estado = estado(), puntos](bool) {
+        if (estado.resultadocapturado)
+            estado.resultadocapturado(puntos);
+    });
 }
 
 void Nivel::limpiarnivel()

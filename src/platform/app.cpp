@@ -232,7 +232,8 @@ ParseResult parse_command_line(const std::vector<std::string>& args, const std::
     return result;
 }
 
-App::App(AppOptions options) : options_(std::move(options)), clock_(options_.headless)
+App::App(AppOptions options)
+    : options_(std::move(options)), clock_(options_.headless), captures_(std::make_unique<JpegWriter>())
 {
     random_.reseed(options_.seed_given ? options_.seed : static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
 }
@@ -253,6 +254,7 @@ App::~App()
     leaderboard_.reset();
     services_.reset();
     stage_.reset();
+    captures_.reset(); // the pictures being written are finished while their encoder is still loaded
     renderer_.reset();
     audio_.reset();
     fonts::shutdown();
@@ -805,6 +807,8 @@ void App::step()
     }
     if (frame_log_)
         log_frame(update_ms, render_ms, present_ms);
+    // Headless frames wait here for the pictures captured during them; windows never wait for a worker.
+    captures_->deliver(!window_);
 }
 
 void App::log_frame(double update_ms, double render_ms, double present_ms)
@@ -901,14 +905,15 @@ void App::preload_pictures(const Group& group)
         renderer_->preload(group);
 }
 
-bool App::capture_jpeg(const Group& group, const std::filesystem::path& file, double scale, int quality)
+bool App::capture_jpeg(const Group& group, JpegCapture capture, std::function<void(bool)> written)
 {
     const std::uint64_t start = SDL_GetPerformanceCounter();
-    const bool ok = offscreen_renderer().save_jpeg(group, file, scale, quality);
+    SDL_Surface* pixels = offscreen_renderer().render_to_surface(group, capture.scale, false);
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.1f", ms_since(start));
-    log_line("Captura de " + file.filename().string() + ": " + ms + " ms");
-    return ok;
+    log_line("Captura de " + capture.file.filename().string() + ": " + ms + " ms");
+    captures_->write(pixels, std::move(capture), std::move(written));
+    return pixels != nullptr;
 }
 
 bool App::screenshot_png(const std::filesystem::path& file)

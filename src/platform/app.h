@@ -6,6 +6,7 @@
 #include "platform/focus.h"
 #include "platform/input.h"
 #include "platform/leaderboard.h"
+#include "platform/picture.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/services.h"
@@ -145,9 +146,13 @@ public:
     // In a window, has the pictures shown under `group` decoded on worker threads ahead of a capture or
     // of their first drawing (it does so by itself for the whole tree whenever a scene is built).
     void preload_pictures(const Group& group);
-    // Draws `group` alone at content resolution (times `scale`) into a JPEG file, logging how long it
-    // took. False on failure (logged).
-    bool capture_jpeg(const Group& group, const std::filesystem::path& file, double scale = 1.0, int quality = 90);
+    // Draws `group` alone at content resolution (times `capture.scale`) now, logging how long the drawing
+    // took, and writes it (and its scaled copy) on a worker thread. `written` runs at the end of a frame
+    // once the files are in place (false when one could not be written, logged): headless, at the end of
+    // the frame that captured (or of the next one, when captured between frames), so that a run stays
+    // deterministic; in a window, at the end of the first frame after the worker is done. False when
+    // nothing could be drawn (`written` then still runs, with false).
+    bool capture_jpeg(const Group& group, JpegCapture capture, std::function<void(bool written)> written = {});
     // Draws the whole frame into a PNG file at content resolution.
     bool screenshot_png(const std::filesystem::path& file);
     bool dump_json(const std::filesystem::path& file);
@@ -204,6 +209,7 @@ private:
     std::unique_ptr<LeaderboardService> leaderboard_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<JpegWriter> captures_; // the captured pictures still being written
     std::unique_ptr<ScriptPlayer> script_;
     std::function<void(LifecycleEvent)> lifecycle_;
     std::vector<std::pair<int, std::function<void(const InputEvent&, bool)>>> input_observers_;

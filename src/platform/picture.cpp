@@ -5,31 +5,105 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
 namespace platform {
 
-bool save_scaled_jpeg(const std::filesystem::path& source, const std::filesystem::path& target, int width, int height,
-                      int quality)
+namespace {
+
+// Writes the picture beside `file` and renames it over it. The reason of a failure, or empty.
+std::string write_jpeg(SDL_Surface* pixels, const std::filesystem::path& file, int quality)
 {
-    SDL_Surface* loaded = IMG_Load(source.c_str());
-    if (!loaded) {
-        log_line("Cannot read " + source.string() + ": " + IMG_GetError());
-        return false;
+    std::filesystem::path part = file;
+    part += ".part";
+    std::string error;
+    if (IMG_SaveJPG(pixels, part.c_str(), quality) != 0)
+        error = "Cannot write " + file.string() + ": " + IMG_GetError();
+    else if (std::rename(part.c_str(), file.c_str()) != 0)
+        error = "Cannot write " + file.string() + ": renaming " + part.filename().string() + " failed";
+    if (!error.empty())
+        std::remove(part.c_str());
+    return error;
+}
+
+std::vector<std::string> write_capture(SDL_Surface* pixels, const JpegCapture& capture)
+{
+    std::vector<std::string> errors;
+    if (std::string e = write_jpeg(pixels, capture.file, capture.quality); !e.empty())
+        errors.push_back(std::move(e));
+    if (!capture.copy_file.empty()) {
+        // Nearest pixels of the drawn picture, as a scaled blit picks them.
+        SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, capture.copy_width),
+                                                             std::max(1, capture.copy_height), 32, pixels->format->format);
+        std::string e;
+        if (!scaled || SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE) != 0 ||
+            SDL_BlitScaled(pixels, nullptr, scaled, nullptr) != 0)
+            e = "Cannot write " + capture.copy_file.string() + ": " + SDL_GetError();
+        else
+            e = write_jpeg(scaled, capture.copy_file, capture.quality);
+        if (!e.empty())
+            errors.push_back(std::move(e));
+        if (scaled)
+            SDL_FreeSurface(scaled);
     }
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
-                                                         SDL_PIXELFORMAT_RGBA32);
-    bool ok = scaled != nullptr;
-    if (ok) {
-        SDL_SetSurfaceBlendMode(loaded, SDL_BLENDMODE_NONE);
-        ok = SDL_BlitScaled(loaded, nullptr, scaled, nullptr) == 0;
+    SDL_FreeSurface(pixels);
+    return errors;
+}
+
+} // namespace
+
+JpegWriter::~JpegWriter()
+{
+    for (auto& job : jobs_)
+        job.errors.wait();
+}
+
+void JpegWriter::write(SDL_Surface* pixels, JpegCapture capture, std::function<void(bool)> written)
+{
+    std::promise<std::vector<std::string>> failed;
+    if (!pixels) {
+        failed.set_value({"Cannot capture " + capture.file.string()});
+        jobs_.push_back({failed.get_future().share(), std::move(written)});
+        return;
     }
-    if (ok)
-        ok = IMG_SaveJPG(scaled, target.c_str(), quality) == 0;
-    if (!ok)
-        log_line("Cannot write " + target.string() + ": " + std::string(IMG_GetError()));
-    if (scaled)
-        SDL_FreeSurface(scaled);
-    SDL_FreeSurface(loaded);
-    return ok;
+#ifdef __EMSCRIPTEN__
+    // No worker threads in the browser: the files are written now, and reported at the end of the frame.
+    failed.set_value(write_capture(pixels, capture));
+    jobs_.push_back({failed.get_future().share(), std::move(written)});
+#else
+    // After the capture before it, which may be writing the same files.
+    std::shared_future<std::vector<std::string>> previous;
+    if (!jobs_.empty())
+        previous = jobs_.back().errors;
+    auto errors = std::async(std::launch::async, [pixels, capture = std::move(capture), previous] {
+                      if (previous.valid())
+                          previous.wait();
+                      auto result = write_capture(pixels, capture);
+                      // SDL keeps an error message per thread; a thread SDL did not start has to free its own.
+                      SDL_TLSCleanup();
+                      return result;
+                  }).share();
+    jobs_.push_back({std::move(errors), std::move(written)});
+#endif
+}
+
+void JpegWriter::deliver(bool wait)
+{
+    while (!jobs_.empty()) {
+        Job& job = jobs_.front();
+        if (!wait && job.errors.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        const std::vector<std::string> errors = job.errors.get();
+        auto written = std::move(job.written);
+        jobs_.pop_front();
+        for (const auto& e : errors)
+            log_line(e);
+        if (written)
+            written(errors.empty());
+    }
 }
 
 } // namespace platform

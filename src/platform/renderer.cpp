@@ -878,18 +878,6 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
     return surface;
 }
 
-bool Renderer::save_jpeg(const DisplayObject& object, const std::filesystem::path& file, double scale, int quality)
-{
-    SDL_Surface* s = render_to_surface(object, scale, false);
-    if (!s)
-        return false;
-    const bool ok = IMG_SaveJPG(s, file.c_str(), quality) == 0;
-    if (!ok)
-        log_line("Cannot write " + file.string() + ": " + IMG_GetError());
-    SDL_FreeSurface(s);
-    return ok;
-}
-
 bool Renderer::save_png(const DisplayObject& root, const std::filesystem::path& file)
 {
     SDL_Surface* s = render_to_surface(root, 1.0, true);

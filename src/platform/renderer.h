@@ -40,7 +40,6 @@ public:
     void present();
     // Draws one object (with its on-screen transform) alone into a picture of content size times `scale`.
     SDL_Surface* render_to_surface(const DisplayObject& object, double scale, bool whole_frame);
-    bool save_jpeg(const DisplayObject& object, const std::filesystem::path& file, double scale, int quality);
     bool save_png(const DisplayObject& root, const std::filesystem::path& file);
 
     // Bytes of decoded pictures held now (width x height x 4 per texture).

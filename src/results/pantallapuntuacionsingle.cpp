@@ -2,7 +2,6 @@
 
 #include "platform/imagesize.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 #include "results/listaventana.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 
@@ -119,12 +118,14 @@ void capturarpantalla(core::Escena& escena)
     const auto mitad = carpetas.resolve(platform::Folder::Temporary, "pantallapuntos.jpg");
     if (!original || !mitad)
         return;
-    // The shared picture is the full capture read back at half the screen's size, as the level makes it.
-    if (!escena.app().capture_jpeg(escena.view(), *original, 1.0)) {
+    // The shared picture is the same capture at half the screen's size, as the level makes it.
+    platform::JpegCapture captura;
+    captura.file = *original;
+    captura.copy_file = *mitad;
+    captura.copy_width = static_cast<int>(escena.W() / 2);
+    captura.copy_height = static_cast<int>(escena.H() / 2);
+    if (!escena.app().capture_jpeg(escena.view(), std::move(captura)))
         platform::log_line("Result picture not captured");
-        return;
-    }
-    platform::save_scaled_jpeg(*original, *mitad, static_cast<int>(escena.W() / 2), static_cast<int>(escena.H() / 2));
 }
 
 // ---- What both windows share

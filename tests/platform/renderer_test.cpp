@@ -1,4 +1,5 @@
 #include "platform/app.h"
+#include "platform/imagesize.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
 
@@ -79,35 +80,80 @@ struct RendererTest : ::testing::Test {
     }
 };
 
-TEST_F(RendererTest, CapturesAGroupAsAJpegAtContentSizeTimesTheScale)
+// Red or blue, as a JPEG keeps them, at (x, y) of a picture file.
+char colour_at(const fs::path& file, int x, int y)
 {
-    scene("one", [](platform::Group& view) {
-        auto red = platform::Rect::create(&view, 960, 640);
-        red->set_anchor(0, 0);
-        red->fill = platform::Color::rgb(220, 20, 20);
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (!s)
+        return '?';
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* px = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch + x * 4;
+    const char c = px[0] > 180 && px[2] < 60 ? 'r' : px[2] > 180 && px[0] < 60 ? 'b' : '?';
+    SDL_FreeSurface(rgb);
+    SDL_FreeSurface(s);
+    return c;
+}
+
+TEST_F(RendererTest, CapturesAGroupAndItsScaledCopyWrittenByTheEndOfTheFrame)
+{
+    std::shared_ptr<platform::Rect> left;
+    scene("one", [&left](platform::Group& view) {
+        auto blue = platform::Rect::create(&view, 960, 640);
+        blue->set_anchor(0, 0);
+        blue->fill = platform::Color::rgb(20, 20, 220);
+        left = platform::Rect::create(&view, 480, 640);
+        left->set_anchor(0, 0);
+        left->fill = platform::Color::rgb(220, 20, 20);
     });
     app->scenes().go_to("one");
     app->step();
-    const fs::path full = root / "full.jpg", half = root / "half.jpg";
-    ASSERT_TRUE(app->capture_jpeg(app->scenes().current()->view(), full));
-    ASSERT_TRUE(app->capture_jpeg(app->scenes().current()->view(), half, 0.5));
+    const fs::path full = root / "full.jpg", copy = root / "copy.jpg", small = root / "small.jpg";
+    std::vector<std::string> written;
+    const auto note = [&written](std::string name) { return [&written, name](bool ok) { written.push_back(name + (ok ? " ok" : " failed")); }; };
+    platform::JpegCapture both;
+    both.file = full;
+    both.copy_file = copy;
+    both.copy_width = 480;
+    both.copy_height = 320;
+    ASSERT_TRUE(app->capture_jpeg(app->scenes().current()->view(), both, note("first")));
+    platform::JpegCapture scaled;
+    scaled.file = small;
+    scaled.scale = 0.5;
+    ASSERT_TRUE(app->capture_jpeg(app->scenes().current()->view(), scaled, note("small")));
+    // The same files again, from another picture: written after the first capture, so this one stays.
+    left->fill = platform::Color::rgb(20, 20, 220);
+    ASSERT_TRUE(app->capture_jpeg(app->scenes().current()->view(), both, note("second")));
+    EXPECT_TRUE(written.empty());
+    app->step(); // headless: the frame ends once the pictures are written
+    EXPECT_EQ(written, (std::vector<std::string>{"first ok", "small ok", "second ok"}));
     struct Case {
         fs::path file;
         int w, h;
+        char left;
     };
-    for (const Case& c : {Case{full, 960, 640}, Case{half, 480, 320}}) {
-        SDL_Surface* s = IMG_Load(c.file.c_str());
-        ASSERT_NE(s, nullptr) << c.file;
-        EXPECT_EQ(s->w, c.w);
-        EXPECT_EQ(s->h, c.h);
-        // The picture is the red rectangle, not an empty frame.
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        const auto* px = static_cast<const Uint8*>(rgb->pixels) + (c.h / 2) * rgb->pitch + (c.w / 2) * 4;
-        EXPECT_GT(px[0], 180);
-        EXPECT_LT(px[1], 60);
-        SDL_FreeSurface(rgb);
-        SDL_FreeSurface(s);
+    for (const Case& c : {Case{full, 960, 640, 'b'}, Case{copy, 480, 320, 'b'}, Case{small, 480, 320, 'r'}}) {
+        const auto size = platform::image_size(c.file);
+        ASSERT_TRUE(size) << c.file;
+        EXPECT_EQ(size->width, c.w) << c.file;
+        EXPECT_EQ(size->height, c.h) << c.file;
+        EXPECT_EQ(colour_at(c.file, c.w / 4, c.h / 2), c.left) << c.file;
+        EXPECT_EQ(colour_at(c.file, 3 * c.w / 4, c.h / 2), 'b') << c.file;
     }
+    EXPECT_FALSE(fs::exists(root / "full.jpg.part"));
+
+    // A file that cannot be written is reported, and still ends the capture (with false).
+    platform::LogCapture log;
+    platform::JpegCapture lost;
+    lost.file = root / "no" / "such" / "full.jpg";
+    lost.copy_file = copy;
+    lost.copy_width = 480;
+    lost.copy_height = 320;
+    left->fill = platform::Color::rgb(220, 20, 20);
+    ASSERT_TRUE(app->capture_jpeg(app->scenes().current()->view(), lost, note("lost")));
+    app->step();
+    EXPECT_EQ(written.back(), "lost failed");
+    EXPECT_EQ(log.count("Cannot write " + lost.file.string()), 1);
+    EXPECT_EQ(colour_at(copy, 120, 160), 'r'); // the copy did not depend on it
 }
 
 TEST_F(RendererTest, PicturesGoWithTheSceneThatShowedThem)
