@@ -734,8 +734,8 @@ void Nivel::mostrarresultado()
         if (!ventana)
             ventana = platform::Group::create();
         view().insert(ventana);
-        // The capture 750 ms later finds the scene's and the window's pictures decoded.
-        app().preload_pictures(view());
+        // The capture 750 ms later finds the scene's and the window's pictures decoded, and its target made.
+        app().prepare_capture(view());
         scheduler().timer(750, [this, puntos](const platform::TimerEvent&) { capturarresultado(puntos); });
     });
 }

@@ -795,6 +795,12 @@ void App::step()
         preloaded_builds_ = scenes_->builds();
         renderer_->preload(stage_->root()); // the scene's view, and what it puts in the layers beside it
     }
+    if (capture_scale_ && clock_.frames() > capture_asked_) {
+        renderer_->prepare_capture(*capture_scale_);
+        capture_scale_.reset();
+    }
+    // Headless frames wait here for the pictures captured during them; windows never wait for a worker.
+    captures_->deliver(!window_);
     const double update_ms = ms_since(counter);
     double render_ms = 0, present_ms = 0;
     if (window_ && !suspended_) {
@@ -807,8 +813,6 @@ void App::step()
     }
     if (frame_log_)
         log_frame(update_ms, render_ms, present_ms);
-    // Headless frames wait here for the pictures captured during them; windows never wait for a worker.
-    captures_->deliver(!window_);
 }
 
 void App::log_frame(double update_ms, double render_ms, double present_ms)
@@ -898,11 +902,14 @@ int App::run()
 }
 #endif
 
-void App::preload_pictures(const Group& group)
+void App::prepare_capture(const Group& group, double scale)
 {
     // Headless time runs far ahead of the workers: a capture decodes what it draws itself, side by side.
-    if (window_)
-        renderer_->preload(group);
+    if (!window_)
+        return;
+    renderer_->preload(group);
+    capture_scale_ = scale;
+    capture_asked_ = clock_.frames();
 }
 
 bool App::capture_jpeg(const Group& group, JpegCapture capture, std::function<void(bool)> written)

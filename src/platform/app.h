@@ -143,15 +143,16 @@ public:
     void on_frame_input(std::function<void()> fn) { frame_input_ = std::move(fn); }
     bool in_frame_work() const { return in_frame_; }
 
-    // In a window, has the pictures shown under `group` decoded on worker threads ahead of a capture or
-    // of their first drawing (it does so by itself for the whole tree whenever a scene is built).
-    void preload_pictures(const Group& group);
+    // In a window, gets ready to capture `group` (at content resolution times `scale`) within moments: the
+    // pictures it shows decoded on worker threads, and on the next frame what the capture draws into, so
+    // that neither lands on the capture's frame (nor on this one).
+    void prepare_capture(const Group& group, double scale = 1.0);
     // Draws `group` alone at content resolution (times `capture.scale`) now, logging how long the drawing
-    // took, and writes it (and its scaled copy) on a worker thread. `written` runs at the end of a frame
-    // once the files are in place (false when one could not be written, logged): headless, at the end of
-    // the frame that captured (or of the next one, when captured between frames), so that a run stays
-    // deterministic; in a window, at the end of the first frame after the worker is done. False when
-    // nothing could be drawn (`written` then still runs, with false).
+    // took, and writes it (and its scaled copy) on a worker thread. `written` runs after a frame's work,
+    // before its drawing, once the files are in place (false when one could not be written, logged):
+    // headless in the frame that captured (or the next one, when captured between frames), so that a run
+    // stays deterministic; in a window in the first frame after the worker is done. False when nothing
+    // could be drawn (`written` then still runs, with false).
     bool capture_jpeg(const Group& group, JpegCapture capture, std::function<void(bool written)> written = {});
     // Draws the whole frame into a PNG file at content resolution.
     bool screenshot_png(const std::filesystem::path& file);
@@ -235,6 +236,8 @@ private:
     int exit_code_ = 0;
     std::uint64_t last_counter_ = 0;
     std::uint64_t preloaded_builds_ = 0; // the scenes built whose pictures were asked for (windowed)
+    std::optional<double> capture_scale_; // a capture is coming: its target is made at the end of the next frame
+    std::uint64_t capture_asked_ = 0;     // the frame that asked for it
     std::unique_ptr<std::ofstream> frame_log_;
     // The handlers of SIGTERM and SIGINT before ours, given back when the app goes.
     bool signals_installed_ = false;

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -115,6 +116,49 @@ struct Renderer::Impl {
     std::optional<SDL_Rect> current_clip;   // as last set on the renderer
     bool clear_pending = false;             // the frame is not cleared yet
     std::unique_ptr<PictureDecoder> decoder; // pictures decoded ahead of their first drawing
+    // What a capture draws into, kept while captures keep their size (made ahead by prepare_capture), and
+    // the picture its pixels are read into next, already allocated so that the capture's frame does not
+    // wait for the memory.
+    struct Capture {
+        SDL_Texture* target = nullptr;
+        SDL_Surface* pixels = nullptr;
+        int w = 0, h = 0;
+    } capture;
+
+    // The output's own layout where it has one we draw quickly into: the pictures blit onto the capture as
+    // they do onto a frame (opaque ones copied, not converted).
+    Uint32 capture_format() const
+    {
+        Uint32 f = SDL_PIXELFORMAT_ARGB8888;
+        if (software && window)
+            f = SDL_GetWindowPixelFormat(window);
+        else if (offscreen)
+            f = offscreen->format->format;
+        return f == SDL_PIXELFORMAT_RGB888 ? f : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+    }
+
+    bool make_capture(int w, int h)
+    {
+        if (capture.w != w || capture.h != h)
+            drop_capture();
+        const Uint32 format = capture_format();
+        if (!capture.target)
+            capture.target = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!capture.pixels)
+            capture.pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+        capture.w = w;
+        capture.h = h;
+        return capture.target && capture.pixels;
+    }
+
+    void drop_capture()
+    {
+        if (capture.target)
+            SDL_DestroyTexture(capture.target);
+        if (capture.pixels)
+            SDL_FreeSurface(capture.pixels);
+        capture = {};
+    }
     // Has the decoder start on the pictures (with the sizes they are drawn at) not decoded or asked for yet.
     void request(const std::vector<std::pair<std::string, std::pair<int, int>>>& wanted);
 
@@ -787,6 +831,7 @@ Renderer::Renderer(SDL_Window* window, double content_width, double content_heig
 
 Renderer::~Renderer()
 {
+    impl_->drop_capture();
     impl_->clear_all();
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
@@ -827,6 +872,13 @@ void Renderer::present()
         SDL_RenderPresent(renderer_);
 }
 
+void Renderer::prepare_capture(double scale)
+{
+    if (renderer_)
+        impl_->make_capture(std::max(1, static_cast<int>(std::lround(impl_->content_w * scale))),
+                            std::max(1, static_cast<int>(std::lround(impl_->content_h * scale))));
+}
+
 SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double scale, bool whole_frame)
 {
     if (!renderer_)
@@ -834,11 +886,12 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
     ++impl_->frame;
     const int w = std::max(1, static_cast<int>(std::lround(impl_->content_w * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(impl_->content_h * scale)));
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!target) {
+    if (!impl_->make_capture(w, h)) {
         log_line(std::string("Cannot capture: ") + SDL_GetError());
+        impl_->drop_capture();
         return nullptr;
     }
+    SDL_Texture* target = impl_->capture.target;
     const Affine saved_view = impl_->view;
     const double saved_scale = impl_->pixel_scale;
     const int saved_w = impl_->out_w, saved_h = impl_->out_h;
@@ -850,8 +903,7 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
     impl_->out_w = w;
     impl_->out_h = h;
     impl_->set_clip(std::nullopt);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    impl_->clear_pending = true; // black, unless an opaque picture covers the whole of it
     const Affine parent = whole_frame || !object.parent() ? Affine{} : object.parent()->screen_transform();
     // The pictures this picture shows and nobody has decoded yet (headless, every one) are decoded side by
     // side rather than one after the other as they are drawn.
@@ -861,16 +913,17 @@ SDL_Surface* Renderer::render_to_surface(const DisplayObject& object, double sca
         impl_->request(wanted);
     }
     impl_->draw(object, parent, 1.0, std::nullopt);
+    impl_->clear_before(false); // nothing was drawn
     impl_->set_clip(std::nullopt);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
+    // The pixels go to the caller; the target stays for the next capture.
+    SDL_Surface* surface = std::exchange(impl_->capture.pixels, nullptr);
+    if (SDL_RenderReadPixels(renderer_, nullptr, surface->format->format, surface->pixels, surface->pitch) != 0) {
         log_line(std::string("Cannot read the picture: ") + SDL_GetError());
         SDL_FreeSurface(surface);
         surface = nullptr;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
     impl_->target = saved_target;
-    SDL_DestroyTexture(target);
     impl_->view = saved_view;
     impl_->pixel_scale = saved_scale;
     impl_->out_w = saved_w;
@@ -970,6 +1023,7 @@ void Renderer::release_unreferenced(const DisplayObject& root)
         }
     }
     impl_->evict(1); // texts drawn in the last frame stay
+    impl_->drop_capture(); // a scene that captures makes its own again
 }
 
 } // namespace platform

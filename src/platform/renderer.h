@@ -38,8 +38,12 @@ public:
     // draw_frame in two steps, timed apart by the frame log: the drawing, then showing it in the window.
     void render_frame(const DisplayObject& root);
     void present();
-    // Draws one object (with its on-screen transform) alone into a picture of content size times `scale`.
+    // Draws one object (with its on-screen transform) alone into a picture of content size times `scale`,
+    // owned by the caller, in the output's pixel layout where it has a 32-bit one (ARGB8888 otherwise).
     SDL_Surface* render_to_surface(const DisplayObject& object, double scale, bool whole_frame);
+    // Makes, ahead of a capture at content size times `scale`, what it draws and reads into (kept until
+    // the scene goes), so that the capture's frame only draws.
+    void prepare_capture(double scale);
     bool save_png(const DisplayObject& root, const std::filesystem::path& file);
 
     // Bytes of decoded pictures held now (width x height x 4 per texture).

@@ -94,66 +94,88 @@ char colour_at(const fs::path& file, int x, int y)
     return c;
 }
 
-TEST_F(RendererTest, CapturesAGroupAndItsScaledCopyWrittenByTheEndOfTheFrame)
+// Headless, and in a window of SDL's dummy video driver (software renderer, the window's pixel layout).
+TEST_F(RendererTest, CapturesAGroupAndItsScaledCopyOnAWorker)
 {
-    std::shared_ptr<platform::Rect> left;
-    scene("one", [&left](platform::Group& view) {
-        auto blue = platform::Rect::create(&view, 960, 640);
-        blue->set_anchor(0, 0);
-        blue->fill = platform::Color::rgb(20, 20, 220);
-        left = platform::Rect::create(&view, 480, 640);
-        left->set_anchor(0, 0);
-        left->fill = platform::Color::rgb(220, 20, 20);
-    });
-    app->scenes().go_to("one");
-    app->step();
-    const fs::path full = root / "full.jpg", copy = root / "copy.jpg", small = root / "small.jpg";
-    std::vector<std::string> written;
-    const auto note = [&written](std::string name) { return [&written, name](bool ok) { written.push_back(name + (ok ? " ok" : " failed")); }; };
-    platform::JpegCapture both;
-    both.file = full;
-    both.copy_file = copy;
-    both.copy_width = 480;
-    both.copy_height = 320;
-    ASSERT_TRUE(app->capture_jpeg(app->scenes().current()->view(), both, note("first")));
-    platform::JpegCapture scaled;
-    scaled.file = small;
-    scaled.scale = 0.5;
-    ASSERT_TRUE(app->capture_jpeg(app->scenes().current()->view(), scaled, note("small")));
-    // The same files again, from another picture: written after the first capture, so this one stays.
-    left->fill = platform::Color::rgb(20, 20, 220);
-    ASSERT_TRUE(app->capture_jpeg(app->scenes().current()->view(), both, note("second")));
-    EXPECT_TRUE(written.empty());
-    app->step(); // headless: the frame ends once the pictures are written
-    EXPECT_EQ(written, (std::vector<std::string>{"first ok", "small ok", "second ok"}));
-    struct Case {
-        fs::path file;
-        int w, h;
-        char left;
-    };
-    for (const Case& c : {Case{full, 960, 640, 'b'}, Case{copy, 480, 320, 'b'}, Case{small, 480, 320, 'r'}}) {
-        const auto size = platform::image_size(c.file);
-        ASSERT_TRUE(size) << c.file;
-        EXPECT_EQ(size->width, c.w) << c.file;
-        EXPECT_EQ(size->height, c.h) << c.file;
-        EXPECT_EQ(colour_at(c.file, c.w / 4, c.h / 2), c.left) << c.file;
-        EXPECT_EQ(colour_at(c.file, 3 * c.w / 4, c.h / 2), 'b') << c.file;
-    }
-    EXPECT_FALSE(fs::exists(root / "full.jpg.part"));
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window" : "headless");
+        if (window) {
+            platform::AppOptions o = app->options();
+            o.headless = false;
+            o.renderer = platform::RendererChoice::Software;
+            app = std::make_unique<platform::App>(o);
+            if (!app->init())
+                GTEST_SKIP() << "no video driver for a window";
+        }
+        std::shared_ptr<platform::Rect> left;
+        scene("one", [&left](platform::Group& view) {
+            auto blue = platform::Rect::create(&view, 960, 640);
+            blue->set_anchor(0, 0);
+            blue->fill = platform::Color::rgb(20, 20, 220);
+            left = platform::Rect::create(&view, 480, 640);
+            left->set_anchor(0, 0);
+            left->fill = platform::Color::rgb(220, 20, 20);
+        });
+        app->scenes().go_to("one");
+        app->step();
+        const platform::Group& view = app->scenes().current()->view();
+        app->prepare_capture(view);
+        app->step();
+        std::vector<std::string> written;
+        const auto note = [&written](std::string name) {
+            return [&written, name](bool ok) { written.push_back(name + (ok ? " ok" : " failed")); };
+        };
+        // Headless, the next frame ends once the pictures are written; a window never waits for them.
+        const auto finish = [&](std::size_t count) {
+            app->step();
+            for (int i = 0; window && written.size() < count && i < 500; ++i) {
+                SDL_Delay(2);
+                app->step();
+            }
+        };
+        const fs::path full = root / "full.jpg", copy = root / "copy.jpg", small = root / "small.jpg";
+        platform::JpegCapture both;
+        both.file = full;
+        both.copy_file = copy;
+        both.copy_width = 480;
+        both.copy_height = 320;
+        ASSERT_TRUE(app->capture_jpeg(view, both, note("first")));
+        platform::JpegCapture scaled;
+        scaled.file = small;
+        scaled.scale = 0.5;
+        ASSERT_TRUE(app->capture_jpeg(view, scaled, note("small")));
+        // The same files again, from another picture: written after the first capture, so this one stays.
+        left->fill = platform::Color::rgb(20, 20, 220);
+        ASSERT_TRUE(app->capture_jpeg(view, both, note("second")));
+        EXPECT_TRUE(written.empty());
+        finish(3);
+        EXPECT_EQ(written, (std::vector<std::string>{"first ok", "small ok", "second ok"}));
+        struct Case {
+            fs::path file;
+            int w, h;
+            char left;
+        };
+        for (const Case& c : {Case{full, 960, 640, 'b'}, Case{copy, 480, 320, 'b'}, Case{small, 480, 320, 'r'}}) {
+            const auto size = platform::image_size(c.file);
+            ASSERT_TRUE(size) << c.file;
+            EXPECT_EQ(size->width, c.w) << c.file;
+            EXPECT_EQ(size->height, c.h) << c.file;
+            EXPECT_EQ(colour_at(c.file, c.w / 4, c.h / 2), c.left) << c.file;
+            EXPECT_EQ(colour_at(c.file, 3 * c.w / 4, c.h / 2), 'b') << c.file;
+        }
+        EXPECT_FALSE(fs::exists(root / "full.jpg.part"));
 
-    // A file that cannot be written is reported, and still ends the capture (with false).
-    platform::LogCapture log;
-    platform::JpegCapture lost;
-    lost.file = root / "no" / "such" / "full.jpg";
-    lost.copy_file = copy;
-    lost.copy_width = 480;
-    lost.copy_height = 320;
-    left->fill = platform::Color::rgb(220, 20, 20);
-    ASSERT_TRUE(app->capture_jpeg(app->scenes().current()->view(), lost, note("lost")));
-    app->step();
-    EXPECT_EQ(written.back(), "lost failed");
-    EXPECT_EQ(log.count("Cannot write " + lost.file.string()), 1);
-    EXPECT_EQ(colour_at(copy, 120, 160), 'r'); // the copy did not depend on it
+        // A file that cannot be written is reported, and still ends the capture (with false).
+        platform::LogCapture log;
+        platform::JpegCapture lost = both;
+        lost.file = root / "no" / "such" / "full.jpg";
+        left->fill = platform::Color::rgb(220, 20, 20);
+        ASSERT_TRUE(app->capture_jpeg(view, lost, note("lost")));
+        finish(4);
+        EXPECT_EQ(written.back(), "lost failed");
+        EXPECT_EQ(log.count("Cannot write " + lost.file.string()), 1);
+        EXPECT_EQ(colour_at(copy, 120, 160), 'r'); // the copy did not depend on it
+    }
 }
 
 TEST_F(RendererTest, PicturesGoWithTheSceneThatShowedThem)
