@@ -163,6 +163,11 @@ void Nivel::create()
     salirb->set_position(ancho / 2, alto / 2 + 0.75 * salirb->height);
     salirb->on_release = [this](platform::Button&) { salir(); };
     view().insert(menu_->grupo());
+    // Headless frames are not drawn: the pictures the result capture will draw are decoded in the
+    // background while the round is played (a window has them decoded as the scene is built), and not
+    // on the level's first frame.
+    if (app().headless())
+        scheduler().timer(1000, [this](const platform::TimerEvent&) { app().preload_pictures(view()); });
 }
 
 void Nivel::show()

@@ -902,12 +902,14 @@ int App::run()
 }
 #endif
 
+void App::preload_pictures(const Group& group)
+{
+    offscreen_renderer().preload(group);
+}
+
 void App::prepare_capture(const Group& group, double scale)
 {
-    // Headless time runs far ahead of the workers: a capture decodes what it draws itself, side by side.
-    if (!window_)
-        return;
-    renderer_->preload(group);
+    preload_pictures(group);
     capture_scale_ = scale;
     capture_asked_ = clock_.frames();
 }

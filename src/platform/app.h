@@ -143,8 +143,12 @@ public:
     void on_frame_input(std::function<void()> fn) { frame_input_ = std::move(fn); }
     bool in_frame_work() const { return in_frame_; }
 
-    // In a window, gets ready to capture `group` (at content resolution times `scale`) within moments: the
-    // pictures it shows decoded on worker threads, and on the next frame what the capture draws into, so
+    // Has the pictures shown under `group` decoded on worker threads ahead of their drawing. A window
+    // does so by itself for every scene built; headless frames are not drawn, so there it is worth it
+    // only for what a capture will draw.
+    void preload_pictures(const Group& group);
+    // Gets ready to capture `group` (at content resolution times `scale`) within moments: the pictures it
+    // shows decoded on worker threads and, on the next frame, what the capture draws into, so
     // that neither lands on the capture's frame (nor on this one).
     void prepare_capture(const Group& group, double scale = 1.0);
     // Draws `group` alone at content resolution (times `capture.scale`) now, logging how long the drawing

@@ -990,9 +990,12 @@ void Renderer::preload(const DisplayObject& root)
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         impl_->set_view(w, h);
     }
+    // Headless, nothing is drawn but captures: only what the tree shows now, not every sprite frame and
+    // pressed button it may show later.
+    const bool shown_now = !impl_->window;
     std::vector<std::pair<std::string, std::pair<int, int>>> wanted;
     wanted_pictures(root, root.parent() ? root.parent()->screen_transform() : Affine{}, impl_->view, impl_->out_w,
-                    impl_->out_h, false, wanted);
+                    impl_->out_h, shown_now, wanted);
     impl_->request(wanted);
 }
 

@@ -54,6 +54,7 @@ public:
     // Starts decoding, on worker threads, the pictures the visible objects under `root` show (on the
     // output or not yet), and their copies fitted to the sizes they are drawn at; drawing one waits for it
     // if needed. Called when a scene has been built, so that its first frames do not stall on decoding.
+    // Headless (only captures draw), just the pictures the tree shows now.
     void preload(const DisplayObject& root);
     // Frees every picture that no object of the tree under `root` shows (after a scene is released).
     void release_unreferenced(const DisplayObject& root);
