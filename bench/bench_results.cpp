@@ -2,11 +2,17 @@
 // a single window over a full ranking of 25 (read the file, rank, draw 26 rows, rewrite the file through
 // its temporary sibling) and a tour window at the last of ten screens over 25 stored tours (read both
 // tour files, draw the table and the rank line, store the tour, rewrite the tour in progress).
+// Then the result capture 750 ms later, headless as a replay check or `--quit-after-result` meets it:
+// a screen played to its end by the built-in player, and the one frame that captures, whose wall time
+// holds the drawing and (headless frames wait for it) the writing of both pictures.
 #include "core/escena.h"
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/xml.h"
+#include "levels/autoplay.h"
+#include "levels/jugar.h"
 #include "platform/app.h"
+#include "platform/log.h"
 #include "results/ficheropuntuaciones.h"
 #include "results/pantallapuntuacionsingle.h"
 
@@ -14,10 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <time.h>
 
 namespace fs = std::filesystem;
 
@@ -88,9 +96,78 @@ void VentanaTourLastScreen(benchmark::State& state)
     }
 }
 
+double cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The ms of the capture's own log line ("Captura de FILE: N ms"): its drawing, on the frame's thread.
+double logged_ms(const std::string& log)
+{
+    const std::string mark = "Captura de pantallapuntos_original.jpg: ";
+    const auto at = log.rfind(mark);
+    if (at == std::string::npos)
+        std::abort();
+    return std::stod(log.substr(at + mark.size()));
+}
+
+void ResultCapture(benchmark::State& state, const std::string& pantalla)
+{
+    // The pictures go to the run's own folder: the system's temporary folder is taken once, before the first.
+    static const fs::path base = fs::temp_directory_path();
+    double dibujo = 0, cpu = 0;
+    for (auto _ : state) {
+        platform::LogCapture log;
+        std::string pattern = (base / "tarvexa-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        const fs::path carpeta = pattern;
+        setenv("TMPDIR", carpeta.c_str(), 1);
+        auto app = bench_support::iniciar(bench_support::opciones(carpeta));
+        {
+            core::GameState estado;
+            tarvexa::registrarescenas(*app, estado);
+            bool capturado = false;
+            estado.resultadocapturado = [&](long long) { capturado = true; };
+            auto jugador = levels::instalarautojugador(*app, {0.8, 1});
+            core::arrancar(*app, estado, [&] {
+                if (auto i = levels::buscarpantalla(estado, pantalla))
+                    levels::jugarpantalla(*app, estado, *i);
+                else
+                    std::abort();
+            });
+            double pared = 0, hilo = 0;
+            while (!capturado && app->clock().now_ms() < 180000) {
+                const auto t = std::chrono::steady_clock::now();
+                const double c = cpu_seconds();
+                app->step();
+                pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+                hilo = cpu_seconds() - c;
+            }
+            if (!capturado)
+                std::abort();
+            state.SetIterationTime(pared);
+            dibujo += logged_ms(log.text());
+            cpu += hilo;
+            jugador.reset();
+        }
+        bench_support::cerrar(app, carpeta);
+    }
+    const double n = static_cast<double>(state.iterations());
+    // The capture's drawing alone, as its log line tells it.
+    state.counters["draw_ms"] = dibujo / n;
+    // The frame's own CPU time: the drawing, without the writing a worker does meanwhile.
+    state.counters["frame_cpu_ms"] = 1000 * cpu / n;
+    state.SetLabel("headless, the frame that captures, drawing and both pictures written");
+}
+
 } // namespace
 
 BENCHMARK(VentanaSingleFullRanking)->Unit(benchmark::kMillisecond);
 BENCHMARK(VentanaTourLastScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ResultCapture, bolas, std::string("bolas"))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(ResultCapture, patos, std::string("patos"))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK_MAIN();
