@@ -148,8 +148,8 @@ public:
     // only for what a capture will draw.
     void preload_pictures(const Group& group);
     // Gets ready to capture `group` (at content resolution times `scale`) within moments: the pictures it
-    // shows decoded on worker threads and, on the next frame, what the capture draws into, so
-    // that neither lands on the capture's frame (nor on this one).
+    // shows decoded on worker threads and, during the next frame, what the capture draws into, so that
+    // neither lands on the capture's frame (nor on this one).
     void prepare_capture(const Group& group, double scale = 1.0);
     // Draws `group` alone at content resolution (times `capture.scale`) now, logging how long the drawing
     // took, and writes it (and its scaled copy) on a worker thread. `written` runs after a frame's work,
@@ -240,7 +240,7 @@ private:
     int exit_code_ = 0;
     std::uint64_t last_counter_ = 0;
     std::uint64_t preloaded_builds_ = 0; // the scenes built whose pictures were asked for (windowed)
-    std::optional<double> capture_scale_; // a capture is coming: its target is made at the end of the next frame
+    std::optional<double> capture_scale_; // a capture is coming: its target is made during the next frame
     std::uint64_t capture_asked_ = 0;     // the frame that asked for it
     std::unique_ptr<std::ofstream> frame_log_;
     // The handlers of SIGTERM and SIGINT before ours, given back when the app goes.

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -23,7 +25,7 @@ std::string write_jpeg(SDL_Surface* pixels, const std::filesystem::path& file, i
     if (IMG_SaveJPG(pixels, part.c_str(), quality) != 0)
         error = "Cannot write " + file.string() + ": " + IMG_GetError();
     else if (std::rename(part.c_str(), file.c_str()) != 0)
-        error = "Cannot write " + file.string() + ": renaming " + part.filename().string() + " failed";
+        error = "Cannot write " + file.string() + ": renaming " + part.filename().string() + ": " + std::strerror(errno);
     if (!error.empty())
         std::remove(part.c_str());
     return error;

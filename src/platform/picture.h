@@ -39,7 +39,6 @@ public:
     // Runs `written` for the captures finished by now, in the order they were made; with `wait`, waits
     // for all of them first.
     void deliver(bool wait);
-    bool idle() const { return jobs_.empty(); }
 
 private:
     struct Job {
