@@ -100,6 +100,9 @@ TEST_F(RendererTest, CapturesAGroupAndItsScaledCopyOnAWorker)
     for (const bool window : {false, true}) {
         SCOPED_TRACE(window ? "window" : "headless");
         if (window) {
+#ifdef __EMSCRIPTEN__
+            GTEST_SKIP() << "the browser build's suite runs under node, which has no page for a window";
+#endif
             platform::AppOptions o = app->options();
             o.headless = false;
             o.renderer = platform::RendererChoice::Software;
