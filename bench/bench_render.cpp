@@ -1,7 +1,9 @@
 // The software renderer's time for one frame of every screen in play, at 960 x 640 and 1920 x 1080: the
 // game is laid out for that size, the built-in player plays the screen for 12 s (targets struck, falling
-// and flying, floating texts, bullet holes), then that frame is drawn again and again, as the window does
-// 60 times a second. A tenth of the budget of 60 Hz (16.7 ms) is the aim at 960 x 640.
+// and flying, floating texts, bullet holes), then that frame is drawn whole again and again (RenderScreen).
+// RenderPlay draws frames of play one after the other as the window does, 60 times a second, where what
+// stays the same is drawn from the kept picture. A tenth of the budget of 60 Hz (16.7 ms) is the aim at
+// 960 x 640.
 #include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -43,11 +46,51 @@ void RenderScreen(benchmark::State& state, const std::string& pantalla)
         app->step();
     {
         platform::Renderer renderer(nullptr, w, h, [&](const std::string& n) { return app->resource_path(n); });
+        renderer.reuse_frames(false); // the same frame again and again: all of it would be kept
         renderer.draw_frame(app->stage().root()); // pictures decoded once, as in play
         renderer.draw_frame(app->stage().root());
         for (auto _ : state)
             renderer.draw_frame(app->stage().root());
         state.counters["texture_mb"] = static_cast<double>(renderer.texture_memory()) / (1024.0 * 1024.0);
+    }
+    jugador.reset();
+    bench_support::cerrar(app, documentos);
+}
+
+// Frames of play, each drawn once as the window does: the game steps between them (not timed), so the
+// renderer meets what changes from one frame to the next. From 3 s into the level, for as long as the
+// benchmark runs.
+void RenderPlay(benchmark::State& state, const std::string& pantalla)
+{
+    platform::LogCapture quiet;
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const auto documentos = bench_support::carpetanueva();
+    auto o = bench_support::opciones(documentos);
+    o.width = w;
+    o.height = h;
+    auto app = bench_support::iniciar(o);
+    core::GameState estado;
+    tarvexa::registrarescenas(*app, estado);
+    auto jugador = levels::instalarautojugador(*app, {0.8, 1});
+    core::arrancar(*app, estado, [&] {
+        if (auto i = levels::buscarpantalla(estado, pantalla))
+            levels::jugarpantalla(*app, estado, *i);
+        else
+            std::abort();
+    });
+    {
+        platform::Renderer renderer(nullptr, w, h, [&](const std::string& n) { return app->resource_path(n); });
+        renderer.reuse_frames(std::getenv("TARVEXA_WHOLE_FRAMES") == nullptr);
+        for (int i = 0; i < 60 * 4; ++i) { // the fade in, then 3 s of play
+            app->step();
+            renderer.draw_frame(app->stage().root());
+        }
+        for (auto _ : state) {
+            app->step();
+            const auto start = std::chrono::steady_clock::now();
+            renderer.draw_frame(app->stage().root());
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
     }
     jugador.reset();
     bench_support::cerrar(app, documentos);
@@ -70,4 +113,20 @@ BENCHMARK_CAPTURE(RenderScreen, latas, std::string("Flying Cans"))->Apply(sizes)
 BENCHMARK_CAPTURE(RenderScreen, latas_platos, std::string("Cans and Clay"))->Apply(sizes);
 BENCHMARK_CAPTURE(RenderScreen, pajaros, std::string("Flying Birds"))->Apply(sizes);
 BENCHMARK_CAPTURE(RenderScreen, aguilas, std::string("Eagles in the Forest"))->Apply(sizes);
+
+// Frames of play: 20 s at most (1200 frames) of each screen.
+void play_sizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({960, 640})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
+}
+BENCHMARK_CAPTURE(RenderPlay, bolas, std::string("Fixed Balls"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlay, bolas_moviles, std::string("Balls in Motion"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlay, bolas_locas, std::string("Crazy Balls"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlay, patos, std::string("Classic Ducks"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlay, patos_locos, std::string("Crazy Ducks"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlay, platos, std::string("Clay Shooting"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlay, latas, std::string("Flying Cans"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlay, latas_platos, std::string("Cans and Clay"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlay, pajaros, std::string("Flying Birds"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlay, aguilas, std::string("Eagles in the Forest"))->Apply(play_sizes);
 BENCHMARK_MAIN();

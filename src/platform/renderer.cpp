@@ -1,6 +1,7 @@
 #include "platform/renderer.h"
 
 #include "platform/fonts.h"
+#include "platform/frame_cache.h"
 #include "platform/log.h"
 #include "platform/picture_decoder.h"
 #include "platform/software_pictures.h"
@@ -62,22 +63,6 @@ constexpr long long fitted_unused_frames = 60;
 // (the guns) would take megabytes per angle and are still filled as they are drawn.
 constexpr std::size_t turned_per_picture = 64;
 constexpr int turned_largest_area = 256 * 256; // pixels of a turned copy's box
-
-void destroy(CachedTexture& entry)
-{
-    for (auto& f : entry.fitted)
-        SDL_DestroyTexture(f.texture);
-    entry.fitted.clear();
-    for (auto& t : entry.turned)
-        SDL_DestroyTexture(t.texture);
-    entry.turned.clear();
-    if (entry.texture)
-        SDL_DestroyTexture(entry.texture);
-    entry.texture = nullptr;
-    if (entry.source)
-        SDL_FreeSurface(entry.source);
-    entry.source = nullptr;
-}
 
 std::size_t bytes(const CachedTexture& entry)
 {
@@ -159,6 +144,72 @@ struct Renderer::Impl {
             SDL_FreeSurface(capture.pixels);
         capture = {};
     }
+
+    // Software frames in a window or headless: the drawing calls are recorded, and what stays the same is
+    // drawn from a kept picture of it (see frame_cache.h).
+    software::FrameCache frames;
+    bool reuse_frames = true;
+    bool recording = false;              // the calls go to `frames`, drawn once the whole tree is walked
+    std::vector<SDL_Texture*> doomed;    // textures dropped while recording, destroyed once it is drawn
+    Uint32 output_format = SDL_PIXELFORMAT_ARGB8888;
+
+    // Destroys a texture, later if the frame being recorded may draw from it.
+    void drop(SDL_Texture* texture)
+    {
+        if (!texture)
+            return;
+        frames.forget(texture);
+        if (recording)
+            doomed.push_back(texture);
+        else
+            SDL_DestroyTexture(texture);
+    }
+
+    void destroy(CachedTexture& entry)
+    {
+        for (auto& f : entry.fitted)
+            drop(f.texture);
+        entry.fitted.clear();
+        for (auto& t : entry.turned)
+            drop(t.texture);
+        entry.turned.clear();
+        drop(entry.texture);
+        entry.texture = nullptr;
+        if (entry.source)
+            SDL_FreeSurface(entry.source);
+        entry.source = nullptr;
+    }
+
+    // A texture copied to `to`, with the blending and tint given.
+    void copy(SDL_Texture* texture, const SDL_Rect* from, const SDL_Rect& to, SDL_BlendMode blend, SDL_Color mod)
+    {
+        if (recording) {
+            frames.next().copy(texture, from, to, blend, mod, current_clip);
+            return;
+        }
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
+        SDL_SetTextureAlphaMod(texture, mod.a);
+        SDL_RenderCopy(renderer, texture, from, &to);
+        if (blend != SDL_BLENDMODE_BLEND)
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+
+    void geometry(SDL_Texture* texture, const SDL_Vertex* v, int vertex_count, const int* indices, int index_count)
+    {
+        if (recording) {
+            SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+            SDL_Color mod{255, 255, 255, 255};
+            if (texture) {
+                SDL_GetTextureBlendMode(texture, &blend);
+                SDL_GetTextureColorMod(texture, &mod.r, &mod.g, &mod.b);
+                SDL_GetTextureAlphaMod(texture, &mod.a);
+            }
+            frames.next().geometry(texture, blend, mod, v, vertex_count, indices, index_count, current_clip);
+            return;
+        }
+        SDL_RenderGeometry(renderer, texture, v, vertex_count, indices, index_count);
+    }
     // Has the decoder start on the pictures (with the sizes they are drawn at) not decoded or asked for yet.
     void request(const std::vector<std::pair<std::string, std::pair<int, int>>>& wanted);
 
@@ -200,9 +251,7 @@ struct Renderer::Impl {
             std::lround(down.y - o.y) != h)
             return false;
         const SDL_Rect to{static_cast<int>(std::lround(o.x)), static_cast<int>(std::lround(o.y)), w, h};
-        SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(texture, color.a);
-        SDL_RenderCopy(renderer, texture, nullptr, &to);
+        copy(texture, nullptr, to, SDL_BLENDMODE_BLEND, color);
         return true;
     }
 
@@ -328,7 +377,7 @@ struct Renderer::Impl {
         if (entry.fitted.size() >= fitted_per_picture) {
             auto oldest = std::min_element(entry.fitted.begin(), entry.fitted.end(),
                                            [](const Fitted& l, const Fitted& r) { return l.last_used < r.last_used; });
-            SDL_DestroyTexture(oldest->texture);
+            drop(oldest->texture);
             entry.fitted.erase(oldest);
         }
         entry.fitted.push_back({texture, width, height, frame, std::move(spans)});
@@ -355,7 +404,7 @@ struct Renderer::Impl {
         if (entry.turned.size() >= turned_per_picture) {
             auto oldest = std::min_element(entry.turned.begin(), entry.turned.end(),
                                            [](const TurnedCopy& l, const TurnedCopy& r) { return l.last_used < r.last_used; });
-            SDL_DestroyTexture(oldest->texture);
+            drop(oldest->texture);
             entry.turned.erase(oldest);
         }
         entry.turned.push_back({made.texture, from_w, from_h, step, made.width, made.height, frame});
@@ -364,10 +413,11 @@ struct Renderer::Impl {
 
     // Blits `texture` 1:1 with its top-left corner at `to`, only where it has ink when spans are known;
     // the opaque parts of a picture drawn fully opaque are copied.
-    void blit(SDL_Texture* texture, const std::vector<software::Span>& spans, const SDL_Rect& to, Uint8 alpha)
+    void blit(SDL_Texture* texture, const std::vector<software::Span>& spans, const SDL_Rect& to, SDL_Color color,
+              SDL_BlendMode blend)
     {
         if (spans.empty()) {
-            SDL_RenderCopy(renderer, texture, nullptr, &to);
+            copy(texture, nullptr, to, blend, color);
             return;
         }
         for (const auto& span : spans) {
@@ -375,12 +425,7 @@ struct Renderer::Impl {
             if (r.w <= 0)
                 continue;
             const SDL_Rect part{to.x + r.x, to.y + r.y, r.w, r.h};
-            const bool copy = span.opaque && alpha == 255;
-            if (copy)
-                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-            SDL_RenderCopy(renderer, texture, &r, &part);
-            if (copy)
-                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            copy(texture, &r, part, span.opaque && color.a == 255 ? SDL_BLENDMODE_NONE : blend, color);
         }
     }
 
@@ -390,8 +435,15 @@ struct Renderer::Impl {
         if (!clear_pending)
             return;
         clear_pending = false;
-        if (covers_output)
+        if (covers_output) {
+            if (recording)
+                frames.next().mark_base();
             return;
+        }
+        if (recording) {
+            frames.next().clear();
+            return;
+        }
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
     }
@@ -433,14 +485,13 @@ struct Renderer::Impl {
             // An opaque picture drawn fully opaque is copied: blending one without an alpha channel takes
             // SDL's slowest blitter.
             const bool opaque = entry->format == SDL_PIXELFORMAT_RGB888 && color.a == 255;
+            const SDL_BlendMode blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
             if (entry->format == SDL_PIXELFORMAT_RGB888)
-                SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureBlendMode(texture, blend);
             if (upright && tw == width && th == height) {
                 const SDL_Rect to{static_cast<int>(std::floor(o.x + 1e-6)), static_cast<int>(std::floor(o.y + 1e-6)), width, height};
                 clear_before(opaque && covers_output(to));
-                SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-                SDL_SetTextureAlphaMod(texture, color.a);
-                blit(texture, *spans, to, color.a);
+                blit(texture, *spans, to, color, blend);
                 return;
             }
             clear_before(false);
@@ -456,9 +507,7 @@ struct Renderer::Impl {
                     const double cx = (o.x + far.x) / 2, cy = (o.y + far.y) / 2;
                     const SDL_Rect to{static_cast<int>(std::lround(cx - t->width / 2.0)),
                                       static_cast<int>(std::lround(cy - t->height / 2.0)), t->width, t->height};
-                    SDL_SetTextureColorMod(t->texture, color.r, color.g, color.b);
-                    SDL_SetTextureAlphaMod(t->texture, color.a);
-                    SDL_RenderCopy(renderer, t->texture, nullptr, &to);
+                    copy(t->texture, nullptr, to, SDL_BLENDMODE_BLEND, color);
                     return;
                 }
             quad(m, box, texture, color); // flipped, stretched or big: the triangle filler samples the fitted copy
@@ -532,7 +581,7 @@ struct Renderer::Impl {
         for (int i = 0; i < 4; ++i)
             v[i] = SDL_Vertex{out(m, corners[i]), color, uv[i]};
         const int indices[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(renderer, texture, v, 4, indices, 6);
+        geometry(texture, v, 4, indices, 6);
     }
 
     void polygon_fan(const Affine& m, const std::vector<Point>& points, SDL_Color color)
@@ -549,7 +598,7 @@ struct Renderer::Impl {
             idx.push_back(static_cast<int>(i));
             idx.push_back(static_cast<int>(i + 1));
         }
-        SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        geometry(nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
     }
 
     void thick_polyline(const Affine& m, const std::vector<Point>& points, double width, SDL_Color color, bool closed)
@@ -588,6 +637,8 @@ struct Renderer::Impl {
     void set_clip(const std::optional<SDL_Rect>& clip)
     {
         current_clip = clip;
+        if (recording)
+            return;
         if (clip)
             SDL_RenderSetClipRect(renderer, &*clip);
         else
@@ -631,6 +682,8 @@ struct Renderer::Impl {
             return;
         }
         set_clip(clip);
+        if (recording)
+            frames.next().begin(&o);
         if (auto* image = display_cast<Image>(&o)) {
             picture(m, image->local_bounds(), image->file, to_sdl(image->tint, alpha));
         } else if (auto* button = display_cast<Button>(&o)) {
@@ -720,7 +773,7 @@ struct Renderer::Impl {
         auto old = [&](auto& copy) {
             const bool unused = frame - copy.last_used > fitted_unused_frames;
             if (unused)
-                SDL_DestroyTexture(copy.texture);
+                drop(copy.texture);
             return unused;
         };
         for (auto& [name, entry] : images) {
@@ -827,12 +880,19 @@ Renderer::Renderer(SDL_Window* window, double content_width, double content_heig
         impl_->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
     impl_->decoder = std::make_unique<PictureDecoder>(impl_->software);
+    if (impl_->offscreen)
+        impl_->output_format = impl_->offscreen->format->format;
+    else if (window)
+        impl_->output_format = SDL_GetWindowPixelFormat(window);
+    if (impl_->output_format == SDL_PIXELFORMAT_UNKNOWN)
+        impl_->reuse_frames = false;
 }
 
 Renderer::~Renderer()
 {
     impl_->drop_capture();
     impl_->clear_all();
+    impl_->frames.reset();
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
     if (impl_->offscreen)
@@ -857,13 +917,53 @@ void Renderer::render_frame(const DisplayObject& root)
     impl_->target = nullptr;
     impl_->set_clip(std::nullopt);
     impl_->clear_pending = true;
-    impl_->draw(root, Affine{}, 1.0, std::nullopt);
-    impl_->clear_before(false); // nothing was drawn
+    if (impl_->software && impl_->reuse_frames) {
+        impl_->frames.next().start(w, h);
+        impl_->recording = true;
+        impl_->draw(root, Affine{}, 1.0, std::nullopt);
+        impl_->clear_before(false); // nothing was drawn
+        impl_->recording = false;
+        impl_->current_clip.reset();
+        impl_->frames.draw(renderer_, impl_->output_format);
+        for (SDL_Texture* t : impl_->doomed)
+            SDL_DestroyTexture(t);
+        impl_->doomed.clear();
+    } else {
+        impl_->draw(root, Affine{}, 1.0, std::nullopt);
+        impl_->clear_before(false); // nothing was drawn
+    }
     impl_->set_clip(std::nullopt);
     SDL_RenderFlush(renderer_); // SDL batches the drawing until asked: done here, it is not timed as presenting
     impl_->evict_fitted();
     if (impl_->frame % 120 == 0)
         release_unused(240);
+}
+
+void Renderer::reuse_frames(bool on)
+{
+    impl_->reuse_frames = on && impl_->output_format != SDL_PIXELFORMAT_UNKNOWN;
+    if (!impl_->reuse_frames)
+        impl_->frames.reset();
+}
+
+Renderer::FrameReuse Renderer::last_frame() const
+{
+    const auto& stats = impl_->frames.last();
+    return FrameReuse{stats.whole, stats.rebuilt, stats.redrawn};
+}
+
+SDL_Surface* Renderer::read_frame()
+{
+    if (!renderer_)
+        return nullptr;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
+    return surface;
 }
 
 void Renderer::present()
@@ -1019,7 +1119,7 @@ void Renderer::release_unreferenced(const DisplayObject& root)
     impl_->decoder->drop_except(used);
     for (auto it = impl_->images.begin(); it != impl_->images.end();) {
         if (!used.count(it->first)) {
-            destroy(it->second);
+            impl_->destroy(it->second);
             it = impl_->images.erase(it);
         } else {
             ++it;

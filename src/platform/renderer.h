@@ -38,6 +38,17 @@ public:
     // draw_frame in two steps, timed apart by the frame log: the drawing, then showing it in the window.
     void render_frame(const DisplayObject& root);
     void present();
+    // The software renderer keeps what stays the same from frame to frame in a picture of the output and
+    // draws again only where something changed (on by default; off, every frame is drawn whole).
+    void reuse_frames(bool on);
+    struct FrameReuse {
+        bool whole = true;     // the last frame was drawn whole
+        bool rebuilt = false;  // the kept picture was made again for it
+        long long redrawn = 0; // pixels drawn again over the kept picture
+    };
+    FrameReuse last_frame() const;
+    // A copy of what the last frame left in the output (ARGB8888), for the caller to free.
+    SDL_Surface* read_frame();
     // Draws one object (with its on-screen transform) alone into a picture of content size times `scale`,
     // owned by the caller, in the output's pixel layout where it has a 32-bit one (ARGB8888 otherwise).
     SDL_Surface* render_to_surface(const DisplayObject& object, double scale, bool whole_frame);
