@@ -57,9 +57,10 @@ void RenderScreen(benchmark::State& state, const std::string& pantalla)
     bench_support::cerrar(app, documentos);
 }
 
-// Frames of play, each drawn once as the window does: the game steps between them (not timed), so the
-// renderer meets what changes from one frame to the next. From 3 s into the level, for as long as the
-// benchmark runs.
+// Frames of play, each drawn as the window does: the game steps between them (not timed), so the renderer
+// meets what changes from one frame to the next. From 3 s into the level, 10 s of it. Each frame is also
+// drawn whole by a second renderer, just after, so that the two are compared under the same load
+// (`whole_ms`).
 void RenderPlay(benchmark::State& state, const std::string& pantalla)
 {
     platform::LogCapture quiet;
@@ -79,18 +80,31 @@ void RenderPlay(benchmark::State& state, const std::string& pantalla)
             std::abort();
     });
     {
-        platform::Renderer renderer(nullptr, w, h, [&](const std::string& n) { return app->resource_path(n); });
-        renderer.reuse_frames(std::getenv("TARVEXA_WHOLE_FRAMES") == nullptr);
+        auto resolve = [&](const std::string& n) { return app->resource_path(n); };
+        platform::Renderer renderer(nullptr, w, h, resolve), whole_renderer(nullptr, w, h, resolve);
+        whole_renderer.reuse_frames(false);
         for (int i = 0; i < 60 * 4; ++i) { // the fade in, then 3 s of play
             app->step();
             renderer.draw_frame(app->stage().root());
+            whole_renderer.draw_frame(app->stage().root());
         }
+        double whole = 0, rebuilt = 0, whole_s = 0;
+        auto timed = [](platform::Renderer& r, const platform::DisplayObject& root) {
+            const auto start = std::chrono::steady_clock::now();
+            r.draw_frame(root);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
         for (auto _ : state) {
             app->step();
-            const auto start = std::chrono::steady_clock::now();
-            renderer.draw_frame(app->stage().root());
-            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            state.SetIterationTime(timed(renderer, app->stage().root()));
+            whole_s += timed(whole_renderer, app->stage().root());
+            whole += renderer.last_frame().whole;
+            rebuilt += renderer.last_frame().rebuilt;
         }
+        // Shares of the frames drawn whole anyway, and of those for which the kept picture was made again.
+        state.counters["whole"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
+        state.counters["rebuilt"] = benchmark::Counter(rebuilt, benchmark::Counter::kAvgIterations);
+        state.counters["whole_ms"] = benchmark::Counter(whole_s * 1000, benchmark::Counter::kAvgIterations);
     }
     jugador.reset();
     bench_support::cerrar(app, documentos);

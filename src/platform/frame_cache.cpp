@@ -9,13 +9,18 @@ namespace platform::software {
 namespace {
 // An object drawn the same way for this many frames is kept in the picture the next time it is made.
 constexpr int stable_frames = 20;
-// The picture is made again at most this often (frames), unless much of it no longer holds.
+// The picture is made again at most this often (frames), unless much of it no longer holds; twice as
+// seldom each time a picture made served no frame (everything moves too much), up to the longest.
 constexpr long long rebuild_every = 30;
+constexpr long long rebuild_longest = 480;
 // More than this share of the output to draw again, and the frame is drawn whole instead.
 constexpr double most_redrawn = 0.5;
 // More than this share of the output where the picture is out of date, and it is made again at once.
 constexpr double most_stale = 0.25;
 constexpr std::size_t most_places = 192;
+// Opaque copies at least this share of the output hide what is drawn under them, which is then not drawn.
+constexpr long long hiding_share = 32; // 1/32
+constexpr std::size_t most_hiding = 4;
 
 long long area(const SDL_Rect& r)
 {
@@ -51,6 +56,24 @@ void merge(std::vector<SDL_Rect>& places)
                 }
             }
     }
+}
+// `from` without `hole`: up to four pieces, added to `out`.
+void subtract(const SDL_Rect& from, const SDL_Rect& hole, std::vector<SDL_Rect>& out)
+{
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&from, &hole, &in)) {
+        out.push_back(from);
+        return;
+    }
+    const int bottom = from.y + from.h, right = from.x + from.w;
+    if (in.y > from.y)
+        out.push_back({from.x, from.y, from.w, in.y - from.y});
+    if (in.y + in.h < bottom)
+        out.push_back({from.x, in.y + in.h, from.w, bottom - in.y - in.h});
+    if (in.x > from.x)
+        out.push_back({from.x, in.y, in.x - from.x, in.h});
+    if (in.x + in.w < right)
+        out.push_back({in.x + in.w, in.y, right - in.x - in.w, in.h});
 }
 } // namespace
 
@@ -305,13 +328,60 @@ void FrameCache::run_command(SDL_Renderer* renderer, const FrameRecord& record, 
     }
 }
 
-void FrameCache::run(SDL_Renderer* renderer, const FrameRecord& record, std::size_t item, const SDL_Rect* within)
+void FrameCache::run(SDL_Renderer* renderer, const FrameRecord& record, std::size_t begin, std::size_t end, const SDL_Rect* within)
 {
-    const auto& it = record.items_[item];
-    if (within && !SDL_HasIntersection(&it.bounds, within))
-        return;
-    for (std::uint32_t k = 0; k < it.count; ++k)
-        run_command(renderer, record, record.commands_[it.first + k], within);
+    // The biggest opaque copies: what lies under them, drawn before them, cannot be seen.
+    struct Hiding {
+        SDL_Rect rect;
+        std::size_t item;
+    };
+    std::vector<Hiding> hiding;
+    const long long least = static_cast<long long>(record.width_) * record.height_ / hiding_share;
+    for (std::size_t i = begin; i < end; ++i) {
+        const auto& it = record.items_[i];
+        for (std::uint32_t k = 0; k < it.count; ++k) {
+            const Command& c = record.commands_[it.first + k];
+            if (c.kind != Command::Kind::Copy || c.blend != SDL_BLENDMODE_NONE || area(c.bounds) < least)
+                continue;
+            SDL_Rect r = c.bounds;
+            if (within && !SDL_IntersectRect(&c.bounds, within, &r))
+                continue;
+            hiding.push_back({r, i});
+        }
+    }
+    if (hiding.size() > most_hiding) {
+        std::sort(hiding.begin(), hiding.end(), [](const Hiding& a, const Hiding& b) { return area(a.rect) > area(b.rect); });
+        hiding.resize(most_hiding);
+    }
+    std::vector<SDL_Rect> pieces, next;
+    for (std::size_t i = begin; i < end; ++i) {
+        const auto& it = record.items_[i];
+        if (within && !SDL_HasIntersection(&it.bounds, within))
+            continue;
+        for (std::uint32_t k = 0; k < it.count; ++k) {
+            const Command& c = record.commands_[it.first + k];
+            SDL_Rect seen = c.bounds;
+            if (within && !SDL_IntersectRect(&c.bounds, within, &seen))
+                continue;
+            bool hidden = false;
+            pieces.assign(1, seen);
+            for (const auto& h : hiding) {
+                if (h.item <= i || !SDL_HasIntersection(&seen, &h.rect))
+                    continue;
+                hidden = true;
+                next.clear();
+                for (const auto& p : pieces)
+                    subtract(p, h.rect, next);
+                pieces.swap(next);
+            }
+            if (!hidden) {
+                run_command(renderer, record, c, within);
+                continue;
+            }
+            for (const auto& p : pieces)
+                run_command(renderer, record, c, &p);
+        }
+    }
 }
 
 void FrameCache::count_unchanged()
@@ -355,8 +425,7 @@ bool FrameCache::rebuild(SDL_Renderer* renderer, Uint32 format)
     if (SDL_SetRenderTarget(renderer, picture_) != 0)
         return false;
     clip_known_ = false;
-    for (std::size_t i = 0; i < kept_.items_.size(); ++i)
-        run(renderer, kept_, i, nullptr);
+    run(renderer, kept_, 0, kept_.items_.size(), nullptr);
     SDL_SetRenderTarget(renderer, nullptr);
     clip_known_ = false;
     valid_ = true;
@@ -406,9 +475,12 @@ void FrameCache::draw(SDL_Renderer* renderer, Uint32 format)
         match();
         weigh();
     }
-    const bool due = frames_ - built_ >= rebuild_every;
+    const bool due = frames_ - built_ >= interval_;
     if (!valid_ || (items.empty() || !kept[0]) || stale > most_stale * output || (due && (stale > 0 || newly_stable))) {
+        const bool was_valid = valid_;
         if (rebuild(renderer, format)) {
+            interval_ = !was_valid || served_ ? rebuild_every : std::min(interval_ * 2, rebuild_longest);
+            served_ = false;
             kept.assign(items.size(), 0);
             found.assign(kept_.items_.size(), 0);
             match();
@@ -444,19 +516,18 @@ void FrameCache::draw(SDL_Renderer* renderer, Uint32 format)
         }
     }
     stats_.whole = whole;
+    served_ = served_ || !whole;
     if (whole) {
-        for (std::size_t i = 0; i < items.size(); ++i)
-            run(renderer, current_, i, nullptr);
+        run(renderer, current_, 0, items.size(), nullptr);
     } else {
         set_clip(renderer, nullptr);
         SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
         SDL_RenderCopy(renderer, picture_, nullptr, nullptr);
         // Each place from the bottom up: the opaque object under everything fills it first.
+        const auto above = static_cast<std::size_t>(last_kept) + 1;
         for (const auto& r : places)
-            for (long long i = 0; i <= last_kept; ++i)
-                run(renderer, current_, static_cast<std::size_t>(i), &r);
-        for (std::size_t i = static_cast<std::size_t>(last_kept) + 1; i < items.size(); ++i)
-            run(renderer, current_, i, nullptr);
+            run(renderer, current_, 0, above, &r);
+        run(renderer, current_, above, items.size(), nullptr);
     }
     set_clip(renderer, nullptr);
 

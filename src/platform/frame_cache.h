@@ -99,7 +99,9 @@ public:
     const Stats& last() const { return stats_; }
 
 private:
-    void run(SDL_Renderer* renderer, const FrameRecord& record, std::size_t item, const SDL_Rect* within);
+    // Items [begin, end) of `record`, only within `within` when given; what an opaque copy among them hides
+    // is left out.
+    void run(SDL_Renderer* renderer, const FrameRecord& record, std::size_t begin, std::size_t end, const SDL_Rect* within);
     void run_command(SDL_Renderer* renderer, const FrameRecord& record, const Command& c, const SDL_Rect* within);
     void set_clip(SDL_Renderer* renderer, const SDL_Rect* clip);
     bool rebuild(SDL_Renderer* renderer, Uint32 format);
@@ -112,7 +114,8 @@ private:
     int picture_w_ = 0, picture_h_ = 0;
     Uint32 picture_format_ = 0;
     bool valid_ = false;
-    long long frames_ = 0, built_ = 0;
+    long long frames_ = 0, built_ = 0, interval_ = 30;
+    bool served_ = false; // the picture has served a frame since it was made
     SDL_Rect clip_set_{};
     bool clip_known_ = false, clip_on_ = false;
     Stats stats_;
