@@ -14,7 +14,7 @@ constexpr int stable_frames = 20;
 constexpr long long rebuild_every = 30;
 constexpr long long rebuild_longest = 480;
 // More than this share of the output to draw again, and the frame is drawn whole instead.
-constexpr double most_redrawn = 0.5;
+constexpr double most_redrawn = 0.85;
 // More than this share of the output where the picture is out of date, and it is made again at once.
 constexpr double most_stale = 0.25;
 constexpr std::size_t most_places = 192;
@@ -74,6 +74,51 @@ void subtract(const SDL_Rect& from, const SDL_Rect& hole, std::vector<SDL_Rect>&
         out.push_back({from.x, in.y, in.x - from.x, in.h});
     if (in.x + in.w < right)
         out.push_back({in.x + in.w, in.y, right - in.x - in.w, in.h});
+}
+// The parts of a width x height output outside every place, as bands of rectangles.
+std::vector<SDL_Rect> outside(const std::vector<SDL_Rect>& places, int width, int height)
+{
+    std::vector<int> edges{0, height};
+    for (const auto& r : places) {
+        edges.push_back(std::clamp(r.y, 0, height));
+        edges.push_back(std::clamp(r.y + r.h, 0, height));
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<SDL_Rect> gaps, open, next; // open: gaps of the band above, which may grow down
+    std::vector<std::pair<int, int>> covered;
+    for (std::size_t b = 0; b + 1 < edges.size(); ++b) {
+        const int y0 = edges[b], y1 = edges[b + 1];
+        covered.clear();
+        for (const auto& r : places)
+            if (r.y < y1 && r.y + r.h > y0)
+                covered.push_back({std::max(r.x, 0), std::min(r.x + r.w, width)});
+        std::sort(covered.begin(), covered.end());
+        next.clear();
+        auto gap = [&](int x0, int x1) {
+            if (x1 <= x0)
+                return;
+            auto above = std::find_if(open.begin(), open.end(), [&](const SDL_Rect& g) { return g.x == x0 && g.w == x1 - x0; });
+            if (above != open.end()) {
+                next.push_back({x0, above->y, x1 - x0, above->h + y1 - y0});
+                above->w = 0;
+            } else {
+                next.push_back({x0, y0, x1 - x0, y1 - y0});
+            }
+        };
+        int x = 0;
+        for (const auto& [a, e] : covered) {
+            gap(x, a);
+            x = std::max(x, e);
+        }
+        gap(x, width);
+        for (const auto& g : open)
+            if (g.w > 0)
+                gaps.push_back(g);
+        open.swap(next);
+    }
+    gaps.insert(gaps.end(), open.begin(), open.end());
+    return gaps;
 }
 } // namespace
 
@@ -520,10 +565,12 @@ void FrameCache::draw(SDL_Renderer* renderer, Uint32 format)
     if (whole) {
         run(renderer, current_, 0, items.size(), nullptr);
     } else {
+        // The kept picture where nothing is drawn again, then each place from the bottom up: the opaque
+        // object under everything fills it first.
         set_clip(renderer, nullptr);
         SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(renderer, picture_, nullptr, nullptr);
-        // Each place from the bottom up: the opaque object under everything fills it first.
+        for (const auto& g : outside(places, current_.width_, current_.height_))
+            SDL_RenderCopy(renderer, picture_, &g, &g);
         const auto above = static_cast<std::size_t>(last_kept) + 1;
         for (const auto& r : places)
             run(renderer, current_, 0, above, &r);
