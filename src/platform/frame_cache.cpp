@@ -214,6 +214,14 @@ void FrameRecord::geometry(SDL_Texture* texture, SDL_BlendMode blend, SDL_Color 
     c.bounds = SDL_Rect{left, top, right - left, bottom - top};
     if (!clipped(c.bounds, clip))
         return;
+    if (texture && vertex_count == 4) {
+        int xs = 0, ys = 0; // corners off the box's edges
+        for (int i = 0; i < 4; ++i) {
+            xs += vertices[i].position.x != x0 && vertices[i].position.x != x1;
+            ys += vertices[i].position.y != y0 && vertices[i].position.y != y1;
+        }
+        c.whole_only = xs == 0 && ys == 0;
+    }
     c.first_vertex = static_cast<std::uint32_t>(vertices_.size());
     c.vertex_count = static_cast<std::uint32_t>(vertex_count);
     c.first_index = static_cast<std::uint32_t>(indices_.size());
@@ -419,7 +427,7 @@ void FrameCache::run(SDL_Renderer* renderer, const FrameRecord& record, std::siz
                     subtract(p, h.rect, next);
                 pieces.swap(next);
             }
-            if (!hidden) {
+            if (!hidden || c.whole_only) {
                 run_command(renderer, record, c, within);
                 continue;
             }
@@ -549,6 +557,20 @@ void FrameCache::draw(SDL_Renderer* renderer, Uint32 format)
         for (std::size_t j = 0; j < found.size(); ++j)
             if (!found[j] && kept_.items_[j].count > 0)
                 places.push_back(kept_.items_[j].bounds);
+        // A place that would cut through something drawn only whole: the frame is drawn whole.
+        auto cuts = [&] {
+            for (long long i = 0; i <= last_kept; ++i) {
+                const auto& it = items[static_cast<std::size_t>(i)];
+                for (std::uint32_t k = 0; k < it.count; ++k) {
+                    const Command& c = current_.commands_[it.first + k];
+                    if (c.whole_only)
+                        for (const auto& r : places)
+                            if (SDL_HasIntersection(&c.bounds, &r))
+                                return true;
+                }
+            }
+            return false;
+        };
         if (places.size() > most_places) {
             whole = true;
         } else {
@@ -556,7 +578,7 @@ void FrameCache::draw(SDL_Renderer* renderer, Uint32 format)
             long long redrawn = 0;
             for (const auto& r : places)
                 redrawn += area(r);
-            whole = redrawn > most_redrawn * output;
+            whole = redrawn > most_redrawn * output || cuts();
             stats_.redrawn = redrawn;
         }
     }

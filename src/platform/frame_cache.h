@@ -22,6 +22,9 @@ struct Command {
     enum class Kind : unsigned char { Copy, Geometry, Clear };
     Kind kind = Kind::Copy;
     bool has_src = false, has_clip = false;
+    // A textured upright rectangle: SDL draws it as a scaled copy, whose sampling moves when it is clipped,
+    // so it is never drawn in part.
+    bool whole_only = false;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     SDL_Color mod{255, 255, 255, 255};
     SDL_Texture* texture = nullptr;
