@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -657,3 +658,57 @@ TEST(ClippedDrawing, RowsOutsideTheClipMakeNoPictures)
 }
 
 } // namespace
+
+// What the kept frame must follow in a tree: objects moved under one that stays, a kept object brought to
+// the front, removed, faded, and a clip that scrolls. Every frame drawn with the kept picture matches
+// the same frame drawn whole.
+TEST(KeptFrames, FollowEveryChangeOfTheTree)
+{
+    platform::LogCapture quiet;
+    auto root = platform::Group::create();
+    auto rect = [&](platform::Group* parent, double x, double y, double w, double h, platform::Color fill) {
+        auto r = platform::Rect::create(parent, w, h);
+        r->set_anchor(0, 0);
+        r->x = x;
+        r->y = y;
+        r->fill = fill;
+        return r;
+    };
+    rect(root.get(), 0, 0, 960, 640, platform::Color::rgb(30, 60, 90));
+    auto moving = rect(root.get(), 100, 100, 80, 80, platform::Color::rgb(200, 40, 40));
+    auto front = rect(root.get(), 300, 100, 120, 60, platform::Color::rgb(40, 200, 40));
+    auto overlay = rect(root.get(), 0, 120, 960, 200, platform::Color{1, 1, 1, 0.5});
+    auto gone = rect(root.get(), 600, 400, 100, 100, platform::Color::rgb(240, 240, 0));
+    auto list = platform::Group::create(root.get());
+    list->set_clip(platform::ClipRect{500, 350, 300, 200});
+    for (int i = 0; i < 8; ++i)
+        rect(list.get(), 520, 340 + 40.0 * i, 200, 30, platform::Color::rgb(20 * i, 100, 200));
+    rect(root.get(), 0, 600, 960, 40, platform::Color{0, 0, 0, 0.7}); // a HUD bar over everything
+
+    platform::Renderer kept(nullptr, 960, 640, [](const std::string&) { return std::nullopt; });
+    platform::Renderer whole(nullptr, 960, 640, [](const std::string&) { return std::nullopt; });
+    whole.reuse_frames(false);
+    int reused = 0;
+    for (int f = 0; f < 200; ++f) {
+        moving->x = 100 + (f % 50) * 3; // under the overlay, always moving
+        if (f == 60)
+            front->to_front();
+        if (f == 70) // between two makings of the kept picture
+            gone->remove_self();
+        if (f >= 120 && f < 140)
+            overlay->alpha = 0.5 + (f - 120) / 40.0;
+        if (f >= 150)
+            list->y = -(f - 150) * 2.0;
+        kept.render_frame(*root);
+        whole.render_frame(*root);
+        SDL_Surface* a = kept.read_frame();
+        SDL_Surface* b = whole.read_frame();
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->pitch, b->pitch);
+        EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<std::size_t>(a->pitch) * a->h), 0) << "frame " << f;
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+        reused += !kept.last_frame().whole;
+    }
+    EXPECT_GT(reused, 100);
+}
