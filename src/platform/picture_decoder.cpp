@@ -16,9 +16,9 @@ SDL_Surface* software_surface(SDL_Surface* decoded, Uint32* format)
                         std::any_of(f->palette->colors, f->palette->colors + f->palette->ncolors,
                                     [](const SDL_Color& c) { return c.a != 255; }));
     *format = alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-    // Decoded RGBA is blitted about as fast as it is: converting a big picture would cost more.
-    const bool as_decoded = alpha && f->BytesPerPixel == 4 && !SDL_HasColorKey(decoded) &&
-                            (f->format == SDL_PIXELFORMAT_ABGR8888 || f->format == SDL_PIXELFORMAT_ARGB8888);
+    // ARGB is blended onto the output (ARGB or XRGB) by SDL's fast blitter for matching channels; any
+    // other order takes its slow generic one on every drawing.
+    const bool as_decoded = alpha && !SDL_HasColorKey(decoded) && f->format == SDL_PIXELFORMAT_ARGB8888;
     if (as_decoded) {
         *format = f->format;
         return decoded;
