@@ -45,14 +45,15 @@ void merge(std::vector<SDL_Rect>& places)
 {
     for (bool again = true; again;) {
         again = false;
-        for (std::size_t i = 0; i < places.size() && !again; ++i)
-            for (std::size_t j = i + 1; j < places.size(); ++j) {
+        for (std::size_t i = 0; i < places.size(); ++i)
+            for (std::size_t j = i + 1; j < places.size();) {
                 const SDL_Rect u = unite(places[i], places[j]);
                 if (area(u) <= area(places[i]) + area(places[j])) {
                     places[i] = u;
                     places.erase(places.begin() + static_cast<long>(j));
                     again = true;
-                    break;
+                } else {
+                    ++j;
                 }
             }
     }
@@ -311,6 +312,7 @@ FrameCache::~FrameCache()
 
 void FrameCache::reset()
 {
+    shown_ = nullptr;
     if (picture_)
         SDL_DestroyTexture(picture_);
     picture_ = nullptr;
@@ -486,7 +488,7 @@ bool FrameCache::rebuild(SDL_Renderer* renderer, Uint32 format)
     return true;
 }
 
-void FrameCache::draw(SDL_Renderer* renderer, Uint32 format)
+void FrameCache::draw(SDL_Renderer* renderer, Uint32 format, const void* output_id)
 {
     ++frames_;
     clip_known_ = false;
@@ -586,17 +588,31 @@ void FrameCache::draw(SDL_Renderer* renderer, Uint32 format)
     served_ = served_ || !whole;
     if (whole) {
         run(renderer, current_, 0, items.size(), nullptr);
+        shown_ = nullptr;
     } else {
-        // The kept picture where nothing is drawn again, then each place from the bottom up: the opaque
-        // object under everything fills it first.
+        // The kept picture where the output does not hold it: where the last frame drew over it when the
+        // output still holds that frame and the picture is the same, everywhere outside the places
+        // otherwise. Then each place from the bottom up (the opaque object under everything fills it
+        // first), then what lies above everything kept.
         set_clip(renderer, nullptr);
         SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
-        for (const auto& g : outside(places, current_.width_, current_.height_))
-            SDL_RenderCopy(renderer, picture_, &g, &g);
+        if (shown_ && shown_ == output_id && !stats_.rebuilt) {
+            for (const auto& d : differs_)
+                SDL_RenderCopy(renderer, picture_, &d, &d);
+        } else {
+            for (const auto& g : outside(places, current_.width_, current_.height_))
+                SDL_RenderCopy(renderer, picture_, &g, &g);
+        }
         const auto above = static_cast<std::size_t>(last_kept) + 1;
         for (const auto& r : places)
             run(renderer, current_, 0, above, &r);
         run(renderer, current_, above, items.size(), nullptr);
+        differs_ = places;
+        for (std::size_t i = above; i < items.size(); ++i)
+            if (items[i].count > 0)
+                differs_.push_back(items[i].bounds);
+        merge(differs_);
+        shown_ = output_id;
     }
     set_clip(renderer, nullptr);
 

@@ -86,8 +86,9 @@ public:
     // The record to fill with the next frame's calls.
     FrameRecord& next() { return current_; }
     // Draws the recorded frame into the renderer's output (its target must be the output), whose pixels
-    // are in `format`.
-    void draw(SDL_Renderer* renderer, Uint32 format);
+    // are in `format`. `output` tells outputs apart: one that changed (a window's surface made again)
+    // is not taken to hold the last frame.
+    void draw(SDL_Renderer* renderer, Uint32 format, const void* output);
     // `texture` is being destroyed: nothing kept may be drawn from it any more.
     void forget(SDL_Texture* texture);
     // Drops the kept picture (the renderer is going, or the output changed).
@@ -119,6 +120,10 @@ private:
     bool valid_ = false;
     long long frames_ = 0, built_ = 0, interval_ = 30;
     bool served_ = false; // the picture has served a frame since it was made
+    // The output that holds the last frame drawn from the picture (nullptr: none), and where that frame
+    // differs from the picture.
+    const void* shown_ = nullptr;
+    std::vector<SDL_Rect> differs_;
     SDL_Rect clip_set_{};
     bool clip_known_ = false, clip_on_ = false;
     Stats stats_;

@@ -924,7 +924,10 @@ void Renderer::render_frame(const DisplayObject& root)
         impl_->clear_before(false); // nothing was drawn
         impl_->recording = false;
         impl_->current_clip.reset();
-        impl_->frames.draw(renderer_, impl_->output_format);
+        const void* output = impl_->offscreen;
+        if (impl_->window)
+            output = SDL_GetWindowSurface(impl_->window);
+        impl_->frames.draw(renderer_, impl_->output_format, output);
         for (SDL_Texture* t : impl_->doomed)
             SDL_DestroyTexture(t);
         impl_->doomed.clear();
