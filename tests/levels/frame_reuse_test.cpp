@@ -44,8 +44,11 @@ TEST(FrameReuse, ScreensInPlayLookAsWhenDrawnWhole)
         std::string pantalla;
         bool mostly_kept;
     };
-    for (const auto& [pantalla, mostly_kept] : {Case{"Fixed Balls", true}, Case{"Crazy Balls", false},
-                                                Case{"Classic Ducks", true}, Case{"Eagles in the Forest", true}}) {
+    for (const Case& c : {Case{"Fixed Balls", true}, Case{"Crazy Balls", false}, Case{"Classic Ducks", true},
+                          Case{"Eagles in the Forest", true}}) {
+        // Named copies: the browser build's compiler cannot capture structured bindings in a lambda.
+        const std::string& pantalla = c.pantalla;
+        const bool mostly_kept = c.mostly_kept;
         SCOPED_TRACE(pantalla);
         platform::LogCapture quiet;
         testing_support::TempFolder folder{"tarvexa-reuse"};
