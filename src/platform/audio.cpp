@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -22,6 +26,78 @@ constexpr int mixer_channels = 2;
 constexpr int mixer_chunk_samples = 512;
 constexpr int dummy_chunk_samples = 128; // short buffers let the silent device's thread stop at once
 constexpr double forever = std::numeric_limits<double>::infinity();
+
+// The samples an MPEG-1 layer III file at the mixer's rate decodes to, counted from its frame headers:
+// every frame holds 1152 samples, less the encoder's delay and padding that LAME writes in its first
+// (silent) frame and that the decoder drops. Anything else (another rate or layer, no LAME tag, a frame
+// that does not follow on from the last, a tag count that disagrees) gives nullopt and is decoded to be
+// measured. This lets a silent run know its sounds' lengths without starting the mixer.
+std::optional<std::uint64_t> mp3_samples(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> d{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.eof() && in.fail())
+        return std::nullopt;
+    auto be = [&](std::size_t at, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | d[at + i];
+        return v;
+    };
+    std::size_t at = 0;
+    if (d.size() >= 10 && d[0] == 'I' && d[1] == 'D' && d[2] == '3') {
+        // A tag in front: its size is four 7-bit bytes, plus a footer when flagged.
+        at = 10 + ((d[6] & 0x7f) << 21 | (d[7] & 0x7f) << 14 | (d[8] & 0x7f) << 7 | (d[9] & 0x7f));
+        if (d[5] & 0x10)
+            at += 10;
+    }
+    static constexpr int kbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    std::optional<std::uint64_t> tagged_frames;
+    std::uint64_t frames = 0, trimmed = 0;
+    bool first = true, tagged = false;
+    while (at < d.size()) {
+        if (d.size() - at == 128 && d[at] == 'T' && d[at + 1] == 'A' && d[at + 2] == 'G')
+            break; // the old tag at the end
+        if (d.size() - at < 4)
+            return std::nullopt;
+        // Sync, MPEG-1, layer III (with or without a checksum), 44.1 kHz.
+        if (d[at] != 0xff || (d[at + 1] & 0xfe) != 0xfa || ((d[at + 2] >> 2) & 3) != 0)
+            return std::nullopt;
+        const int bitrate = kbps[d[at + 2] >> 4];
+        if (bitrate == 0)
+            return std::nullopt;
+        const std::size_t size = 144000 * bitrate / mixer_frequency + ((d[at + 2] >> 1) & 1);
+        if (size > d.size() - at)
+            return std::nullopt;
+        if (first) {
+            first = false;
+            const bool mono = (d[at + 3] >> 6) == 3;
+            std::size_t x = at + 4 + (mono ? 17 : 32) + ((d[at + 1] & 1) ? 0 : 2);
+            if (x + 8 <= at + size && (std::equal(d.begin() + x, d.begin() + x + 4, "Xing") ||
+                                       std::equal(d.begin() + x, d.begin() + x + 4, "Info"))) {
+                const auto flags = be(x + 4, 4);
+                x += 8;
+                if (flags & 1) {
+                    tagged_frames = be(x, 4);
+                    x += 4;
+                }
+                x += (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+                // LAME's extension: a 9-byte encoder name, then delay and padding as two 12-bit numbers.
+                if (x + 24 > at + size || !std::equal(d.begin() + x, d.begin() + x + 4, "LAME"))
+                    return std::nullopt;
+                trimmed = (d[x + 21] << 4 | d[x + 22] >> 4) + ((d[x + 22] & 0x0f) << 8 | d[x + 23]);
+                tagged = true;
+                at += size;
+                continue;
+            }
+        }
+        ++frames;
+        at += size;
+    }
+    if (!tagged || (tagged_frames && *tagged_frames != frames) || frames * 1152 < trimmed)
+        return std::nullopt;
+    return frames * 1152 - trimmed;
+}
 
 int mixer_volume(double volume)
 {
@@ -119,6 +195,11 @@ public:
         : session_(std::move(session)), file_(std::move(file)), stream_(stream)
     {
     }
+    // A sound only measured, for a run that plays nothing: it has its length but no samples.
+    Sound(std::filesystem::path file, bool stream, double length_ms)
+        : file_(std::move(file)), stream_(stream), length_ms_(length_ms)
+    {
+    }
     ~Sound()
     {
         if (chunk_ != nullptr)
@@ -179,13 +260,15 @@ struct Audio::Impl {
         bool paused() const { return paused_left_ms >= 0; }
     };
 
+    // Opened at once when sounds may be heard; in a silent run only when a sound must be decoded to be
+    // measured (shipped sounds are measured from their headers, and the mixer is never started).
     std::shared_ptr<MixerSession> session;
     std::array<Channel, channel_count + 1> channels; // index 0 unused: channels count from 1
     int reserved = 0;
     double master_volume = 1;
     double now_ms = 0;
 
-    bool audible() const { return session->audible(); }
+    bool audible() const { return session && session->audible(); }
     bool valid(int channel) const { return channel >= 1 && channel <= channel_count; }
 
     // Effects that end by themselves keep their mixer tail (they started after the frame time); music must be halted.
@@ -238,12 +321,22 @@ struct Audio::Impl {
         return used >= 0;
     }
 
-    SoundPtr load(const std::filesystem::path& file, bool stream) const
+    SoundPtr load(const std::filesystem::path& file, bool stream)
     {
         std::error_code error;
         if (!std::filesystem::is_regular_file(file, error)) {
             log_line("Audio: no sound file " + file.string());
             return nullptr;
+        }
+        if (!audible()) {
+            if (const auto samples = mp3_samples(file)) {
+                // What decoding would give: stereo 16-bit at the mixer's rate, or the stream's duration.
+                const double ms = stream ? double(*samples) / mixer_frequency * 1000.0
+                                         : double(*samples * 4) * 1000.0 / (mixer_frequency * 4.0);
+                return std::make_shared<Sound>(file, stream, ms);
+            }
+            if (!session)
+                session = std::make_shared<MixerSession>(false);
         }
         if (!session->decoding()) {
             log_line("Audio: cannot load " + file.string() + " (no decoder)");
@@ -260,8 +353,9 @@ struct Audio::Impl {
 
 Audio::Audio(bool silent) : impl_(std::make_unique<Impl>())
 {
-    impl_->session = std::make_shared<MixerSession>(!silent);
-    device_open_ = impl_->session->audible();
+    if (!silent)
+        impl_->session = std::make_shared<MixerSession>(true);
+    device_open_ = impl_->audible();
     music_ = std::make_unique<Music>(device_open_, channel_count);
     if (device_open_) {
         Mix_MasterVolume(MIX_MAX_VOLUME);
