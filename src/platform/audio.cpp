@@ -1,9 +1,9 @@
 #include "platform/audio.h"
 
 #include "platform/log.h"
+#include "platform/mixer.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
@@ -110,7 +110,9 @@ public:
     // Without a real device SDL's dummy driver still lets SDL_mixer decode files.
     explicit MixerSession(bool real)
     {
-        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
+        if (mixer() == nullptr)
+            return; // said once in the log: nothing is heard or decoded
+        mixer()->Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
         if (real) {
             if (open(nullptr)) {
                 audible_ = true;
@@ -124,7 +126,7 @@ public:
         if (!open("emscripten"))
             log_line(std::string("Audio: cannot decode sounds (") + Mix_GetError() + ")");
         else
-            Mix_MasterVolume(0);
+            mixer()->MasterVolume(0);
 #else
         if (!open("dummy"))
             log_line(std::string("Audio: cannot decode sounds (") + Mix_GetError() + ")");
@@ -135,9 +137,9 @@ public:
         if (!subsystem_)
             return;
         if (mixer_open_) {
-            Mix_HaltChannel(-1);
-            Mix_HaltMusic();
-            Mix_CloseAudio();
+            mixer()->HaltChannel(-1);
+            mixer()->HaltMusic();
+            mixer()->CloseAudio();
         }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -162,20 +164,20 @@ private:
             return false;
         subsystem_ = true;
         const int chunk = driver != nullptr ? dummy_chunk_samples : mixer_chunk_samples;
-        if (Mix_OpenAudio(mixer_frequency, MIX_DEFAULT_FORMAT, mixer_channels, chunk) != 0)
+        if (mixer()->OpenAudio(mixer_frequency, MIX_DEFAULT_FORMAT, mixer_channels, chunk) != 0)
             return false;
         mixer_open_ = true;
-        Mix_AllocateChannels(Audio::channel_count + Music::mixer_channels);
+        mixer()->AllocateChannels(Audio::channel_count + Music::mixer_channels);
         int frequency = 0, channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&frequency, &format, &channels);
+        mixer()->QuerySpec(&frequency, &format, &channels);
         bytes_per_second_ = double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
         return true;
     }
     void close()
     {
         if (mixer_open_)
-            Mix_CloseAudio();
+            mixer()->CloseAudio();
         if (subsystem_)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         mixer_open_ = subsystem_ = false;
@@ -203,9 +205,9 @@ public:
     ~Sound()
     {
         if (chunk_ != nullptr)
-            Mix_FreeChunk(chunk_);
+            mixer()->FreeChunk(chunk_);
         if (music_ != nullptr)
-            Mix_FreeMusic(music_);
+            mixer()->FreeMusic(music_);
     }
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
@@ -214,16 +216,16 @@ public:
     {
         const std::string name = file_.string();
         if (stream_) {
-            music_ = Mix_LoadMUS(name.c_str());
+            music_ = mixer()->LoadMUS(name.c_str());
             if (music_ == nullptr)
                 return false;
-            length_ms_ = std::max(0.0, Mix_MusicDuration(music_) * 1000.0);
+            length_ms_ = std::max(0.0, mixer()->MusicDuration(music_) * 1000.0);
         } else {
             SDL_RWops* source = SDL_RWFromFile(name.c_str(), "rb");
             if (source == nullptr)
                 return false;
             // We close the file ourselves: SDL_mixer forgets to when it does not recognise the format.
-            chunk_ = Mix_LoadWAV_RW(source, 0);
+            chunk_ = mixer()->LoadWAV_RW(source, 0);
             SDL_RWclose(source);
             if (chunk_ == nullptr)
                 return false;
@@ -279,9 +281,9 @@ struct Audio::Impl {
             return;
         if (audible()) {
             if (c.sound->stream())
-                Mix_HaltMusic();
+                mixer()->HaltMusic();
             else if (!natural_end)
-                Mix_HaltChannel(channel - 1);
+                mixer()->HaltChannel(channel - 1);
         }
         c.sound.reset();
         c.on_complete = {};
@@ -301,9 +303,9 @@ struct Audio::Impl {
         if (!audible())
             return;
         const Channel& c = channels[channel];
-        Mix_Volume(channel - 1, mixer_volume(c.volume));
+        mixer()->Volume(channel - 1, mixer_volume(c.volume));
         if (c.busy() && c.sound->stream())
-            Mix_VolumeMusic(mixer_volume(c.volume * master_volume));
+            mixer()->VolumeMusic(mixer_volume(c.volume * master_volume));
     }
 
     bool start_playback(int channel, const Sound& sound, const PlayOptions& options)
@@ -313,11 +315,11 @@ struct Audio::Impl {
         if (sound.stream()) {
             // Music counts plays rather than repeats; our clock halts it at the right time anyway.
             const int plays = options.loops < 0 ? -1 : options.loops + 1;
-            Mix_VolumeMusic(mixer_volume(channels[channel].volume * master_volume));
-            return (fade > 0 ? Mix_FadeInMusic(sound.music(), plays, fade) : Mix_PlayMusic(sound.music(), plays)) == 0;
+            mixer()->VolumeMusic(mixer_volume(channels[channel].volume * master_volume));
+            return (fade > 0 ? mixer()->FadeInMusic(sound.music(), plays, fade) : mixer()->PlayMusic(sound.music(), plays)) == 0;
         }
-        const int used = fade > 0 ? Mix_FadeInChannelTimed(channel - 1, sound.chunk(), options.loops, fade, ticks)
-                                  : Mix_PlayChannelTimed(channel - 1, sound.chunk(), options.loops, ticks);
+        const int used = fade > 0 ? mixer()->FadeInChannelTimed(channel - 1, sound.chunk(), options.loops, fade, ticks)
+                                  : mixer()->PlayChannelTimed(channel - 1, sound.chunk(), options.loops, ticks);
         return used >= 0;
     }
 
@@ -358,7 +360,7 @@ Audio::Audio(bool silent) : impl_(std::make_unique<Impl>())
     device_open_ = impl_->audible();
     music_ = std::make_unique<Music>(device_open_, channel_count);
     if (device_open_) {
-        Mix_MasterVolume(MIX_MAX_VOLUME);
+        mixer()->MasterVolume(MIX_MAX_VOLUME);
         for (int i = 1; i <= channel_count; ++i)
             impl_->apply_volume(i);
     }
@@ -436,9 +438,9 @@ void Audio::pause(int channel)
         c.paused_left_ms = std::max(0.0, c.end_ms - impl_->now_ms);
         if (impl_->audible()) {
             if (c.sound->stream())
-                Mix_PauseMusic();
+                mixer()->PauseMusic();
             else
-                Mix_Pause(i - 1);
+                mixer()->Pause(i - 1);
         }
     }
 }
@@ -453,9 +455,9 @@ void Audio::resume(int channel)
         c.paused_left_ms = -1;
         if (impl_->audible()) {
             if (c.sound->stream())
-                Mix_ResumeMusic();
+                mixer()->ResumeMusic();
             else
-                Mix_Resume(i - 1);
+                mixer()->Resume(i - 1);
         }
     }
 }
@@ -464,7 +466,7 @@ void Audio::reserve_channels(int count)
 {
     impl_->reserved = std::clamp(count, 0, channel_count);
     if (impl_->audible())
-        Mix_ReserveChannels(impl_->reserved);
+        mixer()->ReserveChannels(impl_->reserved);
 }
 
 int Audio::find_free_channel() const
@@ -481,7 +483,7 @@ void Audio::set_volume(double volume, int channel)
     if (channel == 0) {
         impl_->master_volume = volume;
         if (impl_->audible())
-            Mix_MasterVolume(mixer_volume(volume));
+            mixer()->MasterVolume(mixer_volume(volume));
         for (int i = 1; i <= channel_count; ++i)
             if (impl_->channels[i].busy() && impl_->channels[i].sound->stream())
                 impl_->apply_volume(i);
