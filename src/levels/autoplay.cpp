@@ -292,14 +292,16 @@ void Autojugador::paso()
     const platform::DisplayObject* arma = nullptr;
     const Arma* tipo = nullptr;
     bool cartel = false;
-    platform::Bounds marcador{0, 0, 0, 0};
+    const platform::DisplayObject* marcador = nullptr; // the HUD, measured only when a tap needs room
     auto& vistos = vistosahora_;
     auto& pajaros = pajarosahora_;
     vistos.clear();
     pajaros.clear();
     bool bosque = false;
-    // The pictures are gathered again only when the tree has changed; what each shows is read every frame.
-    if (version_ != platform::DisplayObject::tree_version()) {
+    // The pictures are gathered again only when the tree has changed, and what each shows is read again
+    // only when the tree or some picture has: on other frames only those worth looking at are visited.
+    const bool arbol = version_ != platform::DisplayObject::tree_version();
+    if (arbol) {
         std::vector<const platform::DisplayObject*> lista;
         pinturas(app_.stage().root(), lista);
         std::vector<Pintura> nuevas;
@@ -320,28 +322,37 @@ void Autojugador::paso()
         pinturas_ = std::move(nuevas);
         version_ = platform::DisplayObject::tree_version();
     }
-    for (auto& pintura : pinturas_) {
-        const platform::DisplayObject& o = *pintura.objeto;
-        const std::string& archivo = o.display_kind() == platform::DisplayKind::Image
-                                         ? static_cast<const platform::Image&>(o).file
-                                         : static_cast<const platform::Sprite&>(o).current_file();
-        if (!mismonombre(archivo, pintura.archivo))
-            clasificar(pintura, archivo);
-        if (!pintura.cuenta || !mostrado(o))
-            continue;
-        if (pintura.cartel)
-            cartel = true;
-        if (pintura.marcador)
-            marcador = o.content_bounds();
-        if (pintura.arma) {
-            arma = &o;
-            tipo = pintura.arma;
+    if (arbol || leidas_ != platform::DisplayObject::picture_version()) {
+        contadas_.clear();
+        for (auto& pintura : pinturas_) {
+            const platform::DisplayObject& o = *pintura.objeto;
+            const std::string& archivo = o.display_kind() == platform::DisplayKind::Image
+                                             ? static_cast<const platform::Image&>(o).file()
+                                             : static_cast<const platform::Sprite&>(o).current_file();
+            if (!mismonombre(archivo, pintura.archivo))
+                clasificar(pintura, archivo);
+            if (pintura.cuenta)
+                contadas_.push_back(&pintura);
         }
-        if (pintura.blanco)
-            vistos.push_back(&pintura);
-        if (pintura.bosque)
+        leidas_ = platform::DisplayObject::picture_version();
+    }
+    for (const Pintura* pintura : contadas_) {
+        const platform::DisplayObject& o = *pintura->objeto;
+        if (!mostrado(o))
+            continue;
+        if (pintura->cartel)
+            cartel = true;
+        if (pintura->marcador)
+            marcador = &o;
+        if (pintura->arma) {
+            arma = &o;
+            tipo = pintura->arma;
+        }
+        if (pintura->blanco)
+            vistos.push_back(pintura);
+        if (pintura->bosque)
             bosque = true;
-        if (pintura.pajaro)
+        if (pintura->pajaro)
             pajaros.push_back(&o);
     }
     const platform::Bounds caja = arma ? arma->content_bounds() : platform::Bounds::none();
@@ -451,13 +462,14 @@ void Autojugador::paso()
         return;
     }
     if (ajustes_.mando == Mando::Toque) {
+        const platform::Bounds hud = marcador ? marcador->content_bounds() : platform::Bounds{0, 0, 0, 0};
         app_.inject_touch(platform::TouchPhase::Moved, dedoarma, cuerpo.x - tipo->desplazamientox * k,
                           cuerpo.y - h / tipo->divisoragarre);
         const platform::Bounds ahoracaja = arma->content_bounds();
         const platform::Point mira{centro(ahoracaja).x + tipo->disparox * k, centro(ahoracaja).y + tipo->disparoy * k};
         if (std::hypot(mira.x - apunta.x, mira.y - apunta.y) > 1)
             return; // the gun is still settling (recoil): fire on a later frame
-        puntotoque_ = puntolibre(ahoracaja, marcador);
+        puntotoque_ = puntolibre(ahoracaja, hud);
         app_.inject_touch(platform::TouchPhase::Began, dedodisparo, puntotoque_.x, puntotoque_.y);
     } else if (ajustes_.mando == Mando::Raton) {
         apuntarconraton(apunta, sight);

@@ -99,6 +99,8 @@ private:
     std::vector<const platform::DisplayObject*> pajarosahora_;
     std::vector<Objetivo> candidatos_;
     std::uint64_t version_ = ~std::uint64_t{0}; // the tree's version pinturas_ was gathered at
+    std::uint64_t leidas_ = ~std::uint64_t{0};  // the pictures' version their files were last read at
+    std::vector<const Pintura*> contadas_;      // those of pinturas_ that show something looked for
     bool agarrado_ = false;
     bool dedoarriba_ = false; // the firing finger (mouse button, A) is down and lifts next frame
     platform::Point puntotoque_;

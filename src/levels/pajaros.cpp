@@ -106,7 +106,7 @@ void Pajaro::bolar()
         puntolanzamiento = homex;
         factor = 1;
         sprite->set_position(homex, y);
-        sprite->play(0, sprite->frames.size() - 2, msfotograma, true); // the hit picture stays out
+        sprite->play(0, sprite->frames().size() - 2, msfotograma, true); // the hit picture stays out
         velocidad = {sentido * W / T, static_cast<double>(azar.between(-H / T, H / T))};
     } else {
         sprite->alpha = 0;
@@ -120,7 +120,7 @@ void Pajaro::bolar()
         sprite->set_position(puntolanzamiento + sentido * nivel.u(entradabosque), y);
         porcentajevuelo = std::fabs(sprite->x - puntolanzamiento) / recorrido;
         factor = 0.9 * porcentajevuelo;
-        sprite->play(0, sprite->frames.size() - 1, msfotograma, true);
+        sprite->play(0, sprite->frames().size() - 1, msfotograma, true);
         velocidad = {sentido * 0.01 * W / T, 0};
     }
     sprite->xscale = sprite->yscale = escala * factor;
@@ -269,7 +269,7 @@ bool Pajaro::probar(double sx, double sy)
     if (nivel.cielo()) {
         const platform::Point v = cuerpo->velocity();
         cuerpo->set_velocity({0.8 * v.x, 0.8 * v.y});
-        sprite->set_frame(sprite->frames.size() - 1); // the hit picture
+        sprite->set_frame(sprite->frames().size() - 1); // the hit picture
     }
     const double q = distanciaimpacto / radio;
     const double S = nivel.u(fuerzagolpe) * std::pow(factor, 0.25);

@@ -291,9 +291,8 @@ bool App::init()
         return false;
     }
     sdl_started_ = true;
-    // Without controllers the game is still whole: touch, mouse and keys remain.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        log_line(std::string("No game controllers: ") + SDL_GetError());
+    if (!options_.headless)
+        start_pads();
 
     fs::path resources = options_.resources;
     if (resources.empty()) {
@@ -579,6 +578,16 @@ void App::handle_key(Key key)
     default:
         return;
     }
+}
+
+void App::start_pads()
+{
+    if (pads_started_ || !sdl_started_)
+        return;
+    pads_started_ = true;
+    // Without controllers the game is still whole: touch, mouse and keys remain.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log_line(std::string("No game controllers: ") + SDL_GetError());
 }
 
 void App::open_pad(int device_index)

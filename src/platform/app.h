@@ -179,6 +179,10 @@ public:
     const PadState& pads() const { return pads_; }
     // Rumbles every controller plugged in (the phone's vibration on a desktop).
     void rumble_pads();
+    // Starts SDL's game controllers (once): at start-up with a window; in a headless run, whose input is
+    // made up, when a virtual controller is first plugged in, as reading SDL's table of controller
+    // mappings is about a millisecond of the start.
+    void start_pads();
     // The keyboard and controller focus over the current scene.
     FocusRing& focus_ring() { return *focus_ring_; }
     // The system cursor over the window; hidden where the game draws its own (a sight).
@@ -234,6 +238,7 @@ private:
     ::SDL_Window* window_ = nullptr;
     bool keep_running_after_script_ = false;
     bool sdl_started_ = false;
+    bool pads_started_ = false;
     bool quit_ = false;
     bool started_ = false;
     bool suspended_ = false;

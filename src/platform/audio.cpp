@@ -1,14 +1,18 @@
 #include "platform/audio.h"
 
 #include "platform/log.h"
+#include "platform/mixer.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -23,6 +27,78 @@ constexpr int mixer_chunk_samples = 512;
 constexpr int dummy_chunk_samples = 128; // short buffers let the silent device's thread stop at once
 constexpr double forever = std::numeric_limits<double>::infinity();
 
+// The samples an MPEG-1 layer III file at the mixer's rate decodes to, counted from its frame headers:
+// every frame holds 1152 samples, less the encoder's delay and padding that LAME writes in its first
+// (silent) frame and that the decoder drops. Anything else (another rate or layer, no LAME tag, a frame
+// that does not follow on from the last, a tag count that disagrees) gives nullopt and is decoded to be
+// measured. This lets a silent run know its sounds' lengths without starting the mixer.
+std::optional<std::uint64_t> mp3_samples(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> d{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.eof() && in.fail())
+        return std::nullopt;
+    auto be = [&](std::size_t at, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | d[at + i];
+        return v;
+    };
+    std::size_t at = 0;
+    if (d.size() >= 10 && d[0] == 'I' && d[1] == 'D' && d[2] == '3') {
+        // A tag in front: its size is four 7-bit bytes, plus a footer when flagged.
+        at = 10 + ((d[6] & 0x7f) << 21 | (d[7] & 0x7f) << 14 | (d[8] & 0x7f) << 7 | (d[9] & 0x7f));
+        if (d[5] & 0x10)
+            at += 10;
+    }
+    static constexpr int kbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    std::optional<std::uint64_t> tagged_frames;
+    std::uint64_t frames = 0, trimmed = 0;
+    bool first = true, tagged = false;
+    while (at < d.size()) {
+        if (d.size() - at == 128 && d[at] == 'T' && d[at + 1] == 'A' && d[at + 2] == 'G')
+            break; // the old tag at the end
+        if (d.size() - at < 4)
+            return std::nullopt;
+        // Sync, MPEG-1, layer III (with or without a checksum), 44.1 kHz.
+        if (d[at] != 0xff || (d[at + 1] & 0xfe) != 0xfa || ((d[at + 2] >> 2) & 3) != 0)
+            return std::nullopt;
+        const int bitrate = kbps[d[at + 2] >> 4];
+        if (bitrate == 0)
+            return std::nullopt;
+        const std::size_t size = 144000 * bitrate / mixer_frequency + ((d[at + 2] >> 1) & 1);
+        if (size > d.size() - at)
+            return std::nullopt;
+        if (first) {
+            first = false;
+            const bool mono = (d[at + 3] >> 6) == 3;
+            std::size_t x = at + 4 + (mono ? 17 : 32) + ((d[at + 1] & 1) ? 0 : 2);
+            if (x + 8 <= at + size && (std::equal(d.begin() + x, d.begin() + x + 4, "Xing") ||
+                                       std::equal(d.begin() + x, d.begin() + x + 4, "Info"))) {
+                const auto flags = be(x + 4, 4);
+                x += 8;
+                if (flags & 1) {
+                    tagged_frames = be(x, 4);
+                    x += 4;
+                }
+                x += (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+                // LAME's extension: a 9-byte encoder name, then delay and padding as two 12-bit numbers.
+                if (x + 24 > at + size || !std::equal(d.begin() + x, d.begin() + x + 4, "LAME"))
+                    return std::nullopt;
+                trimmed = (d[x + 21] << 4 | d[x + 22] >> 4) + ((d[x + 22] & 0x0f) << 8 | d[x + 23]);
+                tagged = true;
+                at += size;
+                continue;
+            }
+        }
+        ++frames;
+        at += size;
+    }
+    if (!tagged || (tagged_frames && *tagged_frames != frames) || frames * 1152 < trimmed)
+        return std::nullopt;
+    return frames * 1152 - trimmed;
+}
+
 int mixer_volume(double volume)
 {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME));
@@ -34,7 +110,9 @@ public:
     // Without a real device SDL's dummy driver still lets SDL_mixer decode files.
     explicit MixerSession(bool real)
     {
-        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
+        if (mixer() == nullptr)
+            return; // said once in the log: nothing is heard or decoded
+        mixer()->Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
         if (real) {
             if (open(nullptr)) {
                 audible_ = true;
@@ -48,7 +126,7 @@ public:
         if (!open("emscripten"))
             log_line(std::string("Audio: cannot decode sounds (") + Mix_GetError() + ")");
         else
-            Mix_MasterVolume(0);
+            mixer()->MasterVolume(0);
 #else
         if (!open("dummy"))
             log_line(std::string("Audio: cannot decode sounds (") + Mix_GetError() + ")");
@@ -59,9 +137,9 @@ public:
         if (!subsystem_)
             return;
         if (mixer_open_) {
-            Mix_HaltChannel(-1);
-            Mix_HaltMusic();
-            Mix_CloseAudio();
+            mixer()->HaltChannel(-1);
+            mixer()->HaltMusic();
+            mixer()->CloseAudio();
         }
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -86,20 +164,20 @@ private:
             return false;
         subsystem_ = true;
         const int chunk = driver != nullptr ? dummy_chunk_samples : mixer_chunk_samples;
-        if (Mix_OpenAudio(mixer_frequency, MIX_DEFAULT_FORMAT, mixer_channels, chunk) != 0)
+        if (mixer()->OpenAudio(mixer_frequency, MIX_DEFAULT_FORMAT, mixer_channels, chunk) != 0)
             return false;
         mixer_open_ = true;
-        Mix_AllocateChannels(Audio::channel_count + Music::mixer_channels);
+        mixer()->AllocateChannels(Audio::channel_count + Music::mixer_channels);
         int frequency = 0, channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&frequency, &format, &channels);
+        mixer()->QuerySpec(&frequency, &format, &channels);
         bytes_per_second_ = double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
         return true;
     }
     void close()
     {
         if (mixer_open_)
-            Mix_CloseAudio();
+            mixer()->CloseAudio();
         if (subsystem_)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         mixer_open_ = subsystem_ = false;
@@ -119,12 +197,17 @@ public:
         : session_(std::move(session)), file_(std::move(file)), stream_(stream)
     {
     }
+    // A sound only measured, for a run that plays nothing: it has its length but no samples.
+    Sound(std::filesystem::path file, bool stream, double length_ms)
+        : file_(std::move(file)), stream_(stream), length_ms_(length_ms)
+    {
+    }
     ~Sound()
     {
         if (chunk_ != nullptr)
-            Mix_FreeChunk(chunk_);
+            mixer()->FreeChunk(chunk_);
         if (music_ != nullptr)
-            Mix_FreeMusic(music_);
+            mixer()->FreeMusic(music_);
     }
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
@@ -133,16 +216,16 @@ public:
     {
         const std::string name = file_.string();
         if (stream_) {
-            music_ = Mix_LoadMUS(name.c_str());
+            music_ = mixer()->LoadMUS(name.c_str());
             if (music_ == nullptr)
                 return false;
-            length_ms_ = std::max(0.0, Mix_MusicDuration(music_) * 1000.0);
+            length_ms_ = std::max(0.0, mixer()->MusicDuration(music_) * 1000.0);
         } else {
             SDL_RWops* source = SDL_RWFromFile(name.c_str(), "rb");
             if (source == nullptr)
                 return false;
             // We close the file ourselves: SDL_mixer forgets to when it does not recognise the format.
-            chunk_ = Mix_LoadWAV_RW(source, 0);
+            chunk_ = mixer()->LoadWAV_RW(source, 0);
             SDL_RWclose(source);
             if (chunk_ == nullptr)
                 return false;
@@ -179,13 +262,15 @@ struct Audio::Impl {
         bool paused() const { return paused_left_ms >= 0; }
     };
 
+    // Opened at once when sounds may be heard; in a silent run only when a sound must be decoded to be
+    // measured (shipped sounds are measured from their headers, and the mixer is never started).
     std::shared_ptr<MixerSession> session;
     std::array<Channel, channel_count + 1> channels; // index 0 unused: channels count from 1
     int reserved = 0;
     double master_volume = 1;
     double now_ms = 0;
 
-    bool audible() const { return session->audible(); }
+    bool audible() const { return session && session->audible(); }
     bool valid(int channel) const { return channel >= 1 && channel <= channel_count; }
 
     // Effects that end by themselves keep their mixer tail (they started after the frame time); music must be halted.
@@ -196,9 +281,9 @@ struct Audio::Impl {
             return;
         if (audible()) {
             if (c.sound->stream())
-                Mix_HaltMusic();
+                mixer()->HaltMusic();
             else if (!natural_end)
-                Mix_HaltChannel(channel - 1);
+                mixer()->HaltChannel(channel - 1);
         }
         c.sound.reset();
         c.on_complete = {};
@@ -218,9 +303,9 @@ struct Audio::Impl {
         if (!audible())
             return;
         const Channel& c = channels[channel];
-        Mix_Volume(channel - 1, mixer_volume(c.volume));
+        mixer()->Volume(channel - 1, mixer_volume(c.volume));
         if (c.busy() && c.sound->stream())
-            Mix_VolumeMusic(mixer_volume(c.volume * master_volume));
+            mixer()->VolumeMusic(mixer_volume(c.volume * master_volume));
     }
 
     bool start_playback(int channel, const Sound& sound, const PlayOptions& options)
@@ -230,20 +315,30 @@ struct Audio::Impl {
         if (sound.stream()) {
             // Music counts plays rather than repeats; our clock halts it at the right time anyway.
             const int plays = options.loops < 0 ? -1 : options.loops + 1;
-            Mix_VolumeMusic(mixer_volume(channels[channel].volume * master_volume));
-            return (fade > 0 ? Mix_FadeInMusic(sound.music(), plays, fade) : Mix_PlayMusic(sound.music(), plays)) == 0;
+            mixer()->VolumeMusic(mixer_volume(channels[channel].volume * master_volume));
+            return (fade > 0 ? mixer()->FadeInMusic(sound.music(), plays, fade) : mixer()->PlayMusic(sound.music(), plays)) == 0;
         }
-        const int used = fade > 0 ? Mix_FadeInChannelTimed(channel - 1, sound.chunk(), options.loops, fade, ticks)
-                                  : Mix_PlayChannelTimed(channel - 1, sound.chunk(), options.loops, ticks);
+        const int used = fade > 0 ? mixer()->FadeInChannelTimed(channel - 1, sound.chunk(), options.loops, fade, ticks)
+                                  : mixer()->PlayChannelTimed(channel - 1, sound.chunk(), options.loops, ticks);
         return used >= 0;
     }
 
-    SoundPtr load(const std::filesystem::path& file, bool stream) const
+    SoundPtr load(const std::filesystem::path& file, bool stream)
     {
         std::error_code error;
         if (!std::filesystem::is_regular_file(file, error)) {
             log_line("Audio: no sound file " + file.string());
             return nullptr;
+        }
+        if (!audible()) {
+            if (const auto samples = mp3_samples(file)) {
+                // What decoding would give: stereo 16-bit at the mixer's rate, or the stream's duration.
+                const double ms = stream ? double(*samples) / mixer_frequency * 1000.0
+                                         : double(*samples * 4) * 1000.0 / (mixer_frequency * 4.0);
+                return std::make_shared<Sound>(file, stream, ms);
+            }
+            if (!session)
+                session = std::make_shared<MixerSession>(false);
         }
         if (!session->decoding()) {
             log_line("Audio: cannot load " + file.string() + " (no decoder)");
@@ -260,11 +355,12 @@ struct Audio::Impl {
 
 Audio::Audio(bool silent) : impl_(std::make_unique<Impl>())
 {
-    impl_->session = std::make_shared<MixerSession>(!silent);
-    device_open_ = impl_->session->audible();
+    if (!silent)
+        impl_->session = std::make_shared<MixerSession>(true);
+    device_open_ = impl_->audible();
     music_ = std::make_unique<Music>(device_open_, channel_count);
     if (device_open_) {
-        Mix_MasterVolume(MIX_MAX_VOLUME);
+        mixer()->MasterVolume(MIX_MAX_VOLUME);
         for (int i = 1; i <= channel_count; ++i)
             impl_->apply_volume(i);
     }
@@ -342,9 +438,9 @@ void Audio::pause(int channel)
         c.paused_left_ms = std::max(0.0, c.end_ms - impl_->now_ms);
         if (impl_->audible()) {
             if (c.sound->stream())
-                Mix_PauseMusic();
+                mixer()->PauseMusic();
             else
-                Mix_Pause(i - 1);
+                mixer()->Pause(i - 1);
         }
     }
 }
@@ -359,9 +455,9 @@ void Audio::resume(int channel)
         c.paused_left_ms = -1;
         if (impl_->audible()) {
             if (c.sound->stream())
-                Mix_ResumeMusic();
+                mixer()->ResumeMusic();
             else
-                Mix_Resume(i - 1);
+                mixer()->Resume(i - 1);
         }
     }
 }
@@ -370,7 +466,7 @@ void Audio::reserve_channels(int count)
 {
     impl_->reserved = std::clamp(count, 0, channel_count);
     if (impl_->audible())
-        Mix_ReserveChannels(impl_->reserved);
+        mixer()->ReserveChannels(impl_->reserved);
 }
 
 int Audio::find_free_channel() const
@@ -387,7 +483,7 @@ void Audio::set_volume(double volume, int channel)
     if (channel == 0) {
         impl_->master_volume = volume;
         if (impl_->audible())
-            Mix_MasterVolume(mixer_volume(volume));
+            mixer()->MasterVolume(mixer_volume(volume));
         for (int i = 1; i <= channel_count; ++i)
             if (impl_->channels[i].busy() && impl_->channels[i].sound->stream())
                 impl_->apply_volume(i);

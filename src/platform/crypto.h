@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// Digests and encodings over OpenSSL. Inputs and outputs are byte strings.
+// Digests over OpenSSL (opened when first needed) and encodings. Inputs and outputs are byte strings.
 
 // The raw 20-byte HMAC-SHA1 of `data` under `key`.
 std::string hmac_sha1(std::string_view key, std::string_view data);

@@ -263,10 +263,18 @@ bool Group::inside_clips(Point screen) const
 std::shared_ptr<Image> Image::create(Group* parent, std::string file, double width, double height)
 {
     auto image = std::shared_ptr<Image>(new Image());
-    image->file = std::move(file);
+    image->file_ = std::move(file);
     image->width = width;
     image->height = height;
     return attach(image, parent);
+}
+
+void Image::set_file(std::string file)
+{
+    if (file == file_)
+        return;
+    file_ = std::move(file);
+    picture_changed();
 }
 
 std::shared_ptr<Rect> Rect::create(Group* parent, double width, double height, double corner_radius)
@@ -367,25 +375,33 @@ bool Button::handle_touch(const TouchEvent& event)
 std::shared_ptr<Sprite> Sprite::create(Group* parent, std::vector<std::string> frames, double width, double height)
 {
     auto sprite = std::shared_ptr<Sprite>(new Sprite());
-    sprite->frames = std::move(frames);
+    sprite->frames_ = std::move(frames);
     sprite->width = width;
     sprite->height = height;
     return attach(sprite, parent);
 }
 
+void Sprite::show(std::size_t frame)
+{
+    if (frame == frame_)
+        return;
+    frame_ = frame;
+    picture_changed();
+}
+
 void Sprite::set_frame(std::size_t frame)
 {
-    frame_ = frames.empty() ? 0 : std::min(frame, frames.size() - 1);
+    show(frames_.empty() ? 0 : std::min(frame, frames_.size() - 1));
     playing_ = false;
 }
 
 void Sprite::play(std::size_t first, std::size_t last, double frame_ms, bool repeat)
 {
-    if (frames.empty())
+    if (frames_.empty())
         return;
-    first_ = std::min(first, frames.size() - 1);
-    last_ = std::min(last, frames.size() - 1);
-    frame_ = first_;
+    first_ = std::min(first, frames_.size() - 1);
+    last_ = std::min(last, frames_.size() - 1);
+    show(first_);
     frame_ms_ = std::max(frame_ms, 1.0);
     elapsed_ = 0;
     repeat_ = repeat;
@@ -397,23 +413,25 @@ void Sprite::advance(double dt_ms)
     if (!playing_)
         return;
     elapsed_ += dt_ms;
+    std::size_t frame = frame_;
     while (playing_ && elapsed_ >= frame_ms_) {
         elapsed_ -= frame_ms_;
-        if (frame_ == last_) {
+        if (frame == last_) {
             if (repeat_)
-                frame_ = first_;
+                frame = first_;
             else
                 playing_ = false;
         } else {
-            frame_ += first_ <= last_ ? 1 : -1;
+            frame += first_ <= last_ ? 1 : -1;
         }
     }
+    show(frame);
 }
 
 const std::string& Sprite::current_file() const
 {
     static const std::string none;
-    return frames.empty() ? none : frames[frame_];
+    return frames_.empty() ? none : frames_[frame_];
 }
 
 } // namespace platform

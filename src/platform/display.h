@@ -80,6 +80,10 @@ public:
     // Grows whenever an object is inserted into, moved within or detached from any group: a list
     // gathered from a tree stays valid while it is unchanged.
     static std::uint64_t tree_version() { return tree_version_; }
+    // Grows whenever a picture starts showing another file (an image given a new file, a sprite stepped to
+    // another frame): what was read from the pictures of a tree stays valid while this and tree_version()
+    // are unchanged.
+    static std::uint64_t picture_version() { return picture_version_; }
 
     // Detaches the object from its parent; it and its children are marked removed at once (timers,
     // tweens and listeners acting on them stop) and freed at the end of the frame at the earliest.
@@ -119,6 +123,7 @@ public:
 protected:
     explicit DisplayObject(DisplayKind kind) : display_kind_(kind) {}
     static void tree_changed() { ++tree_version_; }
+    static void picture_changed() { ++picture_version_; }
     // The local box of the shape, given its size, honouring the anchor.
     Bounds anchored_box(double width, double height) const;
 
@@ -127,6 +132,7 @@ private:
     void mark_removed();
 
     static inline std::uint64_t tree_version_ = 0;
+    static inline std::uint64_t picture_version_ = 0;
     Group* parent_ = nullptr;
     DisplayKind display_kind_;
     bool removed_ = false;
@@ -227,13 +233,17 @@ public:
     const char* kind() const override { return "image"; }
     Bounds local_bounds() const override { return anchored_box(width, height); }
 
-    std::string file;
+    const std::string& file() const { return file_; }
+    void set_file(std::string file);
     double width = 0;
     double height = 0;
     Color tint{1, 1, 1, 1};
 
 protected:
     Image() : DisplayObject(DisplayKind::Image) {}
+
+private:
+    std::string file_;
 };
 
 // A rectangle, optionally with rounded corners and an outline.
@@ -369,7 +379,8 @@ public:
     // Advances the animation by dt ms; called by the stage every frame.
     void advance(double dt_ms);
 
-    std::vector<std::string> frames;
+    // The frames' files, given when the sprite is made.
+    const std::vector<std::string>& frames() const { return frames_; }
     double width = 0;
     double height = 0;
 
@@ -377,6 +388,10 @@ protected:
     Sprite() : DisplayObject(DisplayKind::Sprite) {}
 
 private:
+    // Shows `frame`, telling the readers of pictures when that is another one.
+    void show(std::size_t frame);
+
+    std::vector<std::string> frames_;
     std::size_t frame_ = 0;
     std::size_t first_ = 0, last_ = 0;
     double frame_ms_ = 0, elapsed_ = 0;

@@ -1,9 +1,9 @@
 #include "platform/music.h"
 
 #include "platform/log.h"
+#include "platform/mixer.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -98,7 +98,7 @@ void Music::set_enabled(bool enabled)
     release(voices_[1 - current_]);
     Voice& v = voices_[current_];
     if (v.started) {
-        Mix_HaltChannel(first_channel_ + current_);
+        mixer()->HaltChannel(first_channel_ + current_);
         v.started = false;
     }
     if (enabled && v.playing()) {
@@ -121,9 +121,9 @@ void Music::set_suspended(bool suspended)
         if (!voices_[i].started)
             continue;
         if (suspended)
-            Mix_Pause(first_channel_ + i);
+            mixer()->Pause(first_channel_ + i);
         else
-            Mix_Resume(first_channel_ + i);
+            mixer()->Resume(first_channel_ + i);
     }
 }
 
@@ -146,7 +146,7 @@ void Music::start_decoding(Voice& v)
         Decoded d;
         // We close the file ourselves: SDL_mixer forgets to when it does not recognise the format.
         if (SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb")) {
-            d.chunk = Mix_LoadWAV_RW(source, 0);
+            d.chunk = mixer()->LoadWAV_RW(source, 0);
             SDL_RWclose(source);
         }
         if (!d.chunk)
@@ -171,17 +171,17 @@ void Music::release(Voice& v)
 {
     const int channel = first_channel_ + static_cast<int>(&v - voices_.data());
     if (v.started)
-        Mix_HaltChannel(channel);
+        mixer()->HaltChannel(channel);
     if (v.decoding.valid())
         v.chunk = v.decoding.get().chunk;
     if (v.chunk)
-        Mix_FreeChunk(v.chunk);
+        mixer()->FreeChunk(v.chunk);
     v = Voice{};
 }
 
 void Music::apply(int index)
 {
-    Mix_Volume(first_channel_ + index, static_cast<int>(std::lround(voice_level(voices_[index]) * MIX_MAX_VOLUME)));
+    mixer()->Volume(first_channel_ + index, static_cast<int>(std::lround(voice_level(voices_[index]) * MIX_MAX_VOLUME)));
 }
 
 void Music::advance(double now_ms)
@@ -219,7 +219,7 @@ void Music::advance(double now_ms)
             if (v.fade.target() > 0)
                 v.fade.go(1, now_ms, v.fade_ms, 0);
             apply(i);
-            if (Mix_PlayChannel(first_channel_ + i, v.chunk, -1) < 0) {
+            if (mixer()->PlayChannel(first_channel_ + i, v.chunk, -1) < 0) {
                 log_line(std::string("Music: playback failed (") + Mix_GetError() + ")");
                 continue;
             }

@@ -685,7 +685,7 @@ struct Renderer::Impl {
         if (recording)
             frames.next().begin(&o);
         if (auto* image = display_cast<Image>(&o)) {
-            picture(m, image->local_bounds(), image->file, to_sdl(image->tint, alpha));
+            picture(m, image->local_bounds(), image->file(), to_sdl(image->tint, alpha));
         } else if (auto* button = display_cast<Button>(&o)) {
             picture(m, button->local_bounds(), button->current_file(), to_sdl(Color{}, alpha));
         } else if (auto* sprite = display_cast<Sprite>(&o)) {
@@ -812,7 +812,7 @@ void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine&
     }
     std::vector<const std::string*> files;
     if (auto* image = display_cast<Image>(&o)) {
-        files.push_back(&image->file);
+        files.push_back(&image->file());
     } else if (auto* button = display_cast<Button>(&o)) {
         files.push_back(drawn_only ? &button->current_file() : &button->normal_file);
         if (!drawn_only)
@@ -821,7 +821,7 @@ void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine&
         if (drawn_only)
             files.push_back(&sprite->current_file());
         else
-            for (const auto& f : sprite->frames)
+            for (const auto& f : sprite->frames())
                 files.push_back(&f);
     } else {
         return;
@@ -1070,12 +1070,12 @@ namespace {
 void collect_files(const DisplayObject& o, std::set<std::string>& files)
 {
     if (auto* image = display_cast<Image>(&o)) {
-        files.insert(image->file);
+        files.insert(image->file());
     } else if (auto* button = display_cast<Button>(&o)) {
         files.insert(button->normal_file);
         files.insert(button->pressed_file);
     } else if (auto* sprite = display_cast<Sprite>(&o)) {
-        files.insert(sprite->frames.begin(), sprite->frames.end());
+        files.insert(sprite->frames().begin(), sprite->frames().end());
     } else if (auto* group = display_cast<Group>(&o)) {
         for (const auto& child : group->children())
             collect_files(*child, files);

@@ -114,7 +114,7 @@ void dump_object(std::ostringstream& out, const DisplayObject& object)
     json_string(out, object.kind());
     out << ",\"image\":";
     if (auto* image = display_cast<Image>(&object))
-        json_string(out, image->file);
+        json_string(out, image->file());
     else if (auto* button = display_cast<Button>(&object))
         json_string(out, button->current_file());
     else if (auto* sprite = display_cast<Sprite>(&object))

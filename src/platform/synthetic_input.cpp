@@ -122,6 +122,7 @@ void SyntheticInput::key(std::int32_t sdl_keycode, bool down)
 
 bool SyntheticInput::attach_pad()
 {
+    app_.start_pads();
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;

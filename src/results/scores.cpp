@@ -147,8 +147,8 @@ void Scores::seleccionar(bool single)
 {
     reproducir(sonidogatillo_);
     enSingle_ = single;
-    solapasingle_->file = single ? "solapa_single_sel.png" : "solapa_single_nosel.png";
-    solapatour_->file = single ? "solapa_tour_nosel.png" : "solapa_tour_sel.png";
+    solapasingle_->set_file(single ? "solapa_single_sel.png" : "solapa_single_nosel.png");
+    solapatour_->set_file(single ? "solapa_tour_nosel.png" : "solapa_tour_sel.png");
     bordes();
     Panel& mostrado = single ? single_ : tour_;
     Panel& oculto = single ? tour_ : single_;

@@ -68,7 +68,7 @@ TEST_F(Bolas, TwentyBallsOnTheGridInTheirOrder)
         const auto& hijos = nivel->bolas[i]->grupo->children();
         ASSERT_EQ(hijos.size(), 5u);
         const auto& bola = static_cast<const platform::Image&>(*hijos[1]);
-        EXPECT_EQ(bola.file, "bolafutbolin.png");
+        EXPECT_EQ(bola.file(), "bolafutbolin.png");
         const double px = rejilla[i][0] * W() / 822, py = rejilla[i][1] * H() / 606;
         // Pegs at the ball's sides, their bottoms on the shelf line; the base band over both.
         EXPECT_NEAR(hijos[2]->x, px - e, 1e-3);
@@ -497,7 +497,7 @@ TEST_F(Bolas, DustOfAMissAndOfAStrikeGoesAfterThreeSecondsButTheMarkStays)
         int n = 0;
         for (const auto& o : capa->children())
             if (auto* i = dynamic_cast<const platform::Image*>(o.get()))
-                n += i->file == "polvo.png" && std::fabs(i->width - lado) < 1e-9;
+                n += i->file() == "polvo.png" && std::fabs(i->width - lado) < 1e-9;
         return n;
     };
     const auto& fondo = nivel->capafondo();

@@ -537,7 +537,7 @@ TEST_F(Marco, TheHudLaysOutItsNineChildrenByLanguage)
                                   "tiempoamarillo.png", "tiemporojo.png", "/score.png"};
         for (std::size_t i = 0; i < 7; ++i) {
             const std::string f = ficheros[i][0] == '/' ? c.idioma + std::string(ficheros[i]) : ficheros[i];
-            EXPECT_EQ(imagen(i).file, f) << i;
+            EXPECT_EQ(imagen(i).file(), f) << i;
         }
         const auto fondo = hijos[0]->content_bounds();
         const auto etiqueta = hijos[1]->content_bounds();

@@ -320,7 +320,7 @@ TEST(Settings, EveryEntryShowsItsHeaderThenItsOptionsWithTheCurrentOneMarked)
             ASSERT_EQ(marcas.size(), 1u);
             const auto* marca = dynamic_cast<const platform::Image*>(marcas[0]);
             ASSERT_NE(marca, nullptr);
-            EXPECT_EQ(marca->file, carpeta + opcion.child_at(3)->text());
+            EXPECT_EQ(marca->file(), carpeta + opcion.child_at(3)->text());
             const auto b = boton.content_bounds(), m = marca->content_bounds();
             for (const auto& [got, want] : {std::pair{m.x_min, b.x_min}, std::pair{m.y_min, b.y_min},
                                             std::pair{m.x_max, b.x_max}, std::pair{m.y_max, b.y_max}})
@@ -430,7 +430,7 @@ TEST(LanguageScreen, ItsPicturesAreTheSameInEveryLanguage)
         EXPECT_EQ(h.find([](const DisplayObject& o) { return o.tag.rfind("marca:5:", 0) == 0; }).size(), 11u);
         EXPECT_TRUE(h.find([&](const DisplayObject& o) {
                          auto* i = dynamic_cast<const platform::Image*>(&o);
-                         return i && i->file.rfind(idioma + "/", 0) == 0;
+                         return i && i->file().rfind(idioma + "/", 0) == 0;
                      }).empty());
     }
 }

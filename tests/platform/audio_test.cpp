@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -356,6 +359,46 @@ TEST(AudioSilent, OpensNoDevice)
 {
     Audio audio(true);
     EXPECT_FALSE(audio.audible());
+}
+
+// A silent run measures the shipped sounds without decoding them: the lengths must be the decoder's to the
+// last bit, or the same seed would time its sounds differently headless and in a window. Damaged copies
+// (cut inside a frame, without the encoder's tag) must not be miscounted either.
+TEST(AudioSilent, MeasuresSoundsExactlyAsDecodingThem)
+{
+    Audio silent(true), decoding(false);
+    ASSERT_TRUE(decoding.audible()) << "the dummy audio driver decodes";
+    const fs::path damaged = fs::temp_directory_path() / ("tarvexa_damaged_" + std::to_string(getpid()));
+    fs::create_directories(damaged);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(TARVEXA_RESOURCE_DIR))
+        if (entry.path().extension() == ".mp3")
+            files.push_back(entry.path());
+    ASSERT_GE(files.size(), 10u);
+    for (const char* name : {"gunshot.mp3", "aguila.mp3"}) {
+        std::ifstream in(fs::path(TARVEXA_RESOURCE_DIR) / name, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_GT(bytes.size(), 3000u);
+        std::ofstream(damaged / ("cut_" + std::string(name)), std::ios::binary) << bytes.substr(0, bytes.size() / 2 + 7);
+        const auto tag = std::min(bytes.find("Info"), bytes.find("Xing"));
+        ASSERT_LT(tag, 200u);
+        bytes.replace(tag, 4, "Junk"); // no encoder's delay and padding to drop
+        std::ofstream(damaged / ("untagged_" + std::string(name)), std::ios::binary) << bytes;
+        files.push_back(damaged / ("cut_" + std::string(name)));
+        files.push_back(damaged / ("untagged_" + std::string(name)));
+    }
+    for (const auto& file : files) {
+        for (bool stream : {false, true}) {
+            SCOPED_TRACE(file.filename().string() + (stream ? " stream" : " sound"));
+            const auto measured = stream ? silent.load_stream(file) : silent.load_sound(file);
+            const auto decoded = stream ? decoding.load_stream(file) : decoding.load_sound(file);
+            ASSERT_EQ(measured == nullptr, decoded == nullptr);
+            if (decoded) {
+                EXPECT_EQ(Audio::length_ms(*measured), Audio::length_ms(*decoded));
+            }
+        }
+    }
+    fs::remove_all(damaged);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,38 @@ TEST_F(StageTest, SpritesStepWhileUnderTheRootWhateverTheTreeDoesBetweenFrames)
     stage.advance(100);
     EXPECT_EQ(third->frame(), 1u);
     EXPECT_EQ(late->frame(), 1u);
+}
+
+// Readers of the pictures (the built-in player) skip them while nothing has changed what they show: every
+// change of the file shown must be told, and only those.
+TEST_F(StageTest, PictureVersionGrowsExactlyWhenAPictureShowsAnotherFile)
+{
+    auto image = platform::Image::create(&layer(), "a.png", 10, 10);
+    auto sprite = platform::Sprite::create(&layer(), {"a.png", "b.png", "c.png"}, 10, 10);
+    sprite->play(0, 2, 100, false);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"the same file again", [&] { image->set_file("a.png"); }, false},
+        {"another file", [&] { image->set_file("b.png"); }, true},
+        {"part of a frame's time", [&] { stage.advance(60); }, false},
+        {"the rest of it", [&] { stage.advance(40); }, true},
+        {"two frames' time at once", [&] { stage.advance(200); }, true},
+        {"past the end of a play once", [&] { stage.advance(300); }, false},
+        {"the frame already shown", [&] { sprite->set_frame(2); }, false},
+        {"another frame", [&] { sprite->set_frame(0); }, true},
+        {"a play from the frame shown", [&] { sprite->play(0, 1, 100, true); }, false},
+    };
+    for (const auto& c : cases) {
+        const auto before = platform::DisplayObject::picture_version();
+        c.act();
+        EXPECT_EQ(platform::DisplayObject::picture_version() != before, c.changes) << c.what;
+    }
+    EXPECT_EQ(image->file(), "b.png");
+    EXPECT_EQ(sprite->current_file(), "a.png");
 }
 
 TEST_F(StageTest, ButtonActsOnReleaseInsideOnly)

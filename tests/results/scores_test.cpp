@@ -148,7 +148,7 @@ protected:
     {
         return !h->find([&](const platform::DisplayObject& o) {
                    auto* i = dynamic_cast<const platform::Image*>(&o);
-                   if (!i || i->file != imagen)
+                   if (!i || i->file() != imagen)
                        return false;
                    for (const platform::Group* p = o.parent(); p; p = p->parent())
                        if (p == panel.grupo.get())
@@ -179,7 +179,7 @@ TEST_F(ScoresTest, SingleTabListsEveryScreenWithItsNameAndPicture)
         ASSERT_EQ(fila.num_children(), 3u);
         const auto* icono = dynamic_cast<const platform::Image*>(fila.child(2));
         ASSERT_TRUE(icono);
-        EXPECT_EQ(icono->file, campo(i, 8));
+        EXPECT_EQ(icono->file(), campo(i, 8));
         EXPECT_DOUBLE_EQ(icono->x, 0.6 * W() / 10);
         // The name starts at a third of the list and fits within 0.65 of the row.
         const auto* nombre = dynamic_cast<const platform::Text*>(fila.child(1));

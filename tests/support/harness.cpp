@@ -194,7 +194,7 @@ const platform::DisplayObject* Harness::find_image(const std::string& file) cons
 {
     auto all = find([&](const platform::DisplayObject& o) {
         if (auto* i = dynamic_cast<const platform::Image*>(&o))
-            return i->file == file;
+            return i->file() == file;
         if (auto* b = dynamic_cast<const platform::Button*>(&o))
             return b->normal_file == file;
         return false;
