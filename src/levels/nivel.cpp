@@ -1,6 +1,7 @@
 #include "levels/nivel.h"
 
 #include "core/musica.h"
+#include "platform/fonts.h"
 #include "platform/log.h"
 #include "results/pantallapuntuacionsingle.h"
 
@@ -163,6 +164,9 @@ void Nivel::create()
     salirb->set_position(ancho / 2, alto / 2 + 0.75 * salirb->height);
     salirb->on_release = [this](platform::Button&) { salir(); };
     view().insert(menu_->grupo());
+    // The miss label is measured once now, so that its font is opened and shaped while the level is
+    // built: the first missed shot is then an ordinary frame.
+    platform::fonts::measure(fuentefallo, u(36), textofallo(), 0);
     // Headless frames are not drawn: the pictures the result capture will draw are decoded in the
     // background while the round is played (a window has them decoded as the scene is built), and not
     // on the level's first frame.
@@ -621,9 +625,13 @@ void Nivel::sumarpuntos(double p)
 
 void Nivel::puntuacionfallo(double x, double y)
 {
-    const double castigo = config_.puntosbase / 4;
-    sumarpuntos(-castigo);
-    textoflotante("-" + formatopuntos(castigo), rojo, "Helvetica", u(36), x, y);
+    sumarpuntos(-config_.puntosbase / 4);
+    textoflotante(textofallo(), rojo, fuentefallo, u(36), x, y);
+}
+
+std::string Nivel::textofallo() const
+{
+    return "-" + formatopuntos(config_.puntosbase / 4);
 }
 
 void Nivel::puntuacionpositiva(double d, double R, double x, double y, std::optional<double> valor)

@@ -184,6 +184,9 @@ public:
     void aplazarfallo() { falloaplazado_ = true; }
     // The missed-shot penalty: "-B/4" in red at (x, y).
     void puntuacionfallo(double x, double y);
+    // The missed shot's label and its font.
+    std::string textofallo() const;
+    static constexpr const char* fuentefallo = "Helvetica";
     // A rising floating text at (x, y) in screen coordinates; it fades while rising when `desvanece` says
     // so (the level's textosdesvanecen when not given).
     std::shared_ptr<platform::Text> textoflotante(const std::string& texto, platform::Color color,
