@@ -246,7 +246,13 @@ std::optional<Autojugador::Objetivo> Autojugador::elegir(const std::vector<Objet
 
 void Autojugador::clasificar(Pintura& pintura, const std::string& archivo)
 {
-    pintura = Pintura{pintura.objeto, archivo};
+    const platform::DisplayObject* objeto = pintura.objeto;
+    if (const auto it = clasificados_.find(archivo); it != clasificados_.end()) {
+        pintura = clases_[it->second];
+        pintura.objeto = objeto;
+        return;
+    }
+    pintura = Pintura{objeto, archivo};
     if (archivo.find("Difficulty_") != std::string::npos)
         pintura.cartel = true;
     if (archivo == "fondoscore.png")
@@ -262,6 +268,14 @@ void Autojugador::clasificar(Pintura& pintura, const std::string& archivo)
     if (espajaro(archivo))
         pintura.pajaro = true;
     pintura.cuenta = pintura.cartel || pintura.marcador || pintura.arma || pintura.blanco || pintura.bosque || pintura.pajaro;
+    // A game shows a few hundred files at most; the memory starts again should names ever run wild.
+    if (clases_.size() >= 1024) {
+        clases_.clear();
+        clasificados_.clear();
+    }
+    clasificados_.emplace(archivo, clases_.size());
+    clases_.push_back(pintura);
+    clases_.back().objeto = nullptr;
 }
 
 void Autojugador::paso()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace levels {
@@ -75,7 +76,7 @@ private:
 
     // A picture of the tree and what the player makes of the file it last showed.
     struct Pintura;
-    static void clasificar(Pintura& pintura, const std::string& archivo);
+    void clasificar(Pintura& pintura, const std::string& archivo);
 
     void soltar();
     // Acts on the aim point with the mouse or the controller; true when it fired.
@@ -101,6 +102,9 @@ private:
     std::uint64_t version_ = ~std::uint64_t{0}; // the tree's version pinturas_ was gathered at
     std::uint64_t leidas_ = ~std::uint64_t{0};  // the pictures' version their files were last read at
     std::vector<const Pintura*> contadas_;      // those of pinturas_ that show something looked for
+    // What each file name shows, read once: dust and marks come and go by the hundred with the same few files.
+    std::unordered_map<std::string, std::size_t> clasificados_; // file name -> its entry in clases_
+    std::vector<Pintura> clases_;
     bool agarrado_ = false;
     bool dedoarriba_ = false; // the firing finger (mouse button, A) is down and lifts next frame
     platform::Point puntotoque_;
