@@ -113,13 +113,17 @@ constexpr double anchopajaro = 50; // a bird's shown width at full size, in desi
 
 } // namespace
 
-struct Autojugador::Pintura {
-    const platform::DisplayObject* objeto = nullptr;
-    std::string archivo;
+struct Autojugador::Clase {
+    const std::string* archivo = nullptr; // the file name, kept as the key of clases_
     bool cuenta = false; // shows something the player looks for
     bool cartel = false, marcador = false, bosque = false, pajaro = false;
     const Arma* arma = nullptr;
     const Blanco* blanco = nullptr;
+};
+
+struct Autojugador::Pintura {
+    const platform::DisplayObject* objeto = nullptr;
+    const Clase* clase = nullptr; // what its file was last seen to show; none yet when new
 };
 
 Autojugador::Autojugador(platform::App& app, AjustesAutojugador ajustes)
@@ -244,38 +248,30 @@ std::optional<Autojugador::Objetivo> Autojugador::elegir(const std::vector<Objet
     return *mejor;
 }
 
-void Autojugador::clasificar(Pintura& pintura, const std::string& archivo)
+const Autojugador::Clase& Autojugador::clase(const std::string& archivo)
 {
-    const platform::DisplayObject* objeto = pintura.objeto;
-    if (const auto it = clasificados_.find(archivo); it != clasificados_.end()) {
-        pintura = clases_[it->second];
-        pintura.objeto = objeto;
-        return;
-    }
-    pintura = Pintura{objeto, archivo};
+    auto [it, nueva] = clases_.try_emplace(archivo);
+    if (!nueva)
+        return *it->second;
+    it->second = std::make_unique<Clase>();
+    Clase& c = *it->second;
+    c.archivo = &it->first;
     if (archivo.find("Difficulty_") != std::string::npos)
-        pintura.cartel = true;
+        c.cartel = true;
     if (archivo == "fondoscore.png")
-        pintura.marcador = true;
+        c.marcador = true;
     for (const Arma* a : armas)
         if (archivo == a->imagen)
-            pintura.arma = a;
+            c.arma = a;
     for (const auto& b : blancos)
-        if (archivo == b.imagen && !pintura.blanco)
-            pintura.blanco = &b;
+        if (archivo == b.imagen && !c.blanco)
+            c.blanco = &b;
     if (archivo == "fondo_pajarosbosque.jpg")
-        pintura.bosque = true;
+        c.bosque = true;
     if (espajaro(archivo))
-        pintura.pajaro = true;
-    pintura.cuenta = pintura.cartel || pintura.marcador || pintura.arma || pintura.blanco || pintura.bosque || pintura.pajaro;
-    // A game shows a few hundred files at most; the memory starts again should names ever run wild.
-    if (clases_.size() >= 1024) {
-        clases_.clear();
-        clasificados_.clear();
-    }
-    clasificados_.emplace(archivo, clases_.size());
-    clases_.push_back(pintura);
-    clases_.back().objeto = nullptr;
+        c.pajaro = true;
+    c.cuenta = c.cartel || c.marcador || c.arma || c.blanco || c.bosque || c.pajaro;
+    return c;
 }
 
 void Autojugador::paso()
@@ -316,10 +312,11 @@ void Autojugador::paso()
     // only when the tree or some picture has: on other frames only those worth looking at are visited.
     const bool arbol = version_ != platform::DisplayObject::tree_version();
     if (arbol) {
-        std::vector<const platform::DisplayObject*> lista;
+        auto& lista = lista_;
+        auto& nuevas = nuevas_;
+        lista.clear();
+        nuevas.clear();
         pinturas(app_.stage().root(), lista);
-        std::vector<Pintura> nuevas;
-        nuevas.reserve(lista.size());
         std::size_t j = 0;
         for (const auto* o : lista) {
             // Those still there keep what they were seen to show: they come in the same order as before.
@@ -327,46 +324,53 @@ void Autojugador::paso()
             while (k < pinturas_.size() && pinturas_[k].objeto != o)
                 ++k;
             if (k < pinturas_.size()) {
-                nuevas.push_back(std::move(pinturas_[k]));
+                nuevas.push_back(pinturas_[k]);
                 j = k + 1;
             } else {
-                nuevas.push_back(Pintura{o, {}});
+                nuevas.push_back(Pintura{o, nullptr});
             }
         }
-        pinturas_ = std::move(nuevas);
+        pinturas_.swap(nuevas);
         version_ = platform::DisplayObject::tree_version();
     }
     if (arbol || leidas_ != platform::DisplayObject::picture_version()) {
         contadas_.clear();
+        // A game shows a few hundred files at most; the memory starts again should names ever run wild.
+        if (clases_.size() >= 1024) {
+            for (auto& pintura : pinturas_)
+                pintura.clase = nullptr;
+            clases_.clear();
+        }
         for (auto& pintura : pinturas_) {
             const platform::DisplayObject& o = *pintura.objeto;
             const std::string& archivo = o.display_kind() == platform::DisplayKind::Image
                                              ? static_cast<const platform::Image&>(o).file()
                                              : static_cast<const platform::Sprite&>(o).current_file();
-            if (!mismonombre(archivo, pintura.archivo))
-                clasificar(pintura, archivo);
-            if (pintura.cuenta)
+            if (!pintura.clase || !mismonombre(archivo, *pintura.clase->archivo))
+                pintura.clase = &clase(archivo);
+            if (pintura.clase->cuenta)
                 contadas_.push_back(&pintura);
         }
         leidas_ = platform::DisplayObject::picture_version();
     }
     for (const Pintura* pintura : contadas_) {
         const platform::DisplayObject& o = *pintura->objeto;
+        const Clase& c = *pintura->clase;
         if (!mostrado(o))
             continue;
-        if (pintura->cartel)
+        if (c.cartel)
             cartel = true;
-        if (pintura->marcador)
+        if (c.marcador)
             marcador = &o;
-        if (pintura->arma) {
+        if (c.arma) {
             arma = &o;
-            tipo = pintura->arma;
+            tipo = c.arma;
         }
-        if (pintura->blanco)
+        if (c.blanco)
             vistos.push_back(pintura);
-        if (pintura->bosque)
+        if (c.bosque)
             bosque = true;
-        if (pintura->pajaro)
+        if (c.pajaro)
             pajaros.push_back(&o);
     }
     const platform::Bounds caja = arma ? arma->content_bounds() : platform::Bounds::none();
@@ -401,7 +405,7 @@ void Autojugador::paso()
     candidatos.clear();
     for (const Pintura* visto : vistos) {
         const platform::DisplayObject* o = visto->objeto;
-        const Blanco* b = visto->blanco;
+        const Blanco* b = visto->clase->blanco;
         const platform::Point p = centroenpantalla(*o);
         auto [it, nuevo] = vistos_.try_emplace(o);
         Visto& v = it->second;

@@ -75,8 +75,10 @@ private:
     };
 
     // A picture of the tree and what the player makes of the file it last showed.
+    struct Clase;
     struct Pintura;
-    void clasificar(Pintura& pintura, const std::string& archivo);
+    // What a file shows, read once per file name.
+    const Clase& clase(const std::string& archivo);
 
     void soltar();
     // Acts on the aim point with the mouse or the controller; true when it fired.
@@ -103,8 +105,10 @@ private:
     std::uint64_t leidas_ = ~std::uint64_t{0};  // the pictures' version their files were last read at
     std::vector<const Pintura*> contadas_;      // those of pinturas_ that show something looked for
     // What each file name shows, read once: dust and marks come and go by the hundred with the same few files.
-    std::unordered_map<std::string, std::size_t> clasificados_; // file name -> its entry in clases_
-    std::vector<Pintura> clases_;
+    std::unordered_map<std::string, std::unique_ptr<Clase>> clases_;
+    // Room for gathering the pictures again, kept between changes of the tree.
+    std::vector<const platform::DisplayObject*> lista_;
+    std::vector<Pintura> nuevas_;
     bool agarrado_ = false;
     bool dedoarriba_ = false; // the firing finger (mouse button, A) is down and lifts next frame
     platform::Point puntotoque_;
