@@ -50,16 +50,24 @@ platform::Point centro(const platform::Bounds& b)
 
 // Whether an object is on screen (it and every group above it visible and not transparent, under the
 // stage's root), as DisplayObject::shown_on_screen() tells, in one walk up the tree instead of two.
-bool mostrado(const platform::DisplayObject& o)
+// `vistos` holds the groups found on screen by the last walk (its parent and grandparent) while the tree
+// stands still: the walk ends at either, as the pictures of a layer share them.
+bool mostrado(const platform::DisplayObject& o, std::array<const platform::DisplayObject*, 2>& vistos)
 {
     const platform::DisplayObject* arriba = &o;
     for (const platform::DisplayObject* p = &o; p; p = p->parent()) {
+        if (p == vistos[0] || p == vistos[1])
+            return true;
         if (!p->visible || p->alpha <= 0)
             return false;
         arriba = p;
     }
     const auto* raiz = platform::display_cast<platform::Group>(arriba);
-    return raiz && raiz->is_stage_root();
+    if (!raiz || !raiz->is_stage_root())
+        return false;
+    vistos[0] = o.parent();
+    vistos[1] = vistos[0] ? vistos[0]->parent() : nullptr;
+    return true;
 }
 
 // The middle of an object's box on screen, which is the middle of its bounds there, found without turning
@@ -353,10 +361,11 @@ void Autojugador::paso()
         }
         leidas_ = platform::DisplayObject::picture_version();
     }
+    std::array<const platform::DisplayObject*, 2> mostrados{}; // nothing changes the tree in this loop
     for (const Pintura* pintura : contadas_) {
         const platform::DisplayObject& o = *pintura->objeto;
         const Clase& c = *pintura->clase;
-        if (!mostrado(o))
+        if (!mostrado(o, mostrados))
             continue;
         if (c.cartel)
             cartel = true;
