@@ -4,7 +4,6 @@
 #include "platform/random.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,7 +94,7 @@ private:
     platform::Random azar_;
     platform::TaskHandle tarea_;
     const platform::Scene* escena_ = nullptr;
-    std::map<const platform::DisplayObject*, Visto> vistos_;
+    std::unordered_map<const platform::DisplayObject*, Visto> vistos_;
     std::vector<Pintura> pinturas_; // every image and sprite under the root, in drawing order
     // What this frame shows (targets, birds) and is worth a shot; kept between frames for their room.
     std::vector<const Pintura*> vistosahora_;
