@@ -3,6 +3,7 @@
 #include "levels/nivel.h"
 #include "platform/log.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -328,10 +329,13 @@ void Autojugador::paso()
         std::size_t j = 0;
         for (const auto* o : lista) {
             // Those still there keep what they were seen to show: they come in the same order as before.
+            // A new one is looked for only a few places ahead; one not found there (a new picture, or one
+            // after a long run of removed ones) only has its file's name looked up again.
+            const std::size_t hasta = std::min(pinturas_.size(), j + 16);
             std::size_t k = j;
-            while (k < pinturas_.size() && pinturas_[k].objeto != o)
+            while (k < hasta && pinturas_[k].objeto != o)
                 ++k;
-            if (k < pinturas_.size()) {
+            if (k < hasta) {
                 nuevas.push_back(pinturas_[k]);
                 j = k + 1;
             } else {
