@@ -5,6 +5,7 @@
 #include "support/harness.h"
 
 #include "levels/autoplay.h"
+#include "levels/bolas.h"
 #include "levels/pajaros.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,41 @@ TEST(AutojugadorHabilidad, ALessSkilledPlayerScoresLessOnBothBirdScreens)
         EXPECT_GT(bueno.puntos, torpe.puntos) << escena;
         EXPECT_GT(torpe.disparos, 0) << escena;
     }
+}
+
+// Balls whose groups are hidden while the player watches are no longer shot at; those beside them in the
+// same layer still are.
+TEST(AutojugadorBolas, LeavesAloneTheBallsWhoseGroupsAreHidden)
+{
+    testing_support::Harness h;
+    h.state().dificultad = 1;
+    h.state().sonido = 0;
+    h.state().modalidad = "Single-Seleccionar";
+    h.go_to("bolas");
+    h.frames(1);
+    auto* nivel = dynamic_cast<levels::Bolas*>(h.app().scenes().current());
+    ASSERT_NE(nivel, nullptr);
+    nivel->usarventana([](core::Escena&, const std::string&, long long, const std::string&) {
+        return platform::Group::create();
+    });
+    auto jugador = levels::instalarautojugador(h.app(), {1.0, 7});
+    h.run_ms(9000); // the gun has risen and the player has been looking at every ball
+    const auto bolas = nivel->bolas;
+    ASSERT_GE(bolas.size(), 4u);
+    int activas = 0;
+    for (std::size_t i = 1; i < bolas.size(); i += 2) {
+        bolas[i]->grupo->visible = false;
+        activas += bolas[i]->activa;
+    }
+    const int disparos = jugador->disparos();
+    h.run_ms(12000);
+    int ocultascaidas = 0, vistascaidas = 0;
+    for (std::size_t i = 0; i < bolas.size(); ++i)
+        (i % 2 ? ocultascaidas : vistascaidas) += !bolas[i]->activa;
+    EXPECT_GT(activas, 0);
+    EXPECT_EQ(ocultascaidas, static_cast<int>((bolas.size() / 2)) - activas);
+    EXPECT_GT(vistascaidas, 0);
+    EXPECT_GT(jugador->disparos(), disparos);
 }
 
 } // namespace
