@@ -255,7 +255,6 @@ private:
     bool apuntando_ = false;
     bool falloaplazado_ = false;
     platform::TaskHandle subidaarma_, agarrearma_;
-    int dedoarma_ = -1;
     bool armalevantada_ = false;     // the gun has started to rise: it can be grabbed
     platform::TaskHandle pasomando_;
     bool gatillo_ = false;           // the right trigger is down

@@ -20,7 +20,8 @@ using levels::Escenario;
 using levels::Pajaro;
 using levels::Pajaros;
 
-constexpr int dedoarma = 1, dedodisparo = 2, dedopausa = 3;
+// Fingers of the gun and of the pause button (enumerators: clang warns of constants only read as values).
+enum Dedo : int { dedoarma = 1, dedopausa = 3 };
 
 class PajarosTest : public levels_testing::NivelTest<Pajaros> {
 protected:

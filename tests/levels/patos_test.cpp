@@ -21,8 +21,6 @@ using levels::Impacto;
 using levels::Pato;
 using levels::Patos;
 
-constexpr int dedoarma = 1, dedodisparo = 2;
-
 class PatosTest : public levels_testing::NivelTest<Patos> {
 protected:
     // Enters the scene as the screen selection would, on a fresh harness.

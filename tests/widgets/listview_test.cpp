@@ -16,8 +16,6 @@ using widgets::DefinicionLista;
 using widgets::ItemLista;
 using widgets::ListView;
 
-constexpr double kFrame = 1000.0 / 60;
-
 std::vector<double> rgba(const platform::Color& c)
 {
     return {c.r, c.g, c.b, c.a};
