@@ -1,14 +1,12 @@
 #include "platform/crypto.h"
 
-#include "platform/log.h"
+#include "platform/shared_library.h"
 
-#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <type_traits>
 
 namespace platform {
 
@@ -31,26 +29,13 @@ constexpr const char* kCryptoLibrary = "libcrypto.so.3";
 const Crypto* crypto()
 {
     static const Crypto* const opened = []() -> const Crypto* {
-        void* library = dlopen(kCryptoLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            log_line(std::string("Crypto: ") + kCryptoLibrary + " cannot be opened: " + (why ? why : "unknown"));
-            return nullptr;
-        }
+        SharedLibrary library("Crypto", kCryptoLibrary);
         static Crypto c;
-        std::string missing;
-        const auto bind = [&](auto& entry, const char* name) {
-            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
-            if (entry == nullptr)
-                missing += std::string(missing.empty() ? "" : ", ") + name;
-        };
-        bind(c.hmac, "HMAC");
-        bind(c.sha1, "EVP_sha1");
-        bind(c.digest, "EVP_Digest");
-        if (!missing.empty()) {
-            log_line(std::string("Crypto: ") + kCryptoLibrary + " lacks " + missing);
+        library.bind(c.hmac, "HMAC");
+        library.bind(c.sha1, "EVP_sha1");
+        library.bind(c.digest, "EVP_Digest");
+        if (!library.complete())
             return nullptr;
-        }
         return &c;
     }();
     return opened;

@@ -2,9 +2,9 @@
 
 #include "platform/crypto.h"
 #include "platform/log.h"
+#include "platform/shared_library.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -50,42 +50,29 @@ constexpr const char* kCurlLibrary = "libcurl.so.4";
 const Curl* curl()
 {
     static const Curl* const opened = []() -> const Curl* {
-        void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            log_line(std::string("HTTP: ") + kCurlLibrary + " cannot be opened: " + (why ? why : "unknown"));
-            return nullptr;
-        }
+        SharedLibrary library("HTTP", kCurlLibrary);
         static Curl c;
-        std::string missing;
-        const auto bind = [&](auto& entry, const char* name) {
-            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
-            if (entry == nullptr)
-                missing += std::string(missing.empty() ? "" : ", ") + name;
-        };
-        bind(c.global_init, "curl_global_init");
-        bind(c.url, "curl_url");
-        bind(c.url_set, "curl_url_set");
-        bind(c.url_get, "curl_url_get");
-        bind(c.url_cleanup, "curl_url_cleanup");
-        bind(c.free, "curl_free");
-        bind(c.multi_init, "curl_multi_init");
-        bind(c.multi_cleanup, "curl_multi_cleanup");
-        bind(c.multi_add_handle, "curl_multi_add_handle");
-        bind(c.multi_remove_handle, "curl_multi_remove_handle");
-        bind(c.multi_perform, "curl_multi_perform");
-        bind(c.multi_info_read, "curl_multi_info_read");
-        bind(c.easy_init, "curl_easy_init");
-        bind(c.easy_cleanup, "curl_easy_cleanup");
-        bind(c.easy_setopt, "curl_easy_setopt");
-        bind(c.easy_getinfo, "curl_easy_getinfo");
-        bind(c.easy_strerror, "curl_easy_strerror");
-        bind(c.slist_append, "curl_slist_append");
-        bind(c.slist_free_all, "curl_slist_free_all");
-        if (!missing.empty()) {
-            log_line(std::string("HTTP: ") + kCurlLibrary + " lacks " + missing);
+        library.bind(c.global_init, "curl_global_init");
+        library.bind(c.url, "curl_url");
+        library.bind(c.url_set, "curl_url_set");
+        library.bind(c.url_get, "curl_url_get");
+        library.bind(c.url_cleanup, "curl_url_cleanup");
+        library.bind(c.free, "curl_free");
+        library.bind(c.multi_init, "curl_multi_init");
+        library.bind(c.multi_cleanup, "curl_multi_cleanup");
+        library.bind(c.multi_add_handle, "curl_multi_add_handle");
+        library.bind(c.multi_remove_handle, "curl_multi_remove_handle");
+        library.bind(c.multi_perform, "curl_multi_perform");
+        library.bind(c.multi_info_read, "curl_multi_info_read");
+        library.bind(c.easy_init, "curl_easy_init");
+        library.bind(c.easy_cleanup, "curl_easy_cleanup");
+        library.bind(c.easy_setopt, "curl_easy_setopt");
+        library.bind(c.easy_getinfo, "curl_easy_getinfo");
+        library.bind(c.easy_strerror, "curl_easy_strerror");
+        library.bind(c.slist_append, "curl_slist_append");
+        library.bind(c.slist_free_all, "curl_slist_free_all");
+        if (!library.complete())
             return nullptr;
-        }
         c.global_init(CURL_GLOBAL_DEFAULT);
         return &c;
     }();

@@ -1,13 +1,10 @@
 #include "platform/mixer.h"
 
-#include "platform/log.h"
-
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "platform/shared_library.h"
 #endif
 
 #include <string>
-#include <type_traits>
 
 namespace platform {
 
@@ -19,20 +16,16 @@ constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
 #endif
 
 // Fills every entry, from the library opened at `library` or, in the browser build (SDL_mixer linked in,
-// no dynamic loading), from the linked functions. Returns the names that could not be found. The native
-// build must not name the functions themselves, or the linker would bring the library back in.
-std::string bind_all(Mixer& m, [[maybe_unused]] void* library)
-{
-    std::string missing;
+// no dynamic loading), from the linked functions. The native build must not name the functions themselves,
+// or the linker would bring the library back in.
 #ifdef __EMSCRIPTEN__
+void bind_all(Mixer& m)
+{
 #define TARVEXA_MIXER_BIND(name) m.name = &::Mix_##name
 #else
-    const auto bind = [&](auto& entry, const char* name) {
-        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
-        if (entry == nullptr)
-            missing += std::string(missing.empty() ? "" : ", ") + name;
-    };
-#define TARVEXA_MIXER_BIND(name) bind(m.name, "Mix_" #name)
+void bind_all(Mixer& m, SharedLibrary& library)
+{
+#define TARVEXA_MIXER_BIND(name) library.bind(m.name, "Mix_" #name)
 #endif
     TARVEXA_MIXER_BIND(Init);
     TARVEXA_MIXER_BIND(OpenAudio);
@@ -60,7 +53,6 @@ std::string bind_all(Mixer& m, [[maybe_unused]] void* library)
     TARVEXA_MIXER_BIND(VolumeMusic);
     TARVEXA_MIXER_BIND(MasterVolume);
 #undef TARVEXA_MIXER_BIND
-    return missing;
 }
 
 } // namespace
@@ -68,20 +60,15 @@ std::string bind_all(Mixer& m, [[maybe_unused]] void* library)
 const Mixer* mixer()
 {
     static const Mixer* const opened = []() -> const Mixer* {
-        void* library = nullptr;
-#ifndef __EMSCRIPTEN__
-        library = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            log_line(std::string("Audio: ") + kMixerLibrary + " cannot be opened: " + (why ? why : "unknown"));
-            return nullptr;
-        }
-#endif
         static Mixer m;
-        if (const std::string missing = bind_all(m, library); !missing.empty()) {
-            log_line(std::string("Audio: SDL_mixer lacks ") + missing);
+#ifdef __EMSCRIPTEN__
+        bind_all(m);
+#else
+        SharedLibrary library("Audio", kMixerLibrary);
+        bind_all(m, library);
+        if (!library.complete())
             return nullptr;
-        }
+#endif
         return &m;
     }();
     return opened;
