@@ -7,8 +7,6 @@
 #include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
-#include "levels/autoplay.h"
-#include "levels/jugar.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
@@ -35,13 +33,7 @@ void RenderScreen(benchmark::State& state, const std::string& pantalla)
     auto app = bench_support::iniciar(o);
     core::GameState estado;
     tarvexa::registrarescenas(*app, estado);
-    auto jugador = levels::instalarautojugador(*app, {0.8, 1});
-    core::arrancar(*app, estado, [&] {
-        if (auto i = levels::buscarpantalla(estado, pantalla))
-            levels::jugarpantalla(*app, estado, *i);
-        else
-            std::abort();
-    });
+    auto jugador = bench_support::jugarconautojugador(*app, estado, pantalla);
     for (int i = 0; i < 60 * 13; ++i) // the fade in, then 12 s of play
         app->step();
     {
@@ -72,13 +64,7 @@ void RenderPlay(benchmark::State& state, const std::string& pantalla)
     auto app = bench_support::iniciar(o);
     core::GameState estado;
     tarvexa::registrarescenas(*app, estado);
-    auto jugador = levels::instalarautojugador(*app, {0.8, 1});
-    core::arrancar(*app, estado, [&] {
-        if (auto i = levels::buscarpantalla(estado, pantalla))
-            levels::jugarpantalla(*app, estado, *i);
-        else
-            std::abort();
-    });
+    auto jugador = bench_support::jugarconautojugador(*app, estado, pantalla);
     {
         auto resolve = [&](const std::string& n) { return app->resource_path(n); };
         platform::Renderer renderer(nullptr, w, h, resolve), whole_renderer(nullptr, w, h, resolve);

@@ -9,8 +9,6 @@
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/xml.h"
-#include "levels/autoplay.h"
-#include "levels/jugar.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "results/ficheropuntuaciones.h"
@@ -131,13 +129,7 @@ void ResultCapture(benchmark::State& state, const std::string& pantalla)
             tarvexa::registrarescenas(*app, estado);
             bool capturado = false;
             estado.resultadocapturado = [&](long long) { capturado = true; };
-            auto jugador = levels::instalarautojugador(*app, {0.8, 1});
-            core::arrancar(*app, estado, [&] {
-                if (auto i = levels::buscarpantalla(estado, pantalla))
-                    levels::jugarpantalla(*app, estado, *i);
-                else
-                    std::abort();
-            });
+            auto jugador = bench_support::jugarconautojugador(*app, estado, pantalla);
             double pared = 0, hilo = 0;
             while (!capturado && app->clock().now_ms() < 180000) {
                 const auto t = std::chrono::steady_clock::now();

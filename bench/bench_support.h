@@ -7,6 +7,8 @@
 #include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
+#include "levels/autoplay.h"
+#include "levels/jugar.h"
 #include "platform/app.h"
 #include "results/ficheropuntuaciones.h"
 
@@ -46,6 +48,22 @@ inline std::unique_ptr<platform::App> iniciar(const platform::AppOptions& o)
     if (!app->init())
         std::abort();
     return app;
+}
+
+// Starts the game straight into the screen named `pantalla` (scenes registered), played by the built-in player
+// at skill 0.8; it plays for as long as the returned player is kept. A screen not in the catalogue stops the
+// benchmark.
+inline std::unique_ptr<levels::Autojugador> jugarconautojugador(platform::App& app, core::GameState& estado,
+                                                                const std::string& pantalla)
+{
+    auto jugador = levels::instalarautojugador(app, {0.8, 1});
+    core::arrancar(app, estado, [&] {
+        if (auto i = levels::buscarpantalla(estado, pantalla))
+            levels::jugarpantalla(app, estado, *i);
+        else
+            std::abort();
+    });
+    return jugador;
 }
 
 // The app goes first, so that nothing is still writing into the folder when it is removed.
