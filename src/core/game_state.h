@@ -104,6 +104,12 @@ public:
     std::function<void(double ahora)> rondaempezada;
     std::function<bool(long long puntos)> rondaterminada;
     std::function<void()> rondaabandonada;
+    // Every change of a level round's score as it comes (hits and misses), for the replays' digest of
+    // which frame scored what.
+    std::function<void(double puntos)> puntossumados;
+    // Set while a round plays that nobody will see the result of (a replay verified headless): a level
+    // then gets nothing ready for the capture of its result picture.
+    bool sincaptura = false;
     // The stored rankings' replays, once they are kept: whether an entry has one (a per-screen ranking's
     // entry by its rank, a tour by its id), and watching it (the scores browser comes back after it).
     std::function<bool(const std::string& ranking, const std::string& clave)> tienerepeticion;
@@ -116,6 +122,7 @@ public:
         std::uint64_t semilla = 0;
         double dificultad = 1;
         double dificultadjugador = 1;
+        std::string dia; // YYYY-MM-DD, which the round's replay carries
     };
     std::optional<RondaDiaria> diaria;
     // The mouse's aim scheme ("pointer" or "drag") a replay's round was played with, over the desktop

@@ -16,12 +16,23 @@ Grabadora::Grabadora(platform::App& app, core::GameState& estado)
 
     estado_.rondaempezada = [this](double ahora) { empezar(ahora); };
     estado_.rondaterminada = [this](long long puntos) { return terminar(puntos); };
-    estado_.rondaabandonada = [this] { ronda_.reset(); };
+    estado_.rondaabandonada = [this] {
+        ronda_.reset();
+        enronda_ = false;
+    };
+    estado_.puntossumados = [this](double puntos) {
+        if (enronda_)
+            aciertos_ = sumaraciertos(aciertos_, frameronda_, puntos);
+    };
     observador_ = app_.add_input_observer([this](const platform::InputEvent& evento, bool enmarco) {
-        if (ronda_)
-            ronda_->entradas.push_back({enmarco ? ronda_->frames : ronda_->frames + 1, enmarco, evento});
+        if (!ronda_)
+            return;
+        ronda_->entradas.push_back({enmarco ? ronda_->frames : ronda_->frames + 1, enmarco, evento});
+        ronda_->autojugador = ronda_->autojugador || enmarco;
     });
     tarea_ = app_.on_frame([this](double) {
+        if (enronda_)
+            ++frameronda_;
         if (!ronda_)
             return;
         ++ronda_->frames;
@@ -37,6 +48,7 @@ Grabadora::~Grabadora()
     estado_.rondaempezada = nullptr;
     estado_.rondaterminada = nullptr;
     estado_.rondaabandonada = nullptr;
+    estado_.puntossumados = nullptr;
 }
 
 std::uint64_t Grabadora::resumenarbol() const
@@ -54,9 +66,14 @@ void Grabadora::empezar(double ahora)
 {
     ronda_.reset();
     tragar_ = false;
+    enronda_ = true;
+    frameronda_ = 0;
+    aciertos_ = kAciertosIniciales;
     if (cedida_)
         return;
     Ronda r;
+    r.ticket = std::move(ticket_);
+    ticket_.clear();
     r.pantalla = estado_.pantallaenjuego;
     r.escena = estado_.ficpantallaenjuego;
     r.modalidad = estado_.modalidad;
@@ -72,11 +89,14 @@ void Grabadora::empezar(double ahora)
     r.azar = app_.random().state();
     r.inicio = ahora;
     r.relojreal = !app_.clock().is_virtual();
+    r.dia = estado_.diaria ? estado_.diaria->dia : std::string();
+    r.autojugador = autojugador_;
     ronda_ = std::move(r);
 }
 
 bool Grabadora::terminar(long long puntos)
 {
+    enronda_ = false;
     if (cedida_)
         return cedida_(puntos, resumenarbol());
     if (tragar_)
@@ -87,6 +107,7 @@ bool Grabadora::terminar(long long puntos)
     ronda_.reset();
     r.puntos = puntos;
     r.arbol = resumenarbol();
+    r.aciertos = aciertos_;
     for (const auto& fn : oyentes_)
         fn(r);
     return false;
