@@ -157,7 +157,7 @@ std::optional<std::string> comprobarhuella(const Repeticion& r, std::string_view
 std::string escribirrepeticion(const Repeticion& r)
 {
     std::ostringstream out;
-    out << cabecera << kFormatoRepeticion << "\nversion " << r.version << "\nfingerprint " << r.huella << "\n";
+    out << cabecera << r.formato << "\nversion " << r.version << "\nfingerprint " << r.huella << "\n";
     for (const Ronda& ronda : r.rondas) {
         out << "round\n";
         if (!ronda.ticket.empty())

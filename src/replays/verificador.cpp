@@ -212,6 +212,9 @@ Veredicto verificar(std::string_view texto, const OpcionesVerificacion& opciones
     long long limite = 0; // frames: every round's, with the margin a round is given to come to its score
     for (const Ronda& r : rep.rondas)
         limite += r.frames + 700;
+    const bool cortada = opciones.limiteframes && *opciones.limiteframes < limite;
+    if (cortada)
+        limite = *opciones.limiteframes;
     std::optional<Resultado> resultado;
     {
         platform::App app(o);
@@ -232,7 +235,9 @@ Veredicto verificar(std::string_view texto, const OpcionesVerificacion& opciones
             app.step();
     }
     if (!resultado)
-        return con(v, Desenlace::Error, "the replay did not come to an end within its frames");
+        return con(v, Desenlace::Error,
+                   cortada ? "stopped after " + std::to_string(limite) + " frames"
+                           : std::string("the replay did not come to an end within its frames"));
     for (std::size_t i = 0; i < resultado->rondas.size() && i < v.rondas.size(); ++i) {
         const RondaRepetida& r = resultado->rondas[i];
         v.rondas[i].repetida = r.terminada;

@@ -73,6 +73,9 @@ struct OpcionesVerificacion {
     // The game's log lines of the verification go into Veredicto::registro instead of standard output.
     // The log is one per process: while a verification runs, other threads' lines are taken in too.
     bool capturarregistro = true;
+    // When given, play stops after this many frames in all (outcome Error, "stopped after N frames"): for
+    // a fuzzer, which must spend a bounded time on each input.
+    std::optional<long long> limiteframes;
 };
 
 // One round: its header as recorded, and what playing it again came to.
