@@ -217,10 +217,12 @@ Veredicto verificar(std::string_view texto, const OpcionesVerificacion& opciones
         limite = *opciones.limiteframes;
     std::optional<Resultado> resultado;
     {
+        // The state outlives the app: a level still on screen when play stops is destroyed with the app,
+        // and reads the state as it goes.
+        core::GameState estado;
         platform::App app(o);
         if (!app.init())
             return con(v, Desenlace::Error, "the platform did not start for the verification");
-        core::GameState estado;
         levels::registrarniveles(app, estado);
         // Before anything that runs per frame, as in the game: the recorder counts each frame first.
         Grabadora grabadora(app, estado);
