@@ -296,7 +296,7 @@ Veredicto verificarrepeticion(std::string_view texto, const OpcionesVerificacion
         registro.emplace();
     Veredicto v = verificar(texto, opciones);
     if (registro) {
-        v.registro = registro->text().substr(0, kMaximoRegistro);
+        v.registro = registro->snapshot().substr(0, kMaximoRegistro);
         registro.reset();
     }
     return v;
