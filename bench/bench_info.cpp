@@ -6,9 +6,9 @@
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "menus/menu_info.h"
-#include "platform/app.h"
-#include "platform/log.h"
-#include "platform/renderer.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
+#include "platform/drawing/renderer.h"
 
 #include "bench_support.h"
 

@@ -12,11 +12,11 @@
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
 #include "levels/nivel.h"
-#include "platform/app.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/renderer.h"
+#include "platform/app/app.h"
+#include "platform/storage/files.h"
+#include "platform/runtime/log.h"
+#include "platform/physics/physics.h"
+#include "platform/drawing/renderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/xml.h"
-#include "platform/app.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
 #include "results/ficheropuntuaciones.h"
 #include "results/pantallapuntuacionsingle.h"
 

@@ -4,8 +4,8 @@
 #include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
-#include "platform/app.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
 
 #include "bench_support.h"
 

@@ -9,7 +9,7 @@
 #include "core/startup.h"
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 #include "results/ficheropuntuaciones.h"
 
 #include <cstdlib>

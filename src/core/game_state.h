@@ -2,8 +2,8 @@
 
 #include "core/links.h"
 #include "core/xml.h"
-#include "platform/audio.h"
-#include "platform/preferences.h"
+#include "platform/audio/audio.h"
+#include "platform/storage/preferences.h"
 
 #include <array>
 #include <cstdint>

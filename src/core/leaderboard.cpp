@@ -1,6 +1,6 @@
 #include "core/leaderboard.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <cmath>

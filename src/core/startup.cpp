@@ -6,8 +6,8 @@
 #include "core/musica.h"
 #include "core/scale.h"
 #include "core/settings.h"
-#include "platform/log.h"
-#include "platform/url.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/url.h"
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
 #include "levels/nivel.h"
 
 #include "core/musica.h"
-#include "platform/fonts.h"
-#include "platform/log.h"
+#include "platform/text/fonts.h"
+#include "platform/runtime/log.h"
 #include "results/pantallapuntuacionsingle.h"
 
 #include <algorithm>

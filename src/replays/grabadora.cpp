@@ -2,7 +2,7 @@
 
 #include "core/escritorio.h"
 #include "core/version.h"
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 namespace replays {
 

@@ -1,6 +1,6 @@
 #include "results/ficheropuntuaciones.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "results/pantallapuntuacionscore.h"
 
-#include "platform/imagesize.h"
-#include "platform/log.h"
+#include "platform/app/imagesize.h"
+#include "platform/runtime/log.h"
 #include "results/ficheropuntuaciones.h"
 #include "results/listaventana.h"
 #include "results/pantallapuntuacionsingle.h"

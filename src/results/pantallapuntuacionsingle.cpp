@@ -1,7 +1,7 @@
 #include "results/pantallapuntuacionsingle.h"
 
-#include "platform/imagesize.h"
-#include "platform/log.h"
+#include "platform/app/imagesize.h"
+#include "platform/runtime/log.h"
 #include "results/listaventana.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 

@@ -3,7 +3,7 @@
 #include "results/pantallapuntuacionsingle.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <array>
 #include <cmath>

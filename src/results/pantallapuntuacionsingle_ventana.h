@@ -3,8 +3,8 @@
 // The result windows as objects: display groups with the state and the operations the share flows use.
 
 #include "core/escena.h"
-#include "platform/display.h"
-#include "platform/scheduler.h"
+#include "platform/display/display.h"
+#include "platform/display/scheduler.h"
 #include "results/ficheropuntuaciones.h"
 #include "widgets/libscrollView.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/game_state.h"
 #include "core/startup.h"
-#include "platform/app.h"
-#include "platform/facebook.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/network/facebook.h"
+#include "platform/runtime/log.h"
 #include "results/pantallapuntuacionsingle.h"
 #include "social/twitterenapp.h"
 #include "social/twitterfacade.h"

@@ -5,8 +5,8 @@
 
 #include "core/escena.h"
 #include "core/game_state.h"
-#include "platform/app.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 
 #include <array>

@@ -3,9 +3,9 @@
 #include "social/compartir.h"
 
 #include "core/textos.h"
-#include "platform/app.h"
-#include "platform/facebook.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/network/facebook.h"
+#include "platform/runtime/log.h"
 #include "results/pantallapuntuacionsingle.h"
 
 #include <algorithm>

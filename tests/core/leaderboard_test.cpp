@@ -1,7 +1,7 @@
 #include "core/leaderboard.h"
 
-#include "platform/leaderboard_scripted.h"
-#include "platform/log.h"
+#include "platform/services/leaderboard_scripted.h"
+#include "platform/runtime/log.h"
 #include "support/harness.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 #include "core/links.h"
 #include "core/settings.h"
 #include "core/startup.h"
-#include "platform/app.h"
-#include "platform/config.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/storage/config.h"
+#include "platform/storage/files.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

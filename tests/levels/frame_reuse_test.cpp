@@ -7,9 +7,9 @@
 #include "escenas.h"
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
-#include "platform/app.h"
-#include "platform/log.h"
-#include "platform/renderer.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
+#include "platform/drawing/renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "results/ficheropuntuaciones.h"
 
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
+#include "platform/storage/files.h"
 
 #include <gtest/gtest.h>
 

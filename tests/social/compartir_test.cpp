@@ -1,8 +1,8 @@
 #include "social/compartir.h"
 
 #include "core/textos.h"
-#include "platform/facebook.h"
-#include "platform/log.h"
+#include "platform/network/facebook.h"
+#include "platform/runtime/log.h"
 #include "results/ventanas_support.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The share flow over the game's own Twitter client, against the fake Twitter on 127.0.0.1.
 #include "social/compartir.h"
 
-#include "platform/facebook.h"
-#include "platform/http.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/webview.h"
+#include "platform/network/facebook.h"
+#include "platform/network/http.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/random.h"
+#include "platform/services/webview.h"
 #include "results/ventanas_support.h"
 #include "social/fake_twitter.h"
 #include "social/twitterfacade.h"

@@ -4,7 +4,7 @@
 #include "core/escritorio.h"
 #include "core/startup.h"
 #include "core/xml.h"
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 #include <gtest/gtest.h>
 

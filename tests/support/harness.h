@@ -5,8 +5,8 @@
 // display tree and written files to read back.
 
 #include "core/game_state.h"
-#include "platform/app.h"
-#include "platform/display.h"
+#include "platform/app/app.h"
+#include "platform/display/display.h"
 
 #include <filesystem>
 #include <functional>

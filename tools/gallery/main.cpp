@@ -13,7 +13,7 @@
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
 #include "levels/nivel.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
