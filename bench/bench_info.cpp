@@ -37,7 +37,7 @@ struct Juego {
         o.width = ancho;
         o.height = alto;
         app = bench_support::iniciar(o);
-        tarvexa::registrarescenas(*app, estado);
+        tarvexa::Escenas escenas(*app, estado);
         core::arrancar(*app, estado);
         for (int i = 0; i < 60 * 3; ++i)
             app->step();

@@ -24,7 +24,7 @@ void start_once(const fs::path& documents)
     if (!app.init())
         std::abort();
     core::GameState estado;
-    tarvexa::registrarescenas(app, estado);
+    tarvexa::Escenas escenas(app, estado);
     core::arrancar(app, estado);
     app.step();
     benchmark::DoNotOptimize(app.scenes().current_name());

@@ -61,7 +61,7 @@ TEST(FrameReuse, ScreensInPlayLookAsWhenDrawnWhole)
         platform::App app(o);
         ASSERT_TRUE(app.init());
         core::GameState estado;
-        tarvexa::registrarescenas(app, estado);
+        tarvexa::Escenas escenas(app, estado);
         auto jugador = levels::instalarautojugador(app, {0.8, 5});
         core::arrancar(app, estado, [&] {
             if (auto i = levels::buscarpantalla(estado, pantalla))

@@ -431,7 +431,7 @@ TEST_P(Captura, ThePicturesAreTheSceneAndItsHalf)
 {
     entrar("bolas", 3);
     long long capturado = -1;
-    h.state().resultadocapturado = [&](long long p) { capturado = p; };
+    core::AlCapturar alcapturar(h.state().eventos, [&](long long p) { capturado = p; });
     const auto tmp = h.temporary();
     std::filesystem::remove(tmp / "pantallapuntos.jpg");
     hasta(6000);

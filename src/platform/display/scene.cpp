@@ -76,6 +76,7 @@ Scene& SceneManager::build(const std::string& name)
     scene->scheduler_->advance(now_, 0);
     Scene& ref = *scene;
     scenes_[name] = std::move(scene);
+    ++version_;
     ref.create();
     ++builds_;
     return ref;
@@ -98,6 +99,7 @@ void SceneManager::start_transition(const std::string& name, Transition transiti
         // Re-entering the scene on screen: rebuild it from scratch.
         destroy_scene(name);
         current_.clear();
+        ++version_;
     }
     Scene& incoming = build(name);
     incoming.view().to_front();
@@ -148,6 +150,7 @@ void SceneManager::finish_transition()
     }
     previous_ = current_;
     current_ = incoming_;
+    ++version_;
     if (incoming) {
         incoming->view().x = 0;
         incoming->view().alpha = 1;
@@ -190,6 +193,7 @@ void SceneManager::destroy_scene(const std::string& name)
         return;
     std::unique_ptr<Scene> scene = std::move(it->second);
     scenes_.erase(it);
+    ++version_;
     scene->destroy();
     scene->scheduler_->cancel_all();
     scene->view_->remove_self();
@@ -266,6 +270,7 @@ void SceneManager::shutdown()
     graveyard_.clear();
     current_.clear();
     incoming_.clear();
+    ++version_;
 }
 
 } // namespace platform

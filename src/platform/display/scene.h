@@ -74,6 +74,9 @@ public:
     Scene* current() const;
     Scene* find(const std::string& name) const;
     bool transitioning() const { return transition_active_; }
+    // Grows whenever the current scene changes or a scene is built or released: what looks at the current
+    // scene every frame looks again only when this moved.
+    std::uint64_t version() const { return version_; }
     // Counts the scenes built so far (for work done once per new scene).
     std::uint64_t builds() const { return builds_; }
 
@@ -94,6 +97,7 @@ private:
     std::map<std::string, SceneFactory> factories_;
     std::map<std::string, std::unique_ptr<Scene>> scenes_;
     std::string current_, previous_, incoming_;
+    std::uint64_t version_ = 0;
     std::uint64_t builds_ = 0;
     Transition transition_{};
     double transition_start_ = 0, now_ = 0;

@@ -21,6 +21,7 @@ bool Preferences::load(const std::filesystem::path& file)
 {
     file_ = file;
     values_.clear();
+    ++version_;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         return true;
@@ -82,6 +83,7 @@ bool Preferences::set(const std::string& key, const std::string& value)
     }
     if (file_.empty()) {
         values_[key] = value;
+        ++version_;
         return true;
     }
     auto next = values_;
@@ -90,6 +92,8 @@ bool Preferences::set(const std::string& key, const std::string& value)
     const bool ok = replace_file_atomically(file_, file_.string() + ".tmp", text());
     if (!ok)
         std::swap(next, values_); // the file keeps the old values, and so does the store
+    else
+        ++version_;
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -26,6 +27,9 @@ public:
     bool set(const std::string& key, const std::string& value);
 
     const std::filesystem::path& file() const { return file_; }
+    // Grows with every load and every stored change: what reads a choice every frame reads it again only
+    // when this moved.
+    std::uint64_t version() const { return version_; }
     const std::map<std::string, std::string>& values() const { return values_; }
 
     static bool valid_key(const std::string& key);
@@ -35,6 +39,7 @@ private:
 
     std::filesystem::path file_;
     std::map<std::string, std::string> values_;
+    std::uint64_t version_ = 0;
 };
 
 } // namespace platform
