@@ -5,7 +5,7 @@
 // over): scripts/bench runs it alone to read the process's peak memory.
 #include "replays/verificador.h"
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "replays/cabecera.h"
 
 #include "core/settings.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "replays/diaria.h"
 #include "replays/nodos.h"
 

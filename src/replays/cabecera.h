@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/xml.h"
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 #include "replays/repeticion.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "replays/repeticion.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "replays/diaria.h"
 
 #include <algorithm>

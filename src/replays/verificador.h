@@ -24,7 +24,7 @@
 // calls from several threads of one process are safe but run one at a time (a process-wide lock). For
 // verifications in parallel, run several processes (the world boards' verifier workers do).
 
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 
 #include <cstdint>
 #include <filesystem>
