@@ -305,7 +305,16 @@ TEST(Verificador, AThousandMixedRoundsInOneProcess)
         {cambiarlinea(diaria, "date ", "date 2027-01-05"), Desenlace::Danada},
         {cambiarlinea(patos, "hits ", "hits 0123456789abcdef"), Desenlace::AciertosDistintos},
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed memory is held back in quarantine, so the resident size says nothing of
+    // leaks (LeakSanitizer reports those), and a round takes twenty times as long: fewer rounds, each verdict
+    // still checked.
+    constexpr int rondas = 100;
+    constexpr bool medirmemoria = false;
+#else
     constexpr int rondas = 1000;
+    constexpr bool medirmemoria = true;
+#endif
     long long despuesdelasprimeras = 0;
     for (int i = 0; i < rondas; ++i) {
         const auto& m = mezcla[i % std::size(mezcla)];
@@ -314,6 +323,8 @@ TEST(Verificador, AThousandMixedRoundsInOneProcess)
         if (i == 99)
             despuesdelasprimeras = memoriaresidente();
     }
+    if (!medirmemoria)
+        return;
     const long long crecimiento = memoriaresidente() - despuesdelasprimeras;
     RecordProperty("rss_growth_bytes", std::to_string(crecimiento));
     EXPECT_LT(crecimiento, 8ll << 20) << "memory grew by " << crecimiento << " bytes over 900 verifications";
