@@ -22,13 +22,16 @@ using namespace replays;
 
 // A round played headless by the built-in player and recorded as the game records it: a screen of the
 // catalogue, or the daily round of `dia`.
-std::string grabar(const std::string& pantalla, std::uint64_t semilla, std::optional<Dia> dia = std::nullopt)
+std::string grabar(const std::string& pantalla, std::uint64_t semilla, std::optional<Dia> dia = std::nullopt,
+                   const std::string& ticket = "")
 {
     testing_support::HarnessOptions opciones;
     opciones.seed = semilla;
     testing_support::Harness h(opciones);
     Grabadora grabadora(h.app(), h.state());
     grabadora.autojugador(true);
+    if (!ticket.empty())
+        grabadora.ticket(ticket);
     Repeticion rep{grabadora.version(), grabadora.huella(), {}};
     grabadora.alterminar([&rep](const Ronda& r) { rep.rondas.push_back(r); });
     levels::AjustesAutojugador ajustes;
@@ -50,7 +53,9 @@ const std::string& grabada(const std::string& cual)
     static std::map<std::string, std::string> hechas;
     auto& texto = hechas[cual];
     if (texto.empty())
-        texto = cual == "daily" ? grabar("", 3, Dia{2027, 1, 4}) : grabar(cual, 7);
+        texto = cual == "daily"    ? grabar("", 3, Dia{2027, 1, 4})
+                : cual == "ticket" ? grabar("Classic Ducks", 7, std::nullopt, "t-1")
+                                   : grabar(cual, 7);
     return texto;
 }
 
@@ -228,9 +233,9 @@ TEST(Verificador, EveryForgeryIsRefusedWithItsReason)
         {"built-in player unmarked", cambiarlinea(patos, "autoplay", ""), Desenlace::Autojugador, "built-in player",
          [](OpcionesVerificacion& o) { o.permitirautojugador = false; }},
         {"no ticket", patos, Desenlace::Ticket, "(it has none)", [](OpcionesVerificacion& o) { o.ticket = "t-1"; }},
-        {"another ticket", cambiarlinea(patos, "round", "round\nticket t-2"), Desenlace::Ticket, "(it has t-2)",
+        {"another ticket", cambiarlinea(grabada("ticket"), "ticket ", "ticket t-2"), Desenlace::Ticket, "(it has t-2)",
          [](OpcionesVerificacion& o) { o.ticket = "t-1"; }},
-        {"its ticket", cambiarlinea(patos, "round", "round\nticket t-1"), Desenlace::Verificada, "",
+        {"its ticket", grabada("ticket"), Desenlace::Verificada, "",
          [](OpcionesVerificacion& o) { o.ticket = "t-1"; }},
         {"another seed", patos, Desenlace::NoCoincide, "not played on seed 5",
          [](OpcionesVerificacion& o) { o.semilla = 5; }},
