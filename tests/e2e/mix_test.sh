@@ -78,13 +78,15 @@ total=$(seconds "$work/ducks.raw")
 tap_t=$(minus "$total" 3) # the run quits 3 s after the tap
 read -r lag c < <("$probe" lag "$work/ducks.raw" "$loop" "$(minus "$tap_t" 0.5)")
 awk -v c="$c" 'BEGIN { exit !(c > 0.8) }' || fail "the ducks' loop is not what plays under the result window (correlation $c)"
-"$probe" gains "$work/ducks.raw" "$loop" "$lag" "$(minus "$tap_t" 0.4)" "$(minus "$total" 0.3)" > "$work/gains.txt"
-# Un-ducked with the stream, it rose within half a second of the tap and stayed up for a second more.
-read -r before risen < <(awk -v t="$tap_t" '$1 < t - 0.15 { b = $2 } $1 >= t - 0.15 && $1 <= t + 1.5 && $2 > m { m = $2 }
-  END { print b, m + 0 }' "$work/gains.txt")
+"$probe" gains "$work/ducks.raw" "$loop" "$lag" "$(minus "$tap_t" 1.2)" "$(minus "$total" 0.3)" > "$work/gains.txt"
+# Its level under the window is the highest of the second before the tap (a moment of the run's own load
+# reads lower, never higher). Un-ducked with the stream, it rose within half a second of the tap and stayed
+# up for a second more.
+read -r before risen < <(awk -v t="$tap_t" '$1 < t - 0.15 && $2 > b { b = $2 } $1 >= t - 0.15 && $1 <= t + 1.5 && $2 > m { m = $2 }
+  END { print b + 0, m + 0 }' "$work/gains.txt")
 echo "ducks' loop: gain $before under the result window, at most $risen after the Menu button"
 awk -v b="$before" 'BEGIN { exit !(b > 0.15 && b < 0.6) }' || fail "the loop is not lowered under the result window (gain $before)"
 awk -v b="$before" -v r="$risen" 'BEGIN { exit !(r <= b * 1.122) }' ||
-  fail "the leaving loop rose from $before to $risen after the Menu button"
+  fail "the leaving loop rose from $before to $risen after the Menu button: $(tr '\n' ' ' < "$work/gains.txt")"
 
 finish "The mix through the disk audio driver"
