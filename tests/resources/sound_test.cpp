@@ -143,6 +143,23 @@ TEST(Sounds, OneShotEffectsAreMatchedInLoudnessUnclippedAndSoundFromTheirFirstFr
     EXPECT_LE(loudest - quietest, 3.0) << "short-term loudness from " << quietest << " to " << loudest << " dBFS";
 }
 
+TEST(Sounds, NoEffectIsCutOffBeforeASilenceInsideIt)
+{
+    // A part that ends inside a sound (the first of the duck's two quacks) dies away before the silence after
+    // it: 5 ms before any 5 ms of silence the sound is already below -45 dBFS, not cut off at -30.
+    const std::size_t w = static_cast<std::size_t>(rate / 200), step = static_cast<std::size_t>(rate / 1000);
+    for (const auto& e : one_shots) {
+        SCOPED_TRACE(e.file);
+        const Decoded d = e.caf ? decode_caf(e.file) : decode_mp3(e.file);
+        for (std::size_t at = 0; at + 2 * w <= d.s.size(); at += step)
+            if (window_db(d.s, at + w, w) < -80 && window_db(d.s, at, w) >= -45) {
+                ADD_FAILURE() << "cut off at " << 1000.0 * static_cast<double>(at + w) / rate << " ms, from "
+                              << window_db(d.s, at, w) << " dBFS";
+                break;
+            }
+    }
+}
+
 struct Loop {
     const char* file;
     bool bed; // a bed of sound under a level: no hole anywhere, not only at the seam
