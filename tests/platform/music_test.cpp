@@ -175,8 +175,9 @@ TEST_F(MusicTest, APieceLeavingWhileTheStreamComesUpFromADuckNeverRises)
             last = music().leaving_level();
         }
         EXPECT_EQ(music().leaving_level(), 0.0);
-        if (!stop)
+        if (!stop) {
             EXPECT_NEAR(music().level(), 1.0, 1e-9) << "the piece that stays comes up to full";
+        }
         music().stop(0);
         run_ms(frame_ms);
     }
