@@ -97,7 +97,7 @@ public:
     static constexpr int canalaguila = 1; // reserved for the eagle's cry
     // The sound balance (README, "Sound"): the cry at this gain from the far edge of its flight, rising to 1
     // as it comes closer, always above the music; the forest's loop lowered under the shots.
-    static constexpr double gritolejano = 0.6;
+    static constexpr double gritolejano = 0.7;
     static constexpr double ganancianaturaleza = 0.4; // -8 dB
 
 protected:

@@ -541,7 +541,7 @@ TEST_F(PajarosTest, TheEagleCriesOncePerFlightLouderTheFartherItHasCome)
                 const double lejano = Pajaros::gritolejano, acercarse = 1 - Pajaros::gritolejano;
                 EXPECT_GT(v, lejano + acercarse * p->puntogrito / 100.0);
                 EXPECT_LT(v, lejano + acercarse * (p->puntogrito / 100.0 + 0.05));
-                EXPECT_GE(v, 0.6);
+                EXPECT_GE(v, 0.7);
                 EXPECT_LE(v, 0.9);
             }
             sonaba = suena;
