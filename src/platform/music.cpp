@@ -155,7 +155,7 @@ double Music::leaving_level() const
 
 void Music::start_decoding(Voice& v)
 {
-    auto decode = [](const std::filesystem::path& file) {
+    auto decode = [headroom = headroom_](const std::filesystem::path& file) {
         Decoded d;
         // We close the file ourselves: SDL_mixer forgets to when it does not recognise the format.
         if (SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb")) {
@@ -164,6 +164,8 @@ void Music::start_decoding(Voice& v)
         }
         if (!d.chunk)
             d.error = Mix_GetError();
+        else // here, off the frame loop: a piece of 40 s takes about 14 ms
+            scale_samples(reinterpret_cast<std::int16_t*>(d.chunk->abuf), d.chunk->alen / sizeof(std::int16_t), headroom);
         return d;
     };
 #ifdef __EMSCRIPTEN__
@@ -219,9 +221,6 @@ void Music::advance(double now_ms)
                 continue;
             Decoded d = v.decoding.get();
             v.chunk = d.chunk;
-            if (v.chunk)
-                scale_samples(reinterpret_cast<std::int16_t*>(v.chunk->abuf), v.chunk->alen / sizeof(std::int16_t),
-                              headroom_);
             if (!v.chunk) {
                 log_line("Music: cannot load " + v.file.string() + (d.error.empty() ? "" : " (" + d.error + ")"));
                 if (i == current_)
