@@ -1,7 +1,7 @@
 // The output stage's cost on the audio thread: one device period (512 stereo frames, 11.6 ms of sound) through
 // the limiter, quiet (passing) and loud (limiting), and the headroom scaling a piece of music gets once when
 // decoded (40 s of stereo).
-#include "platform/limiter.h"
+#include "platform/audio/limiter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "platform/limiter.h"
+#include "platform/audio/limiter.h"
 
 #include <gtest/gtest.h>
 
