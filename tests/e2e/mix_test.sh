@@ -72,21 +72,29 @@ for run in walk ducks clay birds eagles; do
   awk -v d="$standout" 'BEGIN { exit !(d >= 8) }' || fail "the $run round's shots stand only $standout dB above the mix"
 done
 
-# 3. The ducks' loop under the result window just before the tap, then every 0.1 s on its way out.
+# 3. The ducks' loop from under the result window to the run's end, 3 s after the Menu button. Where in the
+#    output the tap falls is not taken from the clock (a loaded machine's audio thread falls behind it): the
+#    loop's level under the window is the median from 5 s to 4 s before the end, and on its way out it must
+#    not rise above that by 1 dB in any 0.9 s (the running median of nine readings, so that the button's own
+#    sound, a quarter of a second, does not count). Un-ducked with the stream, it rose to 0.9 for a second.
 loop="$resources/musica_bolas.mp3"
 total=$(seconds "$work/ducks.raw")
-tap_t=$(minus "$total" 3) # the run quits 3 s after the tap
-read -r lag c < <("$probe" lag "$work/ducks.raw" "$loop" "$(minus "$tap_t" 0.5)")
+read -r lag c < <("$probe" lag "$work/ducks.raw" "$loop" "$(minus "$total" 4.5)")
 awk -v c="$c" 'BEGIN { exit !(c > 0.8) }' || fail "the ducks' loop is not what plays under the result window (correlation $c)"
-"$probe" gains "$work/ducks.raw" "$loop" "$lag" "$(minus "$tap_t" 1.2)" "$(minus "$total" 0.3)" > "$work/gains.txt"
-# Its level under the window is the highest of the second before the tap (a moment of the run's own load
-# reads lower, never higher). Un-ducked with the stream, it rose within half a second of the tap and stayed
-# up for a second more.
-read -r before risen < <(awk -v t="$tap_t" '$1 < t - 0.15 && $2 > b { b = $2 } $1 >= t - 0.15 && $1 <= t + 1.5 && $2 > m { m = $2 }
-  END { print b + 0, m + 0 }' "$work/gains.txt")
-echo "ducks' loop: gain $before under the result window, at most $risen after the Menu button"
+"$probe" gains "$work/ducks.raw" "$loop" "$lag" "$(minus "$total" 5)" "$(minus "$total" 0.5)" > "$work/gains.txt"
+read -r before risen < <(awk '
+  function median(a, n,   i, j, t, b) { for (i = 1; i <= n; i++) b[i] = a[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
+    return b[int((n + 1) / 2)] }
+  { t[NR] = $1; g[NR] = $2 }
+  END { n = 0; for (i = 1; i <= NR && t[i] < t[1] + 0.95; i++) w[++n] = g[i]
+        before = median(w, n); m = 0
+        for (i = n + 1; i + 8 <= NR; i++) { for (k = 0; k < 9; k++) w[k + 1] = g[i + k]; r = median(w, 9); if (r > m) m = r }
+        print before, m }' "$work/gains.txt")
+echo "ducks' loop: gain $before under the result window, at most $risen (0.9 s medians) on its way out"
 awk -v b="$before" 'BEGIN { exit !(b > 0.15 && b < 0.6) }' || fail "the loop is not lowered under the result window (gain $before)"
 awk -v b="$before" -v r="$risen" 'BEGIN { exit !(r <= b * 1.122) }' ||
   fail "the leaving loop rose from $before to $risen after the Menu button: $(tr '\n' ' ' < "$work/gains.txt")"
+grep -q . <(awk -v b="$before" '$2 < b / 2' "$work/gains.txt") || fail "the loop never left after the Menu button"
 
 finish "The mix through the disk audio driver"
