@@ -159,6 +159,7 @@ void Nivel::create()
                                               u(anchobotonpanel), u(altobotonpanel));
     reanudarb->set_position(ancho / 2, alto / 2 - 0.75 * reanudarb->height);
     reanudarb->on_release = [this](platform::Button&) { reanudar(); };
+    reanudarb->focus_first = true; // the panel's keys start on Resume, not on the pause button above it
     auto salirb = platform::Button::create(&panel, "Exit", enidioma("menu_nosel.png"), enidioma("menu_sel.png"),
                                            u(anchobotonpanel), u(altobotonpanel));
     salirb->set_position(ancho / 2, alto / 2 + 0.75 * salirb->height);

@@ -467,10 +467,11 @@ TEST_F(Marco, DesktopKeysFireAndPauseAsTheButtonsWould)
         bool panel;      // the pause panel after the key
         double castigos; // misses paid so far
     };
+    // On the panel the first Space presses Resume, where the panel's focus starts.
     const Paso pasos[] = {
-        {platform::Key::Space, false, 1},  {platform::Key::Escape, true, 1}, {platform::Key::Space, true, 1},
-        {platform::Key::Escape, false, 1}, {platform::Key::Other, true, 1},  {platform::Key::Other, true, 1},
-        {platform::Key::Escape, false, 1}, {platform::Key::Space, false, 2},
+        {platform::Key::Space, false, 1},  {platform::Key::Escape, true, 1}, {platform::Key::Space, false, 1},
+        {platform::Key::Escape, true, 1},  {platform::Key::Escape, false, 1}, {platform::Key::Other, true, 1},
+        {platform::Key::Other, true, 1},   {platform::Key::Escape, false, 1}, {platform::Key::Space, false, 2},
     };
     int i = 0;
     for (const auto& p : pasos) {
