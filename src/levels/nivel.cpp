@@ -663,7 +663,18 @@ std::shared_ptr<platform::Text> Nivel::textoflotante(const std::string& texto, p
     arma_->to_front();
     menu_->grupo()->to_front();
     t->y -= t->height();
-    Animacion subida = Animacion(700).relativa().y(-u(50));
+    // A hit at an edge moves its text in rather than cutting it: the whole text and its rise stay on screen.
+    const platform::Bounds caja = t->content_bounds();
+    const double alza = u(50);
+    if (caja.x_min < 0)
+        t->x -= caja.x_min;
+    else if (caja.x_max > W())
+        t->x -= caja.x_max - W();
+    if (caja.y_min - alza < 0)
+        t->y -= caja.y_min - alza;
+    else if (caja.y_max > H())
+        t->y -= caja.y_max - H();
+    Animacion subida = Animacion(700).relativa().y(-alza);
     if (desvanece.value_or(config_.textosdesvanecen))
         subida.alpha(-1);
     subida.alterminar([this, t] {

@@ -32,7 +32,7 @@ TEST(MenuFocus, TheFocusReadsEachScreenInOrder)
     };
     const Case cases[] = {
         // Two columns that do not line up: the signs, then the badges beside them.
-        {"menu", {"play", "scores", "settings", "facebook", "rate", "moregames", "info"}},
+        {"menu", {"play", "scores", "settings", "facebook", "rate", "moregames", "info", "quit"}},
         {"menu_play", {"back", "selectscreen", "random", "newtour"}},
     };
     for (const auto& c : cases) {
