@@ -1,5 +1,6 @@
 #include "levels/nivel.h"
 
+#include "core/escritorio.h"
 #include "core/musica.h"
 #include "platform/fonts.h"
 #include "platform/log.h"
@@ -439,6 +440,14 @@ void Nivel::pasomando(double dt_ms)
 {
     if (!enjuego())
         return;
+    // With pointer aim the sight starts where the mouse already is over the window, as if it had just
+    // moved there (recorded like any move), instead of waiting at the bottom for the first move.
+    if (!miraalpuntero_) {
+        miraalpuntero_ = true;
+        if (!mira_ && core::apuntadopuntero(estado()) && !app().input_filtered())
+            if (const auto p = app().pointer_in_window())
+                app().deliver(platform::PointerInput{p->x, p->y});
+    }
     platform::Point palanca = app().pads().stick();
     const double d = platform::PadState::dpad_deflection;
     palanca.x = std::clamp(palanca.x + ((flechas_ & 2) ? d : 0) - ((flechas_ & 1) ? d : 0), -1.0, 1.0);
@@ -473,6 +482,14 @@ bool Nivel::entrada(const platform::InputEvent& e, bool puntero)
         }
         if (m->button == platform::MouseButton::Right) {
             disparoescritorio();
+            return true;
+        }
+        // The strip above the pause panel lets fingers fire, but a click on a paused game never shoots: it is
+        // kept (with its release) unless it presses the pause button.
+        if (m->button == platform::MouseButton::Left && menu_->activado() &&
+            m->at().y < menu_->grupo()->content_bounds().y_min &&
+            !(botonpausa_ && botonpausa_->visible && botonpausa_->hit_test(m->at()))) {
+            clicraton_ = true;
             return true;
         }
         // With the pointer the left button fires wherever it is, over the gun too; only the pause button
