@@ -575,6 +575,29 @@ void Nivel::on_back()
         reanudar();
     else if (pausapermitida && botonpausavisible())
         pausar();
+    else if (fintiempo_ || finbolas_)
+        pulsarmenuresultado();
+}
+
+void Nivel::pulsarmenuresultado()
+{
+    // Over the result window Escape (a controller's B) is its Menu, the way back.
+    std::function<void(platform::Group&)> buscar;
+    platform::Button* menu = nullptr;
+    buscar = [&](platform::Group& g) {
+        for (const auto& hijo : g.children()) {
+            if (menu)
+                return;
+            if (auto* b = dynamic_cast<platform::Button*>(hijo.get());
+                b && b->id == "menu" && b->enabled && b->on_release && b->shown_on_screen())
+                menu = b;
+            else if (auto* sub = dynamic_cast<platform::Group*>(hijo.get()))
+                buscar(*sub);
+        }
+    };
+    buscar(view());
+    if (menu)
+        menu->on_release(*menu);
 }
 
 bool Nivel::botonpausavisible() const

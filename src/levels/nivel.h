@@ -120,6 +120,7 @@ public:
     void destroy() override;
     // Escape: the pause button, or Resume when the panel is up.
     void on_back() override;
+    void pulsarmenuresultado();
 
     // Desktop controls: a tap of the firing layer at the shot point; losing the window's focus.
     void disparoescritorio();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process keyboard journeys where the first key already acts: Escape, Down, Return on a level's pause
-# panel leaves for the play menu; Down, Return on the main menu opens the scores; Escape, Return on the main
+# panel leaves for the play menu; Escape on its result window does too; Down, Return on the main menu opens
+# the scores; Escape, Return on the main
 # menu quits with exit code 0 long before the script's end; with --device Escape there asks nothing.
 # usage: desktop_keys_test.sh TARVEXA RESOURCES
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -26,6 +27,12 @@ keys() { # T KEY... : each key pressed and released 10 ms apart, 300 ms after th
 { keys 7000 Escape Down Return; echo "10000 quit"; } > "$work/pause.txt"
 out=$(run pause "$work/pause.txt" --play "Fixed Balls") || fail "pause: exited $?"
 echo "$out" | scenes | grep -Eq '^bolas menu_play $' || fail "pause: Escape, Down, Return gave the scenes '$(echo "$out" | scenes)'"
+
+# Over a level's result window Escape is its Menu.
+{ keys 76000 Escape; echo "78000 quit"; } > "$work/result.txt"
+out=$(run result "$work/result.txt" --play "Fixed Balls" --autoplay) || fail "result: exited $?"
+echo "$out" | grep -q '^score: ' || fail "result: the level did not reach its result"
+echo "$out" | scenes | grep -Eq '^bolas menu_play $' || fail "result: Escape gave the scenes '$(echo "$out" | scenes)'"
 
 # The main menu once its opening is over: Down, Return opens the scores.
 { keys 2600 Down Return; echo "4500 quit"; } > "$work/scores.txt"
