@@ -1,7 +1,7 @@
 #include "menus/demo.h"
 
 #include "core/textos.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "replays/mejores.h"
 
 namespace menus {

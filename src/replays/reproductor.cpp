@@ -1,7 +1,7 @@
 #include "replays/reproductor.h"
 
 #include "core/textos.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 namespace replays {
 

@@ -4,7 +4,7 @@
 #include "support/harness.h"
 
 #include "core/textos.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 #include <gtest/gtest.h>
 

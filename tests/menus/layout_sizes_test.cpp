@@ -3,7 +3,7 @@
 
 #include "support/harness.h"
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 #include <gtest/gtest.h>
 
