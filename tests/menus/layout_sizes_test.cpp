@@ -25,15 +25,16 @@ constexpr Size kSizes[] = {{960, 640},  {1280, 720},  {1366, 768}, {1920, 1080},
 
 struct Screen {
     const char* scene;
-    double settle_ms; // until its opening has ended
-    bool pause;       // a level with its pause panel up
+    double settle_ms;    // until its opening has ended
+    bool pause = false;  // a level with its pause panel up
+    bool result = false; // a level played to its result window (the pointer takes the gun at 6 s)
 };
 
 constexpr Screen kScreens[] = {
     {"menu", 3000, false},          {"menu_play", 1500, false},     {"menu_play_selectscreen", 1500, false},
     {"menu_settings", 1500, false}, {"menu_idioma", 1500, false},   {"menu_info", 1500, false},
     {"menu_moregames", 1500, false}, {"scores", 1500, false},       {"bolas", 6500, false},
-    {"patos", 6500, true},
+    {"patos", 6500, true},          {"bolas_cielo", 6000, false, true},
 };
 
 // The view a list shows its rows through, on screen; none for a control outside a list.
@@ -133,6 +134,11 @@ TEST(LayoutAtEverySize, ControlsOnScreenApartAndTheBackdropCovering)
             if (screen.pause) {
                 ASSERT_TRUE(h.tap_button("pause"));
                 h.run_ms(500);
+            }
+            if (screen.result) {
+                h.app().deliver(platform::PointerInput{size.width / 2.0, size.height / 2.0});
+                h.run_ms(66000);
+                ASSERT_NE(h.find_button("menu"), nullptr) << "no result window";
             }
             check_screen(h, screen, size.width, size.height);
         }
