@@ -1,0 +1,472 @@
+// The world boards against the real thing: a throwaway PostgreSQL cluster, tarvexa-boards processes on
+// loopback, and rounds recorded by the built game for their tickets.
+
+#include "entorno.h"
+
+#include "basedatos.h"
+#include "servicio.h"
+#include "support/temp.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace boards_test;
+using boards::json::Valor;
+
+class Boards : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        cluster_ = new Cluster;
+        ASSERT_TRUE(cluster_->arrancar()) << "PostgreSQL did not start in " << cluster_->carpeta();
+    }
+    static void TearDownTestSuite()
+    {
+        delete cluster_;
+        cluster_ = nullptr;
+    }
+    void SetUp() override { uri_ = cluster_->nuevabase(); }
+
+    // A server that verifies too; `virtual` accepts headless rounds by the built-in player.
+    std::unique_ptr<Servidor> servidor(std::vector<std::string> opciones = {"--serve", "--verify", "--allow-virtual-clock"})
+    {
+        opciones.push_back("--rate");
+        opciones.push_back("0");
+        auto s = std::make_unique<Servidor>(uri_, opciones, carpeta_.path());
+        EXPECT_TRUE(s->listo()) << s->registro();
+        return s;
+    }
+    Cliente jugador(int puerto, const std::string& nombre)
+    {
+        Cliente c(puerto);
+        const auto r = c.registrar(nombre);
+        EXPECT_EQ(r.estado, 201) << r.cuerpo;
+        return c;
+    }
+    // Records a round for a new ticket, finishes it and submits it; the submission's id.
+    struct Ronda {
+        Valor ticket;
+        std::string replay;
+    };
+    Ronda jugar(Cliente& c, const std::string& tablero = "bolas-2")
+    {
+        Ronda r{c.ticket(tablero), {}};
+        r.replay = grabar(r.ticket, carpeta_.path());
+        return r;
+    }
+    long long someter(Cliente& c, const Ronda& r, bool terminar = true)
+    {
+        const std::string id = r.ticket.textode("ticket").value_or("");
+        if (terminar) {
+            EXPECT_EQ(c.terminar(id, r.replay).estado, 200);
+        }
+        const auto s = c.someter(id, r.replay);
+        EXPECT_EQ(s.estado, 202) << s.cuerpo;
+        auto j = s.json();
+        return j ? static_cast<long long>(j->numerode("submission").value_or(0)) : 0;
+    }
+    long long filas(const std::string& sql)
+    {
+        boards::Conexion c(uri_);
+        return c.ejecutar(sql).entero(0, 0);
+    }
+
+    static Cluster* cluster_;
+    std::string uri_;
+    testing_support::TempFolder carpeta_{"tarvexa-boards"};
+};
+
+Cluster* Boards::cluster_ = nullptr;
+
+std::string cambiar(std::string texto, const std::string& de, const std::string& a)
+{
+    const auto at = texto.find(de);
+    EXPECT_NE(at, std::string::npos) << de;
+    if (at != std::string::npos)
+        texto.replace(at, de.size(), a);
+    return texto;
+}
+
+// The line of the replay that starts with `clave`.
+std::string linea(const std::string& texto, const std::string& clave)
+{
+    const auto at = texto.find("\n" + clave + " ");
+    if (at == std::string::npos)
+        return "";
+    return texto.substr(at + 1, texto.find('\n', at + 1) - at - 1);
+}
+
+TEST_F(Boards, MigratesFromEmptyAndFromThePreviousVersionKeepingItsRows)
+{
+    boards::Conexion c(uri_);
+    EXPECT_EQ(boards::versionactual(c), 0);
+    boards::migrar(c, boards::versionesquema() - 1);
+    EXPECT_EQ(boards::versionactual(c), boards::versionesquema() - 1);
+    c.ejecutar("INSERT INTO players (name, name_key, public_key) VALUES ('Ana', 'ana', '\\x00')");
+    boards::migrar(c);
+    EXPECT_EQ(boards::versionactual(c), boards::versionesquema());
+    EXPECT_EQ(c.ejecutar("SELECT count(*) FROM players WHERE name = 'Ana'").entero(0, 0), 1);
+    EXPECT_EQ(c.ejecutar("SELECT count(*) FROM pg_indexes WHERE indexname = 'entries_rank'").entero(0, 0), 1);
+    boards::migrar(c); // again: nothing to do
+    EXPECT_EQ(boards::versionactual(c), boards::versionesquema());
+}
+
+TEST_F(Boards, NamesAndSignaturesOfRegistration)
+{
+    auto s = servidor({"--serve"});
+    struct Caso {
+        std::string nombre;
+        int estado;
+    };
+    const Caso casos[] = {
+        {"Ana", 201},
+        {"ana", 409},                        // taken, whatever the case
+        {"José Ñandú", 201},                 // any printable letters
+        {"", 400},
+        {"abcdefghijklmnopq", 400},          // 17 characters
+        {"sixteen-chars-ok", 201},
+        {"tab\there", 400},
+        {"bidi\xE2\x80\xAE" "evil", 400},       // right-to-left override
+        {"zero\xE2\x80\x8B" "width", 400},
+        {" padded", 400},
+        {"bad\xC3", 400},                    // not UTF-8
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Cliente cliente(s->puerto());
+        EXPECT_EQ(cliente.registrar(c.nombre).estado, c.estado);
+    }
+    // Signed by another key than the one registered, or at a time too far from the server's.
+    Cliente otro(s->puerto());
+    const std::string cuerpo = "{\"name\": \"Mallory\", \"public_key\": " +
+                               boards::json::cadena(boards::base64(boards::nuevasclaves().publica)) + "}";
+    EXPECT_EQ(otro.firmada("POST", "/v1/players", cuerpo).estado, 401);
+    Cliente tarde(s->puerto());
+    const std::string suyo = "{\"name\": \"Late\", \"public_key\": " + boards::json::cadena(boards::base64(tarde.claves.publica)) + "}";
+    EXPECT_EQ(tarde.firmada("POST", "/v1/players", suyo, "application/json", {}, -400).estado, 401);
+    EXPECT_EQ(tarde.firmada("POST", "/v1/players", suyo).estado, 201);
+    EXPECT_EQ(s->registro().find(boards::base64(tarde.claves.publica)), std::string::npos) << "keys stay out of the log";
+}
+
+TEST_F(Boards, ARepeatedRequestIsRefused)
+{
+    auto s = servidor({"--serve"});
+    Cliente c = jugador(s->puerto(), "Ana");
+    // The same signed request sent twice, nonce and all.
+    const std::string tiempo = std::to_string(std::time(nullptr));
+    const std::string nonce = boards::base64(boards::aleatoriobytes(16));
+    const std::string cuerpo = "{\"board\": \"bolas-2\"}";
+    const std::string firma = boards::base64(boards::firmar(c.claves, boards::mensajefirmado("POST", "/v1/tickets", cuerpo, tiempo, nonce)));
+    httplib::Headers h{{"X-Tarvexa-Time", tiempo}, {"X-Tarvexa-Nonce", nonce}, {"X-Tarvexa-Signature", firma},
+                       {"X-Tarvexa-Player", std::to_string(c.id)}};
+    httplib::Client http("127.0.0.1", s->puerto());
+    auto primero = http.Post("/v1/tickets", h, cuerpo, "application/json");
+    ASSERT_TRUE(primero);
+    EXPECT_EQ(primero->status, 201);
+    auto segundo = http.Post("/v1/tickets", h, cuerpo, "application/json");
+    ASSERT_TRUE(segundo);
+    EXPECT_EQ(segundo->status, 401);
+    // A body other than the signed one.
+    h.erase("X-Tarvexa-Nonce");
+    h.emplace("X-Tarvexa-Nonce", boards::base64(boards::aleatoriobytes(16)));
+    auto otro = http.Post("/v1/tickets", h, "{\"board\": \"aguilas-3\"}", "application/json");
+    ASSERT_TRUE(otro);
+    EXPECT_EQ(otro->status, 401);
+}
+
+TEST_F(Boards, TicketsOnePerSecondANewOneVoidsTheOpenOneAndExpiredOnesAreRefused)
+{
+    auto s = servidor({"--serve"});
+    Cliente c = jugador(s->puerto(), "Ana");
+    const Valor primero = c.ticket("patos_clasicos-1");
+    EXPECT_EQ(primero.textode("screen"), "Classic Ducks");
+    EXPECT_EQ(primero.textode("scene"), "patos");
+    EXPECT_EQ(primero.numerode("difficulty"), 1);
+    const auto pronto = c.firmada("POST", "/v1/tickets", "{\"board\": \"bolas-2\"}");
+    EXPECT_EQ(pronto.estado, 429);
+    EXPECT_EQ(pronto.cabeceras.count("Retry-After"), 1u);
+    EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"nowhere-2\"}").estado, 404);
+    EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"bolas-4\"}").estado, 404);
+    EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"daily-2001-01-01\"}").estado, 404);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const Valor segundo = c.ticket("bolas-2");
+    const std::string viejo = primero.textode("ticket").value_or("");
+    EXPECT_EQ(c.terminar(viejo, "x").estado, 409) << "voided by the new ticket";
+    EXPECT_EQ(c.someter(viejo, "x").estado, 409);
+    boards::Conexion(uri_).ejecutar("UPDATE tickets SET expires = now() - interval '1 second' WHERE id = $1",
+                                    {segundo.textode("ticket")});
+    EXPECT_EQ(c.terminar(*segundo.textode("ticket"), "x").estado, 409) << "expired";
+    Cliente otro = jugador(s->puerto(), "Bea");
+    EXPECT_EQ(otro.someter(*segundo.textode("ticket"), "x").estado, 403) << "another player's";
+    EXPECT_EQ(otro.someter("0123abcd", "x").estado, 404);
+}
+
+TEST_F(Boards, AVerifiedRoundRanksAndItsReplayPlaysAgainToTheSameScore)
+{
+    auto s = servidor();
+    Cliente c = jugador(s->puerto(), "Ana");
+    const Ronda r = jugar(c);
+    const long long id = someter(c, r);
+    const Valor v = c.veredicto(id);
+    ASSERT_EQ(v.textode("status"), "verified") << v.textode("reason").value_or("");
+    EXPECT_EQ(v.numerode("rank"), 1);
+    const std::string puntos = linea(r.replay, "score").substr(6);
+    EXPECT_EQ(v.campo("score")->crudo, puntos);
+
+    const auto tablero = c.obtener("/v1/boards/bolas-2").json();
+    ASSERT_TRUE(tablero);
+    const Valor* entradas = tablero->campo("entries");
+    ASSERT_TRUE(entradas && entradas->lista.size() == 1);
+    EXPECT_EQ(entradas->lista[0].textode("name"), "Ana");
+    EXPECT_EQ(entradas->lista[0].campo("score")->crudo, puntos);
+    const auto descarga = c.obtener("/v1/replays/" + entradas->lista[0].campo("replay")->crudo);
+    ASSERT_EQ(descarga.estado, 200);
+    EXPECT_EQ(descarga.cuerpo, r.replay);
+    // Anyone can play it again with the game.
+    const auto fichero = carpeta_.path() / "downloaded.replay";
+    { std::ofstream(fichero) << descarga.cuerpo; }
+    EXPECT_EQ(shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + juego().string() + "' --headless --resources '" +
+                    recursos().string() + "' --data-dir '" + (carpeta_.path() / "watch").string() + "' --replay '" +
+                    fichero.string() + "' | grep -qx 'score: " + puntos + "'"),
+              0);
+}
+
+TEST_F(Boards, EachRuleRefusesItsForgedReplay)
+{
+    auto s = servidor();
+    Cliente c = jugador(s->puerto(), "Ana");
+    struct Caso {
+        std::string nombre, motivo;
+        std::function<std::string(const std::string& replay, const std::string& ticket)> forjar;
+    };
+    const std::vector<Caso> casos = {
+        {"garbage", "damaged", [](const std::string&, const std::string&) { return std::string("not a replay\n"); }},
+        {"another version", "version",
+         [](const std::string& r, const std::string&) { return cambiar(r, "version Tarvexa", "version Tarvexa 9"); }},
+        {"recorded for another ticket", "ticket",
+         [](const std::string& r, const std::string& t) { return cambiar(r, "ticket " + t, "ticket 00ff00ff"); }},
+        {"relabelled to another screen", "mismatch",
+         [](const std::string& r, const std::string&) {
+             return cambiar(cambiar(cambiar(r, "screen Fixed Balls", "screen Classic Ducks"), "scene bolas", "scene patos"),
+                            "scores puntuacion_bolas.xml", "scores puntuacion_patos_clasicos.xml");
+         }},
+        {"relabelled to another difficulty", "mismatch",
+         [](const std::string& r, const std::string&) { return cambiar(r, "difficulty 2", "difficulty 3"); }},
+        {"played on another seed", "mismatch",
+         [](const std::string& r, const std::string&) { return cambiar(r, linea(r, "random"), "random 0000000000000001 0000000000000002 0000000000000003 0000000000000004"); }},
+        {"score edited", "score",
+         [](const std::string& r, const std::string&) {
+             const std::string l = linea(r, "score");
+             return cambiar(r, l, "score " + std::to_string(std::stoll(l.substr(6)) + 1000));
+         }},
+        {"display edited", "display",
+         [](const std::string& r, const std::string&) { return cambiar(r, linea(r, "display"), "display 0123456789abcdef"); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050)); // a ticket a second
+        Ronda r = jugar(c);
+        r.replay = caso.forjar(r.replay, r.ticket.textode("ticket").value_or(""));
+        const Valor v = c.veredicto(someter(c, r));
+        EXPECT_EQ(v.textode("status"), "rejected");
+        EXPECT_EQ(v.textode("reason"), caso.motivo);
+    }
+    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0) << "nothing reaches a board";
+}
+
+TEST_F(Boards, ARoundIsCountedOnceAndOnlyForItsOwnTicket)
+{
+    auto s = servidor();
+    Cliente c = jugador(s->puerto(), "Ana");
+    const Ronda r = jugar(c);
+    const long long id = someter(c, r);
+    EXPECT_EQ(c.veredicto(id).textode("status"), "verified");
+    // The same replay again: its ticket is used; with a new ticket it names the old one.
+    const std::string ticket = *r.ticket.textode("ticket");
+    EXPECT_EQ(c.someter(ticket, r.replay).estado, 409);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    const Valor nuevo = c.ticket("bolas-2");
+    EXPECT_EQ(c.terminar(*nuevo.textode("ticket"), r.replay).estado, 200);
+    const auto otra = c.someter(*nuevo.textode("ticket"), r.replay);
+    ASSERT_EQ(otra.estado, 202);
+    const Valor v = c.veredicto(static_cast<long long>(otra.json()->numerode("submission").value_or(0)));
+    EXPECT_EQ(v.textode("reason"), "ticket");
+    // Another player cannot submit with Ana's ticket.
+    Cliente b = jugador(s->puerto(), "Bea");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    const Valor de_ana = c.ticket("bolas-2");
+    EXPECT_EQ(b.someter(*de_ana.textode("ticket"), r.replay).estado, 403);
+    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 1);
+}
+
+TEST_F(Boards, RoundsOutOfTimeOrByTheBuiltInPlayerAreRefused)
+{
+    // A deployed server: real clocks and people only.
+    auto s = servidor({"--serve", "--verify"});
+    Cliente c = jugador(s->puerto(), "Ana");
+    // A real clock of `paso` ms a frame in place of the virtual one, the built-in player's input left out
+    // (the rules refuse before the round is played again).
+    auto reloj = [](const std::string& r, char paso) {
+        std::string t = cambiar(r, "clock virtual", "clock real");
+        const long long frames = std::stoll(linea(t, "frames").substr(7));
+        std::string pasos;
+        for (long long i = 0; i < frames; i += 60)
+            pasos += "steps " + std::string(static_cast<std::size_t>(std::min<long long>(60, frames - i)), paso) + "\n";
+        t = cambiar(t, linea(t, "frames") + "\n", linea(t, "frames") + "\n" + pasos);
+        std::string sin;
+        std::istringstream in(t);
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("in ", 0) != 0)
+                sin += l + "\n";
+        return sin;
+    };
+    struct Caso {
+        std::string nombre, motivo;
+        std::function<std::string(const std::string&)> forjar;
+        std::string antes; // SQL run on the ticket before its finish
+        bool terminar = true;
+    };
+    const std::vector<Caso> casos = {
+        {"the built-in player", "built_in_player", [](const std::string& r) { return r; }, "", true},
+        {"the virtual clock", "clock", [&](const std::string& r) { return cambiar(reloj(r, 'g'), linea(reloj(r, 'g'), "clock"), "clock virtual"); }, "", true},
+        {"slow motion", "clock", [&](const std::string& r) { return reloj(r, 'h'); },
+         "UPDATE tickets SET created = created - interval '5 minutes' WHERE id = $1", true},
+        {"too fast", "clock", [&](const std::string& r) { return reloj(r, 'Z'); }, "", true},
+        {"a step out of bounds", "clock", [&](const std::string& r) { return cambiar(reloj(r, '1'), "steps 1", "steps 0"); }, "", true},
+        {"no finish", "clock", [&](const std::string& r) { return reloj(r, '1'); }, "", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+        Ronda r = jugar(c);
+        r.replay = caso.forjar(r.replay);
+        if (!caso.antes.empty())
+            boards::Conexion(uri_).ejecutar(caso.antes, {r.ticket.textode("ticket")});
+        const Valor v = c.veredicto(someter(c, r, caso.terminar));
+        EXPECT_EQ(v.textode("status"), "rejected");
+        EXPECT_EQ(v.textode("reason"), caso.motivo);
+    }
+    // Too large a body never reaches the queue.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    const Valor t = c.ticket("bolas-2");
+    EXPECT_EQ(c.someter(*t.textode("ticket"), std::string(300 * 1024, 'a')).estado, 413);
+    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0);
+}
+
+TEST_F(Boards, AVerifierKilledMidJobLeavesItToAnotherAndItCountsOnce)
+{
+    auto s = servidor({"--serve"});
+    Cliente c = jugador(s->puerto(), "Ana");
+    const Ronda r = jugar(c);
+    const long long id = someter(c, r);
+    // The first verifier is killed while it holds the job.
+    {
+        Servidor v(uri_, {"--verify", "--allow-virtual-clock", "--lease", "2"}, carpeta_.path());
+        boards::Conexion db(uri_);
+        bool tomado = false;
+        for (int i = 0; i < 5000 && !tomado; ++i) {
+            tomado = db.ejecutar("SELECT status FROM submissions WHERE id = $1", {std::to_string(id)}).texto(0, 0) == "verifying";
+            if (!tomado)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(tomado) << v.registro();
+        v.proceso().senal(SIGKILL);
+        EXPECT_EQ(v.proceso().esperar(), 128 + SIGKILL);
+    }
+    if (filas("SELECT count(*) FROM submissions WHERE status = 'verified'") == 1)
+        GTEST_SKIP() << "the verifier finished before the kill reached it";
+    Servidor otro(uri_, {"--verify", "--allow-virtual-clock", "--lease", "2"}, carpeta_.path());
+    const Valor v = c.veredicto(id, 60);
+    EXPECT_EQ(v.textode("status"), "verified");
+    EXPECT_EQ(filas("SELECT attempts FROM submissions"), 2);
+    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 1);
+}
+
+TEST_F(Boards, TwoVerifiersShareOneQueue)
+{
+    auto s = servidor({"--serve"});
+    std::vector<Cliente> jugadores;
+    std::vector<long long> ids;
+    for (int i = 0; i < 8; ++i) {
+        jugadores.push_back(jugador(s->puerto(), "P" + std::to_string(i)));
+        ids.push_back(someter(jugadores.back(), jugar(jugadores.back())));
+    }
+    Servidor a(uri_, {"--verify", "--allow-virtual-clock"}, carpeta_.path());
+    Servidor b(uri_, {"--verify", "--allow-virtual-clock"}, carpeta_.path());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(jugadores[i].veredicto(ids[i], 60).textode("status"), "verified");
+    EXPECT_EQ(filas("SELECT count(*) FROM entries WHERE board = 'bolas-2'"), 8);
+    EXPECT_EQ(filas("SELECT max(attempts) FROM submissions"), 1);
+    EXPECT_NE(a.registro().find(" verified, score"), std::string::npos) << "both verifiers took jobs";
+    EXPECT_NE(b.registro().find(" verified, score"), std::string::npos);
+    // The board: best first, and a player's own row with its neighbours.
+    const auto tablero = jugadores[0].obtener("/v1/boards/bolas-2?limit=3&around=" + std::to_string(jugadores[0].id)).json();
+    ASSERT_TRUE(tablero);
+    const auto& e = tablero->campo("entries")->lista;
+    ASSERT_GE(e.size(), 3u);
+    for (std::size_t i = 1; i < e.size(); ++i) {
+        EXPECT_GT(*e[i].numerode("rank"), *e[i - 1].numerode("rank"));
+        EXPECT_LE(*e[i].numerode("score"), *e[i - 1].numerode("score"));
+    }
+    bool propio = false;
+    for (const auto& fila : e)
+        propio = propio || fila.textode("name") == "P0";
+    EXPECT_TRUE(propio);
+}
+
+TEST_F(Boards, ARestartKeepsTheBoardsAndAStoppedDatabaseGives503UntilItIsBack)
+{
+    Cliente c(0);
+    Ronda r;
+    {
+        auto s = servidor();
+        c = jugador(s->puerto(), "Ana");
+        r = jugar(c);
+        EXPECT_EQ(c.veredicto(someter(c, r)).textode("status"), "verified");
+        s->proceso().senal(SIGTERM);
+        EXPECT_EQ(s->proceso().esperar(), 0);
+    }
+    auto s = servidor();
+    c.puerto = s->puerto();
+    const auto tablero = c.obtener("/v1/boards/bolas-2").json();
+    ASSERT_TRUE(tablero);
+    EXPECT_EQ(tablero->campo("entries")->lista.size(), 1u);
+
+    ASSERT_TRUE(cluster_->parar());
+    EXPECT_EQ(c.obtener("/v1/health").estado, 503);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"bolas-2\"}").estado, 503);
+    ASSERT_TRUE(cluster_->arrancar());
+    EXPECT_EQ(c.obtener("/v1/health").estado, 200);
+    // A round played while the boards were away is submitted once they are back.
+    const Ronda despues = jugar(c);
+    EXPECT_EQ(c.veredicto(someter(c, despues)).textode("status"), "verified");
+}
+
+TEST_F(Boards, BrowsersOfTheGivenOriginsOnly)
+{
+    auto s = servidor({"--serve", "--allow-origin", "https://play.example"});
+    httplib::Client http("127.0.0.1", s->puerto());
+    auto si = http.Options("/v1/submissions", {{"Origin", "https://play.example"}, {"Access-Control-Request-Method", "POST"}});
+    ASSERT_TRUE(si);
+    EXPECT_EQ(si->status, 204);
+    EXPECT_EQ(si->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
+    EXPECT_NE(si->get_header_value("Access-Control-Allow-Headers").find("X-Tarvexa-Signature"), std::string::npos);
+    auto no = http.Options("/v1/submissions", {{"Origin", "https://evil.example"}});
+    ASSERT_TRUE(no);
+    EXPECT_EQ(no->status, 403);
+    auto lectura = http.Get("/v1/boards/bolas-2", {{"Origin", "https://play.example"}});
+    ASSERT_TRUE(lectura);
+    EXPECT_EQ(lectura->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
+}
+
+} // namespace
