@@ -469,4 +469,66 @@ TEST_F(Boards, BrowsersOfTheGivenOriginsOnly)
     EXPECT_EQ(lectura->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
 }
 
+// The whole service as scripts/boards runs it on one machine: its own cluster in the folder, the pids
+// file, a round verified, and a second start on the same folder keeping the board.
+TEST(BoardsScript, RunsTheWholeServiceAndASecondStartKeepsItsBoards)
+{
+    testing_support::TempFolder carpeta{"tarvexa-boards-script"};
+    const auto dir = carpeta.path() / "service";
+    // The cluster's own user (when the tests run as root) goes through the temporary folder.
+    std::filesystem::permissions(carpeta.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    const int puerto = puertolibre();
+    const std::string guion = std::string(TARVEXA_SOURCE_DIR) + "/scripts/boards";
+    setenv("TARVEXA_BOARDS_PROGRAM", servidor().c_str(), 1);
+    setenv("TARVEXA_BOARDS_RESOURCES", recursos().c_str(), 1);
+    auto arrancar = [&](const std::string& registro) {
+        auto p = std::make_unique<Proceso>(std::vector<std::string>{"/bin/bash", guion, "--dir", dir.string(), "--port",
+                                                                     std::to_string(puerto), "--verifiers", "2",
+                                                                     "--allow-virtual-clock"},
+                                           carpeta.path() / registro);
+        for (int i = 0; i < 600; ++i) {
+            std::ifstream in(carpeta.path() / registro);
+            std::stringstream t;
+            t << in.rdbuf();
+            if (t.str().find("boards: listening on http://127.0.0.1:" + std::to_string(puerto)) != std::string::npos)
+                return p;
+            if (!p->vivo())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "scripts/boards did not start";
+        return p;
+    };
+    auto roles = [&] {
+        std::ifstream in(dir / "pids");
+        std::map<std::string, int> n;
+        for (std::string rol, pid; in >> rol >> pid;)
+            ++n[rol];
+        return n;
+    };
+
+    auto servicio = arrancar("first.log");
+    EXPECT_EQ(roles(), (std::map<std::string, int>{{"postgres", 1}, {"serve", 1}, {"verify", 2}}));
+    Cliente c(puerto);
+    ASSERT_EQ(c.registrar("Ana").estado, 201);
+    const Valor t = c.ticket("bolas-2");
+    const std::string replay = grabar(t, carpeta.path());
+    EXPECT_EQ(c.terminar(*t.textode("ticket"), replay).estado, 200);
+    const auto s = c.someter(*t.textode("ticket"), replay);
+    ASSERT_EQ(s.estado, 202);
+    EXPECT_EQ(c.veredicto(static_cast<long long>(s.json()->numerode("submission").value_or(0))).numerode("rank"), 1);
+    servicio->senal(SIGTERM);
+    EXPECT_EQ(servicio->esperar(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "pids"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "db" / "postmaster.pid")) << "the cluster stops with the script";
+
+    servicio = arrancar("second.log");
+    const auto tablero = c.obtener("/v1/boards/bolas-2").json();
+    ASSERT_TRUE(tablero);
+    ASSERT_EQ(tablero->campo("entries")->lista.size(), 1u);
+    EXPECT_EQ(tablero->campo("entries")->lista[0].textode("name"), "Ana");
+    servicio->senal(SIGINT);
+    EXPECT_EQ(servicio->esperar(), 0);
+}
+
 } // namespace
