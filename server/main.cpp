@@ -30,6 +30,7 @@ const char* const uso =
     "  --resources DIR        the game's resource folder (default: the one the game would use)\n"
     "  --threads N            requests served at once (default 16)\n"
     "  --rate N               requests a second per client address, twice that in a burst (default 20; 0 no limit)\n"
+    "  --behind-proxy         take the client's address from X-Forwarded-For (set by the reverse proxy)\n"
     "  --lease SECONDS        how long a verifier holds a job before another may take it (default 30)\n"
     "  --allow-virtual-clock  accept rounds on the virtual clock or by the built-in player (tests only)\n"
     "  --migrate              migrate the database and exit";
@@ -67,6 +68,8 @@ std::optional<std::string> leeropciones(int argc, char** argv, Opciones& o)
             o.verificar = true;
         } else if (a == "--migrate") {
             o.migrar = true;
+        } else if (a == "--behind-proxy") {
+            o.servicio.trasproxy = true;
         } else if (a == "--allow-virtual-clock") {
             o.cola.politica.relojvirtual = true;
         } else if (a == "--database") {

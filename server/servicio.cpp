@@ -153,6 +153,7 @@ struct Servicio::Impl {
     Catalogo catalogo;
     httplib::Server http;
     Ritmos ritmos;
+    std::atomic<long long> limpieza{0};
 
     Impl(AjustesServicio a, Pool& p, Catalogo c) : ajustes(std::move(a)), pool(p), catalogo(std::move(c)), ritmos(ajustes.ritmo) {}
 
@@ -177,6 +178,11 @@ struct Servicio::Impl {
                                    {clave, nonce});
         if (f.afectadas() == 0)
             return Fallo{401, "nonce", "this request was already made"};
+        // Nonces older than the time window can never be accepted again: dropped once a minute.
+        const long long ahora = static_cast<long long>(std::time(nullptr));
+        long long antes = limpieza.load();
+        if (ahora - antes > 60 && limpieza.compare_exchange_strong(antes, ahora))
+            c.ejecutar("DELETE FROM nonces WHERE seen < now() - interval '15 minutes'");
         return std::nullopt;
     }
 
@@ -463,6 +469,19 @@ struct Servicio::Impl {
         return std::nullopt;
     }
 
+    std::string direccion(const httplib::Request& req) const
+    {
+        if (ajustes.trasproxy && req.has_header("X-Forwarded-For")) {
+            std::string v = req.get_header_value("X-Forwarded-For");
+            const auto coma = v.rfind(',');
+            if (coma != std::string::npos)
+                v.erase(0, coma + 1);
+            v.erase(0, v.find_first_not_of(' '));
+            return v.substr(0, 64);
+        }
+        return req.remote_addr;
+    }
+
     bool origenpermitido(const std::string& origen) const
     {
         return std::find(ajustes.origenes.begin(), ajustes.origenes.end(), origen) != ajustes.origenes.end();
@@ -478,7 +497,7 @@ struct Servicio::Impl {
         http.set_keep_alive_max_count(1000);
         http.set_tcp_nodelay(true);
         http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            if (!ritmos.tomar(req.remote_addr)) {
+            if (!ritmos.tomar(direccion(req))) {
                 fallar(res, {429, "rate", "too many requests from this address"});
                 return httplib::Server::HandlerResponse::Handled;
             }
@@ -514,8 +533,8 @@ struct Servicio::Impl {
             else if (res.status >= 400)
                 fallar(res, {res.status, "malformed", "the request could not be read"});
         });
-        http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            registrar(req.method + " " + req.path + " " + std::to_string(res.status) + " from " + req.remote_addr);
+        http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+            registrar(req.method + " " + req.path + " " + std::to_string(res.status) + " from " + direccion(req));
         });
 
         using R = const httplib::Request&;

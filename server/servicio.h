@@ -24,6 +24,9 @@ struct AjustesServicio {
     int hilos = 16;                    // requests served at once
     double ritmo = 20;                 // requests a second per address (twice that in a burst); 0: no limit
     std::size_t cuerpomaximo = 256 * 1024;
+    // Behind a reverse proxy every request comes from the proxy: the client's address is then the last
+    // one of X-Forwarded-For, which the proxy sets.
+    bool trasproxy = false;
 };
 
 class Servicio {

@@ -39,8 +39,7 @@ protected:
     // A server that verifies too; `virtual` accepts headless rounds by the built-in player.
     std::unique_ptr<Servidor> servidor(std::vector<std::string> opciones = {"--serve", "--verify", "--allow-virtual-clock"})
     {
-        opciones.push_back("--rate");
-        opciones.push_back("0");
+        opciones.insert(opciones.begin(), {"--rate", "0"});
         auto s = std::make_unique<Servidor>(uri_, opciones, carpeta_.path());
         EXPECT_TRUE(s->listo()) << s->registro();
         return s;
@@ -467,6 +466,28 @@ TEST_F(Boards, BrowsersOfTheGivenOriginsOnly)
     auto lectura = http.Get("/v1/boards/bolas-2", {{"Origin", "https://play.example"}});
     ASSERT_TRUE(lectura);
     EXPECT_EQ(lectura->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
+}
+
+TEST_F(Boards, AnAddressBeyondItsRateWaits)
+{
+    // The fixture's servers take --rate 0; a later --rate wins.
+    auto s = servidor({"--serve", "--behind-proxy", "--rate", "5"});
+    httplib::Client http("127.0.0.1", s->puerto());
+    auto ronda = [&](const std::string& direccion) {
+        int rechazadas = 0;
+        std::string espera;
+        for (int i = 0; i < 20; ++i) {
+            auto r = http.Get("/v1/health", {{"X-Forwarded-For", "203.0.113.9, " + direccion}});
+            if (r && r->status == 429) {
+                ++rechazadas;
+                espera = r->get_header_value("Retry-After");
+            }
+        }
+        EXPECT_EQ(espera, rechazadas ? "1" : "");
+        return rechazadas;
+    };
+    EXPECT_GE(ronda("198.51.100.1"), 5) << "a burst of 10, then 5 a second";
+    EXPECT_LE(ronda("198.51.100.2"), 10) << "another client keeps its own allowance";
 }
 
 // The whole service as scripts/boards runs it on one machine: its own cluster in the folder, the pids
