@@ -374,9 +374,12 @@ struct Servicio::Impl {
     // 1 + the entries ahead of the player's on the board; nothing when they have none.
     std::optional<long long> puesto(Conexion& c, const std::string& tablero, const std::string& jug)
     {
+        // Two counts that each walk one range of the board's index: higher scores, then equal scores verified
+        // earlier (or at the same time by a lower player id).
         const Filas f = c.ejecutar(
-            "SELECT 1 + (SELECT count(*) FROM entries e WHERE e.board = m.board AND (e.score > m.score OR "
-            "(e.score = m.score AND (e.verified < m.verified OR (e.verified = m.verified AND e.player_id < m.player_id))))) "
+            "SELECT 1 + (SELECT count(*) FROM entries e WHERE e.board = m.board AND e.score > m.score) + "
+            "(SELECT count(*) FROM entries e WHERE e.board = m.board AND e.score = m.score AND "
+            "(e.verified < m.verified OR (e.verified = m.verified AND e.player_id < m.player_id))) "
             "FROM entries m WHERE m.board = $1 AND m.player_id = $2",
             {tablero, jug});
         if (f.empty())
@@ -422,22 +425,39 @@ struct Servicio::Impl {
         const std::string columnas = "SELECT p.name, e.score, " + fecha("e.verified") + ", e.submission_id FROM entries e "
                                      "JOIN players p ON p.id = e.player_id WHERE e.board = $1" + orden;
         std::map<long long, std::string> filas;
+        auto anadirfila = [&](const Filas& f, int i, long long rango) {
+            filas.emplace(rango, "{\"rank\": " + std::to_string(rango) + ", \"name\": " + json::cadena(f.texto(i, 0)) +
+                                     ", \"score\": " + f.texto(i, 1) + ", \"date\": " + json::cadena(f.texto(i, 2)) +
+                                     ", \"replay\": " + f.texto(i, 3) + "}");
+        };
         auto anadir = [&](const Filas& f, long long primero) {
             for (int i = 0; i < f.size(); ++i)
-                filas.emplace(primero + i, "{\"rank\": " + std::to_string(primero + i) + ", \"name\": " + json::cadena(f.texto(i, 0)) +
-                                               ", \"score\": " + f.texto(i, 1) + ", \"date\": " + json::cadena(f.texto(i, 2)) +
-                                               ", \"replay\": " + f.texto(i, 3) + "}");
+                anadirfila(f, i, primero + i);
         };
         anadir(c.ejecutar(columnas + "LIMIT $2", {nombre, std::to_string(limite)}), 1);
         if (req.has_param("around")) {
             const auto alrededor = entero(req.get_param_value("around"), 1, 1LL << 62);
             if (!alrededor)
                 return Fallo{400, "malformed", "around is a player id"};
-            // The player's row and two on each side.
-            if (auto r = puesto(c, nombre, std::to_string(*alrededor))) {
-                const long long desde = std::max(1LL, *r - 2);
-                if (desde + 4 > limite)
-                    anadir(c.ejecutar(columnas + "OFFSET $2 LIMIT 5", {nombre, std::to_string(desde - 1)}), desde);
+            // The player's row and two on each side, found from the row itself rather than counted to.
+            if (auto r = puesto(c, nombre, std::to_string(*alrededor)); r && *r + 2 > limite) {
+                const std::string base = "SELECT p.name, e.score, " + fecha("e.verified") + ", e.submission_id FROM entries e "
+                                         "JOIN players p ON p.id = e.player_id, entries m WHERE e.board = $1 AND m.board = $1 AND m.player_id = $2 AND ";
+                const std::string delante = "(e.score > m.score OR (e.score = m.score AND (e.verified < m.verified OR "
+                                            "(e.verified = m.verified AND e.player_id < m.player_id))))";
+                const std::string detras = "(e.score < m.score OR (e.score = m.score AND (e.verified > m.verified OR "
+                                           "(e.verified = m.verified AND e.player_id > m.player_id))))";
+                const std::vector<Parametro> p{nombre, std::to_string(*alrededor)};
+                const Filas antes = c.ejecutar(base + delante + " ORDER BY e.score, e.verified DESC, e.player_id DESC LIMIT 2", p);
+                // Rows ahead come nearest first: rank r-1, r-2.
+                for (int i = 0; i < antes.size(); ++i)
+                    anadirfila(antes, i, *r - 1 - i);
+                const Filas propia = c.ejecutar(base + "e.player_id = m.player_id", p);
+                if (!propia.empty())
+                    anadirfila(propia, 0, *r);
+                const Filas despues = c.ejecutar(base + detras + orden + "LIMIT 2", p);
+                for (int i = 0; i < despues.size(); ++i)
+                    anadirfila(despues, i, *r + 1 + i);
             }
         }
         std::string cuerpo = "{\"board\": " + json::cadena(nombre) + ", \"entries\": [";

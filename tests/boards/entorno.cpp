@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -300,8 +301,9 @@ boards::json::Valor Cliente::veredicto(long long submision, double segundos)
 
 std::string grabar(const boards::json::Valor& ticket, const fs::path& carpeta)
 {
-    static int numero = 0;
-    const fs::path fichero = carpeta / ("round" + std::to_string(++numero) + ".replay");
+    static std::atomic<int> contador{0};
+    const int numero = ++contador;
+    const fs::path fichero = carpeta / ("round" + std::to_string(numero) + ".replay");
     const fs::path datos = carpeta / ("data" + std::to_string(numero));
     const auto semilla = ticket.campo("seed");
     const std::string orden = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + comillas(juego().string()) +
