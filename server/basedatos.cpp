@@ -129,7 +129,7 @@ CREATE TABLE tickets (
     scene TEXT NOT NULL,
     scores_file TEXT NOT NULL,
     difficulty INT NOT NULL,
-    seed BIGINT NOT NULL,
+    seed NUMERIC(20, 0) NOT NULL, -- a 64-bit unsigned seed (the daily round's can pass BIGINT's range)
     created TIMESTAMPTZ NOT NULL DEFAULT clock_timestamp(),
     expires TIMESTAMPTZ NOT NULL,
     state TEXT NOT NULL DEFAULT 'open',

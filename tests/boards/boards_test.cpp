@@ -468,6 +468,52 @@ TEST_F(Boards, BrowsersOfTheGivenOriginsOnly)
     EXPECT_EQ(lectura->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
 }
 
+TEST_F(Boards, TheDailyBoardTakesTheDaysRoundOnly)
+{
+    auto s = servidor();
+    Cliente c = jugador(s->puerto(), "Ana");
+    char hoy[16];
+    const std::time_t t = std::time(nullptr);
+    std::strftime(hoy, sizeof hoy, "%Y-%m-%d", std::gmtime(&t));
+    const std::string tablero = std::string("daily-") + hoy;
+    // The day's round as the game plays it (--daily), carrying the day's ticket in its header.
+    const Valor ticket = c.ticket(tablero);
+    const std::string id = *ticket.textode("ticket");
+    const auto fichero = carpeta_.path() / "daily.replay";
+    ASSERT_EQ(shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + juego().string() + "' --headless --resources '" +
+                    recursos().string() + "' --data-dir '" + (carpeta_.path() / "daily").string() + "' --daily " + hoy +
+                    " --autoplay --quit-after-result --record '" + fichero.string() + "' >/dev/null 2>&1"),
+              0);
+    std::ifstream in(fichero);
+    std::stringstream leido;
+    leido << in.rdbuf();
+    const std::string dia = cambiar(leido.str(), "round\n", "round\nticket " + id + "\n");
+    EXPECT_EQ(linea(dia, "screen"), "screen " + *ticket.textode("screen"));
+    EXPECT_EQ(c.terminar(id, dia).estado, 200);
+    const auto envio = c.someter(id, dia);
+    ASSERT_EQ(envio.estado, 202) << envio.cuerpo;
+    const Valor v = c.veredicto(static_cast<long long>(envio.json()->numerode("submission").value_or(0)));
+    EXPECT_EQ(v.textode("status"), "verified") << v.textode("reason").value_or("");
+    EXPECT_EQ(v.numerode("rank"), 1);
+
+    // The same screen played on its own seed, or relabelled as the day's ranking: not the day's round.
+    for (const bool relabelled : {false, true}) {
+        SCOPED_TRACE(relabelled ? "relabelled as the day's" : "the screen's own ranking");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+        Valor otro = c.ticket(tablero);
+        // The round played for that ticket, but on another seed.
+        otro.objeto["seed"].crudo = "12345";
+        std::string r = grabar(otro, carpeta_.path());
+        if (relabelled)
+            r = cambiar(r, linea(r, "scores"), "scores retodiario.xml");
+        const Valor rechazo = c.veredicto(someter(c, Ronda{otro, r}));
+        EXPECT_EQ(rechazo.textode("reason"), "mismatch");
+    }
+    const auto lista = c.obtener("/v1/boards/" + tablero).json();
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->campo("entries")->lista.size(), 1u);
+}
+
 TEST_F(Boards, AnAddressBeyondItsRateWaits)
 {
     // The fixture's servers take --rate 0; a later --rate wins.
