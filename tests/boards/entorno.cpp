@@ -266,7 +266,14 @@ Respuesta Cliente::obtener(const std::string& ruta)
 
 boards::json::Valor Cliente::ticket(const std::string& tablero)
 {
-    const Respuesta r = firmada("POST", "/v1/tickets", "{\"board\": " + boards::json::cadena(tablero) + "}");
+    // As the game does: a 429 is waited out for its Retry-After, a few times at most.
+    Respuesta r;
+    for (int intento = 0; intento < 5; ++intento) {
+        r = firmada("POST", "/v1/tickets", "{\"board\": " + boards::json::cadena(tablero) + "}");
+        if (r.estado != 429)
+            break;
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(r.cabeceras["Retry-After"].c_str())));
+    }
     EXPECT_EQ(r.estado, 201) << r.cuerpo;
     auto j = r.json();
     return j ? *j : boards::json::Valor{};
