@@ -6,6 +6,7 @@
 #include "replays/repeticion.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,12 +36,28 @@ public:
     };
     std::variant<replays::Repeticion, Fallo> leer(std::string_view texto) const;
 
-    // Plays every round again as `tarvexa --replay` does, headless, and compares what came out.
+    // Plays every round again as `tarvexa --replay` does, headless, and compares what came out. The game
+    // it plays in is kept for the next replay of the same content size (its pictures stay decoded); a
+    // replay that does not come out as recorded there is played again in a game of its own, whose verdict
+    // is the one given, so that nothing left from an earlier replay can refuse a round.
     Veredicto reproducir(const replays::Repeticion& repeticion) const;
+    // Replays that were played again in a game of their own after the kept game refused them.
+    int repetidas() const { return repetidas_; }
+    // Always in a game of its own, as `tarvexa --replay` does.
+    Veredicto reproducirsolo(const replays::Repeticion& repeticion) const;
+
+    Verificacion(const Verificacion&) = delete;
+    Verificacion& operator=(const Verificacion&) = delete;
+    ~Verificacion();
 
 private:
+    struct Juego;
+    Juego& juego(int ancho, int alto) const;
+
     std::filesystem::path recursos_, documentos_;
     std::string version_, huella_;
+    mutable std::unique_ptr<Juego> juego_;
+    mutable int repetidas_ = 0;
 };
 
 } // namespace boards

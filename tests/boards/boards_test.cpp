@@ -5,6 +5,7 @@
 
 #include "basedatos.h"
 #include "servicio.h"
+#include "verificacion.h"
 #include "support/temp.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,44 @@ std::string linea(const std::string& texto, const std::string& clave)
     if (at == std::string::npos)
         return "";
     return texto.substr(at + 1, texto.find('\n', at + 1) - at - 1);
+}
+
+// The verifier keeps its game between replays: rounds of several screens, one after the other and again,
+// come out as recorded, and a forged one between them is still refused.
+TEST(BoardsVerifier, RoundsOneAfterAnotherInOneGame)
+{
+    testing_support::TempFolder carpeta{"tarvexa-verifier"};
+    auto ronda = [&](const std::string& pantalla, const std::string& semilla) {
+        Valor t;
+        t.tipo = Valor::Tipo::Objeto;
+        t.objeto["screen"].tipo = Valor::Tipo::Texto;
+        t.objeto["screen"].texto = pantalla;
+        t.objeto["seed"].tipo = Valor::Tipo::Numero;
+        t.objeto["seed"].crudo = semilla;
+        t.objeto["ticket"].tipo = Valor::Tipo::Texto;
+        t.objeto["ticket"].texto = "t" + semilla;
+        return grabar(t, carpeta.path());
+    };
+    const std::string bolas = ronda("Fixed Balls", "3"), patos = ronda("Classic Ducks", "4");
+    const std::string puntos = linea(bolas, "score");
+    const std::string forjada = cambiar(bolas, puntos, "score " + std::to_string(std::stoll(puntos.substr(6)) + 10));
+    std::filesystem::create_directories(carpeta.path() / "docs");
+    const boards::Verificacion v(recursos(), carpeta.path() / "docs");
+    struct Paso {
+        const std::string* replay;
+        std::string motivo;
+    };
+    for (const Paso& p : {Paso{&bolas, ""}, Paso{&patos, ""}, Paso{&bolas, ""}, Paso{&forjada, "score"}, Paso{&patos, ""},
+                          Paso{&bolas, ""}}) {
+        auto leido = v.leer(*p.replay);
+        ASSERT_TRUE(std::holds_alternative<replays::Repeticion>(leido));
+        const auto& r = std::get<replays::Repeticion>(leido);
+        const boards::Veredicto veredicto = v.reproducir(r);
+        EXPECT_EQ(veredicto.motivo, p.motivo) << veredicto.detalle;
+        EXPECT_EQ(veredicto.puntos, r.rondas[0].puntos + (p.motivo.empty() ? 0 : -10));
+        EXPECT_EQ(v.reproducirsolo(r).motivo, p.motivo) << "the same in a game of its own";
+    }
+    EXPECT_EQ(v.repetidas(), 1) << "only the forged round was played again on its own";
 }
 
 TEST_F(Boards, MigratesFromEmptyAndFromThePreviousVersionKeepingItsRows)
