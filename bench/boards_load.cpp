@@ -143,6 +143,8 @@ TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
         verificadores.push_back(std::make_unique<Servidor>(uri, std::vector<std::string>{"--verify", "--allow-virtual-clock"}, carpeta.path()));
     Latencias envios;
     std::atomic<int> aceptadas{0};
+    std::mutex fallos_m;
+    std::map<std::string, int> fallos; // answers other than 202, and failed connections
     const auto envio = Reloj::now();
     {
         std::vector<std::thread> hilos;
@@ -161,8 +163,12 @@ TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
                     const auto t0 = Reloj::now();
                     auto r = http.Post("/v1/submissions", h, j.replay, "text/plain");
                     envios.anotar(t0);
-                    if (r && r->status == 202)
+                    if (r && r->status == 202) {
                         ++aceptadas;
+                    } else {
+                        std::lock_guard l(fallos_m);
+                        ++fallos[r ? std::to_string(r->status) : httplib::to_string(r.error())];
+                    }
                 }
             });
         for (auto& h : hilos)
@@ -173,6 +179,8 @@ TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
     ASSERT_GT(verificado, 0) << "the queue did not drain";
     const int total = jugadores * rondas;
     EXPECT_EQ(aceptadas, total);
+    for (const auto& [que, n] : fallos)
+        ADD_FAILURE() << n << " submissions answered " << que;
     boards::Conexion db(uri);
     EXPECT_EQ(db.ejecutar("SELECT count(*) FROM submissions WHERE status = 'verified'").entero(0, 0), total) << "none lost";
     EXPECT_EQ(db.ejecutar("SELECT count(*) FROM submissions WHERE attempts <> 1").entero(0, 0), 0) << "each verified once";

@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -582,10 +584,21 @@ Servicio::~Servicio() = default;
 
 bool Servicio::abrir()
 {
+    // The library listens with a backlog of 5: many clients connecting at once would see their connections
+    // dropped and retried a second later. The listening socket is noted as it is made, and its backlog raised.
+    int escucha = -1;
+    impl_->http.set_socket_options([&escucha](socket_t s) {
+        httplib::default_socket_options(s);
+        if (escucha < 0)
+            escucha = s;
+    });
     if (!impl_->http.bind_to_port(impl_->ajustes.direccion, impl_->ajustes.puerto)) {
         registrar("cannot listen on " + impl_->ajustes.direccion + ":" + std::to_string(impl_->ajustes.puerto));
         return false;
     }
+    if (escucha >= 0)
+        ::listen(escucha, 1024);
+    impl_->http.set_socket_options(httplib::default_socket_options);
     return true;
 }
 
