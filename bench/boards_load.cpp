@@ -203,7 +203,18 @@ TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
                 "SELECT 'aguilas-2', player_id, score, id, verified FROM submissions WHERE ticket_id LIKE 'bulk%'");
     db.ejecutar("VACUUM ANALYZE"); // as autovacuum leaves a board that has settled
     const std::string medio = db.ejecutar("SELECT player_id FROM entries WHERE board = 'aguilas-2' ORDER BY score LIMIT 1 OFFSET 50000").texto(0, 0);
-    Latencias lecturas, alrededor;
+    Latencias lecturas, alrededor, sola;
+    {
+        // One reader alone first: what a read costs the database, without 49 others beside it.
+        httplib::Client http("127.0.0.1", puerto);
+        http.set_keep_alive(true);
+        for (int k = 0; k < 200; ++k) {
+            const auto t0 = Reloj::now();
+            auto r = http.Get("/v1/boards/aguilas-2");
+            sola.anotar(t0);
+            EXPECT_TRUE(r && r->status == 200);
+        }
+    }
     {
         std::vector<std::thread> hilos;
         for (int i = 0; i < jugadores; ++i)
@@ -248,7 +259,8 @@ TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
     std::printf("| submissions accepted, %d connections | %.0f /s (%d in %.2f s) |\n", jugadores, total / enviado, total, enviado);
     std::printf("| p99 ticket latency | %.1f ms (median %.1f) |\n", tickets.percentil(0.99), tickets.percentil(0.5));
     std::printf("| p99 submission latency | %.1f ms (median %.1f) |\n", envios.percentil(0.99), envios.percentil(0.5));
-    std::printf("| p99 board read, 25 rows of 100,000 | %.1f ms (median %.1f) |\n", lecturas.percentil(0.99), lecturas.percentil(0.5));
+    std::printf("| p99 board read, 25 rows of 100,000, one reader | %.1f ms (median %.1f) |\n", sola.percentil(0.99), sola.percentil(0.5));
+    std::printf("| p99 board read, 25 rows of 100,000, %d readers | %.1f ms (median %.1f) |\n", jugadores, lecturas.percentil(0.99), lecturas.percentil(0.5));
     std::printf("| p99 board read with around (rank ~50,000) | %.1f ms (median %.1f) |\n", alrededor.percentil(0.99), alrededor.percentil(0.5));
     std::printf("| all %d verified by 4 verifiers, from the first submission | %.1f s (%.1f /s) |\n", total, verificado, total / verificado);
     for (const auto& [k, r] : ritmo)

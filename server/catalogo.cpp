@@ -1,7 +1,7 @@
 #include "catalogo.h"
 
 #include "core/xml.h"
-#include "platform/files.h"
+#include "platform/storage/files.h"
 #include "replays/diaria.h"
 
 #include <charconv>

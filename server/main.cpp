@@ -8,7 +8,7 @@
 #include "servicio.h"
 #include "verificacion.h"
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 #include <csignal>
 #include <cstdlib>

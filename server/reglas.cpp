@@ -1,6 +1,6 @@
 #include "reglas.h"
 
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 
 #include <cmath>
 

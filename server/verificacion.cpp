@@ -3,8 +3,8 @@
 #include "core/startup.h"
 #include "core/version.h"
 #include "escenas.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/storage/files.h"
+#include "platform/runtime/log.h"
 #include "replays/grabadora.h"
 #include "replays/reproductor.h"
 
@@ -77,6 +77,7 @@ struct Verificacion::Juego {
     int ancho, alto;
     platform::App app;
     core::GameState estado;
+    std::unique_ptr<tarvexa::Escenas> escenas;
     std::unique_ptr<replays::Grabadora> grabadora;
     bool listo = false;
 
@@ -85,7 +86,7 @@ struct Verificacion::Juego {
     {
         if (!app.init())
             return;
-        tarvexa::registrarescenas(app, estado);
+        escenas = std::make_unique<tarvexa::Escenas>(app, estado);
         grabadora = std::make_unique<replays::Grabadora>(app, estado);
         core::arrancar(app, estado, [] {}); // the start-up without a first scene
         listo = true;
@@ -168,7 +169,7 @@ Veredicto Verificacion::reproducirsolo(const replays::Repeticion& repeticion) co
             return v;
         }
         core::GameState estado;
-        tarvexa::registrarescenas(app, estado);
+        tarvexa::Escenas escenas(app, estado);
         replays::Grabadora grabadora(app, estado);
         replays::AjustesReproductor ajustes;
         ajustes.alterminar = [&](const replays::Resultado& r, bool) {

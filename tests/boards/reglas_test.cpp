@@ -3,7 +3,7 @@
 
 #include "reglas.h"
 
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 
 #include <gtest/gtest.h>
 
