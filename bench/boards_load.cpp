@@ -153,6 +153,7 @@ TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
                 Cliente& c = clientes[static_cast<std::size_t>(i)];
                 httplib::Client http("127.0.0.1", puerto);
                 http.set_keep_alive(true);
+                http.set_tcp_nodelay(true); // as libcurl does: the body is not held back behind the headers
                 for (const auto& j : jugadas[static_cast<std::size_t>(i)]) {
                     const std::string tiempo = std::to_string(std::time(nullptr));
                     const std::string nonce = boards::base64(boards::aleatoriobytes(16));
@@ -221,6 +222,7 @@ TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
             hilos.emplace_back([&, i] {
                 httplib::Client http("127.0.0.1", puerto);
                 http.set_keep_alive(true);
+                http.set_tcp_nodelay(true); // as libcurl does: the body is not held back behind the headers
                 for (int k = 0; k < 20; ++k) {
                     auto t0 = Reloj::now();
                     auto r = http.Get("/v1/boards/aguilas-2");
