@@ -125,9 +125,9 @@ std::filesystem::path recursospordefecto(const char* argv0)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path ejecutable = fs::weakly_canonical(fs::read_symlink("/proc/self/exe", ec).empty() ? fs::path(argv0)
-                                                                                                     : fs::read_symlink("/proc/self/exe", ec),
-                                                     ec);
+    fs::path ejecutable = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        ejecutable = fs::absolute(argv0, ec);
     // A build folder's server sits one folder below the game's resources; an installed one finds the game's.
     const fs::path construida = ejecutable.parent_path().parent_path() / "resources";
     if (fs::is_directory(construida, ec))
