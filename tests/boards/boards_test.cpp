@@ -143,6 +143,22 @@ TEST(BoardsVerifier, RoundsOneAfterAnotherInOneGame)
     EXPECT_EQ(v.repetidas(), 1) << "only the forged round was played again on its own";
 }
 
+// The game's --ticket: a ticket's round needs the ticket's seed, a well-formed id, and is no replay.
+TEST(BoardsTicketOption, MisusesExitWithTheUsageCode)
+{
+    testing_support::TempFolder carpeta{"tarvexa-ticket"};
+    const std::pair<std::string, int> casos[] = {
+        {"--ticket t1 --seed 1", 0}, {"--ticket t1", 2}, {"--ticket 'a b' --seed 1", 2}, {"--ticket '' --seed 1", 2},
+        {"--ticket t1 --seed 1 --replay x.replay", 2}};
+    for (const auto& [extra, codigo] : casos) {
+        SCOPED_TRACE(extra);
+        EXPECT_EQ(shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + juego().string() + "' --headless --resources '" +
+                        recursos().string() + "' --data-dir '" + carpeta.path().string() + "' --frames 1 " + extra +
+                        " >/dev/null 2>&1"),
+                  codigo);
+    }
+}
+
 TEST_F(Boards, MigratesFromEmptyAndFromThePreviousVersionKeepingItsRows)
 {
     boards::Conexion c(uri_);
