@@ -495,15 +495,22 @@ TEST_F(Boards, ARestartKeepsTheBoardsAndAStoppedDatabaseGives503UntilItIsBack)
     ASSERT_TRUE(tablero);
     EXPECT_EQ(tablero->campo("entries")->lista.size(), 1u);
 
+    // A round finished just before the database goes away: its replay cannot be sent then, and is later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    const Ronda pendiente = jugar(c);
+    const std::string ticket = *pendiente.ticket.textode("ticket");
+    EXPECT_EQ(c.terminar(ticket, pendiente.replay).estado, 200);
     ASSERT_TRUE(cluster_->parar());
     EXPECT_EQ(c.obtener("/v1/health").estado, 503);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    const auto lejos = c.someter(ticket, pendiente.replay);
+    EXPECT_EQ(lejos.estado, 503);
+    EXPECT_EQ(lejos.json()->textode("error"), "database");
     EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"bolas-2\"}").estado, 503);
     ASSERT_TRUE(cluster_->arrancar());
     EXPECT_EQ(c.obtener("/v1/health").estado, 200);
-    // A round played while the boards were away is submitted once they are back.
-    const Ronda despues = jugar(c);
-    EXPECT_EQ(c.veredicto(someter(c, despues)).textode("status"), "verified");
+    const auto luego = c.someter(ticket, pendiente.replay);
+    ASSERT_EQ(luego.estado, 202) << luego.cuerpo;
+    EXPECT_EQ(c.veredicto(static_cast<long long>(luego.json()->numerode("submission").value_or(0))).textode("status"), "verified");
 }
 
 TEST_F(Boards, BrowsersOfTheGivenOriginsOnly)
