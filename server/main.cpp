@@ -206,8 +206,6 @@ int main(int argc, char** argv)
     // The verifier's scratch documents folder, gone when it stops.
     std::filesystem::path documentos;
     std::unique_ptr<boards::Verificacion> verificacion;
-    std::thread verificador;
-    int codigo = 0;
     if (o.verificar) {
         char plantilla[] = "/tmp/tarvexa-boards-XXXXXX";
         if (!mkdtemp(plantilla)) {
@@ -218,19 +216,23 @@ int main(int argc, char** argv)
         verificacion = std::make_unique<boards::Verificacion>(o.recursos, documentos);
         boards::registrar("verifier started (" + verificacion->version() + ", fingerprint " + verificacion->huella() +
                           (o.cola.politica.relojvirtual ? ", virtual clock allowed" : "") + ")");
-        auto trabajo = [&] { codigo = boards::verificar(o.cola, *verificacion, *catalogo, parar); };
-        if (o.servir)
-            verificador = std::thread(trabajo);
-        else
-            trabajo();
     }
+    // The HTTP server on a thread of its own; the verifier's headless game stays on the main thread, where
+    // the game always runs.
+    std::thread http;
     if (servicio) {
         boards::registrar("serving on " + o.servicio.direccion + ":" + std::to_string(o.servicio.puerto));
-        servicio->servir();
-        parar = true;
+        http = std::thread([&] {
+            servicio->servir();
+            parar = true;
+        });
     }
-    if (verificador.joinable())
-        verificador.join();
+    int codigo = 0;
+    if (verificacion)
+        codigo = boards::verificar(o.cola, *verificacion, *catalogo, parar);
+    if (http.joinable())
+        http.join();
+    verificacion.reset();
     // The waiting thread ends with a signal of our own when the work ended first.
     pthread_kill(vigia.native_handle(), SIGTERM);
     vigia.join();

@@ -462,6 +462,10 @@ TEST_F(Boards, TwoVerifiersShareOneQueue)
     EXPECT_EQ(filas("SELECT max(attempts) FROM submissions"), 1);
     EXPECT_NE(a.registro().find(" verified, score"), std::string::npos) << "both verifiers took jobs";
     EXPECT_NE(b.registro().find(" verified, score"), std::string::npos);
+    for (Servidor* v : {&a, &b}) {
+        v->proceso().senal(SIGTERM);
+        EXPECT_EQ(v->proceso().esperar(), 0) << v->registro();
+    }
     // The board: best first, and a player's own row with its neighbours.
     const auto tablero = jugadores[0].obtener("/v1/boards/bolas-2?limit=3&around=" + std::to_string(jugadores[0].id)).json();
     ASSERT_TRUE(tablero);
@@ -487,7 +491,7 @@ TEST_F(Boards, ARestartKeepsTheBoardsAndAStoppedDatabaseGives503UntilItIsBack)
         r = jugar(c);
         EXPECT_EQ(c.veredicto(someter(c, r)).textode("status"), "verified");
         s->proceso().senal(SIGTERM);
-        EXPECT_EQ(s->proceso().esperar(), 0);
+        EXPECT_EQ(s->proceso().esperar(), 0) << s->registro();
     }
     auto s = servidor();
     c.puerto = s->puerto();
