@@ -106,6 +106,13 @@ public:
         std::string dia; // YYYY-MM-DD, which the round's replay carries
     };
     std::optional<RondaDiaria> diaria;
+    // A round played for a world boards' ticket: its id goes into the round's replay and each level built
+    // while it is set starts from the ticket's seed, as the server will check.
+    struct RondaTicket {
+        std::string id;
+        std::uint64_t semilla = 0;
+    };
+    std::optional<RondaTicket> ticket;
     // The mouse's aim scheme ("pointer" or "drag") a replay's round was played with, over the desktop
     // choice while it replays; never stored.
     std::optional<std::string> apuntadoronda;

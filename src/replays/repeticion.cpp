@@ -4,6 +4,7 @@
 #include "replays/diaria.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -120,6 +121,16 @@ std::uint64_t sumaraciertos(std::uint64_t h, long long frame, double puntos)
             h *= 0x100000001b3ULL;
         }
     return h;
+}
+
+bool ticketvalido(std::string_view id)
+{
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (const char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+            return false;
+    return true;
 }
 
 std::uint64_t resumen(std::string_view bytes)
@@ -280,9 +291,8 @@ std::variant<Repeticion, std::string> leerrepeticion(std::string_view texto, std
             bool ok = true;
             const std::string_view clave = l.clave, resto = l.resto;
             if (clave == "ticket") {
-                // Right after `round`, as the client writes it: a ticket id of printable characters.
-                ok = !resto.empty() && resto.size() <= 128 && ronda.ticket.empty() && ronda.pantalla.empty() &&
-                     std::all_of(resto.begin(), resto.end(), [](char c) { return c > ' ' && c < 0x7f; });
+                // Right after `round`, as the client writes it.
+                ok = ticketvalido(resto) && ronda.ticket.empty() && ronda.pantalla.empty();
                 ronda.ticket = std::string(resto);
             } else if (clave == "screen") ronda.pantalla = std::string(resto);
             else if (clave == "scene") ronda.escena = std::string(resto);

@@ -96,6 +96,9 @@ bool entradaenlimites(const platform::InputEvent& evento);
 // nullopt when the replay's fingerprint is this game's; else the message.
 std::optional<std::string> comprobarhuella(const Repeticion& repeticion, std::string_view huella);
 
+// A ticket id a round header may carry: 1 to 64 letters, digits, '-' or '_'.
+bool ticketvalido(std::string_view id);
+
 // A short fixed-width digest (FNV-1a, 64 bits) as 16 hexadecimal digits.
 std::uint64_t resumen(std::string_view bytes);
 std::string hex16(std::uint64_t value);

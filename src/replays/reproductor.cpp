@@ -1,5 +1,6 @@
 #include "replays/reproductor.h"
 
+#include "core/textos.h"
 #include "platform/runtime/log.h"
 
 namespace replays {
@@ -70,8 +71,9 @@ void Reproductor::empezar()
         return true;
     });
     if (ajustes_.enventana) {
-        marca_ = platform::Text::create(app_.stage().overlay().get(), ajustes_.marca, "Helvetica-Bold",
-                                        22 * estado_.ratiopantalla);
+        marca_ = platform::Text::create(app_.stage().overlay().get(),
+                                        core::textoidioma(app_.folders(), estado_.idioma, ajustes_.marca),
+                                        "Helvetica-Bold", 22 * estado_.ratiopantalla);
         marca_->color = {1, 1, 1, 0.85};
         marca_->set_anchor(0, 1);
         marca_->set_position(12 * estado_.ratiopantalla, app_.content_height() - 10 * estado_.ratiopantalla);
@@ -85,6 +87,7 @@ void Reproductor::entradaframe()
     case Fase::Preparar: {
         const Ronda& r = ronda();
         estado_.diaria.reset(); // the recorded random state and difficulty stand for the day's
+        estado_.ticket.reset();  // and for a ticket's seed
         estado_.actualizar_dificultad(r.dificultad);
         estado_.actualizar_sonido(r.sonido);
         estado_.actualizar_vibracion(r.vibracion);
@@ -169,6 +172,8 @@ bool Reproductor::puntuada(long long puntos, std::uint64_t arbol)
     resultado_.grabados += r.puntos;
     resultado_.rondas.push_back({true, puntos, arbol, aciertos});
     const std::string cual = "round " + std::to_string(indice_ + 1) + " (" + r.pantalla + ")";
+    if (arbol != r.arbol)
+        ++resultado_.otrosarboles;
     // A window's replay draws its mark over the tree: only its score is compared.
     if (puntos != r.puntos) {
         diferencia(Resultado::Diferencia::Puntos, cual + " scored " + std::to_string(puntos) + ", recorded " +
