@@ -375,8 +375,6 @@ std::variant<Repeticion, std::string> leerrepeticion(std::string_view texto, std
         if (ronda.relojreal && static_cast<long long>(ronda.pasos.size()) != ronda.frames)
             return fallo("the round has " + std::to_string(ronda.pasos.size()) + " frame steps for " +
                          std::to_string(ronda.frames) + " frames");
-        if (!ronda.relojreal && !ronda.pasos.empty())
-            return fallo("a round on the virtual clock has frame steps");
         if (!ronda.entradas.empty() && ronda.entradas.back().frame > ronda.frames)
             return fallo("an input comes after the round's last frame");
         r.rondas.push_back(std::move(ronda));
