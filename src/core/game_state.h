@@ -3,6 +3,7 @@
 #include "core/links.h"
 #include "core/xml.h"
 #include "platform/audio.h"
+#include "platform/boards.h"
 #include "platform/preferences.h"
 
 #include <array>
@@ -118,6 +119,21 @@ public:
         double dificultadjugador = 1;
     };
     std::optional<RondaDiaria> diaria;
+    // A round played for the world boards: its ticket and the ticket's seed, set before its level is built
+    // (the level plays on the seed, the recorder writes the ticket into the round). Empty for other rounds.
+    struct RondaMundial {
+        std::string billete;
+        std::uint64_t semilla = 0;
+    };
+    std::optional<RondaMundial> mundial;
+    // The world rank line of the round whose result window is showing, as it changes ("" hides it): the
+    // window calls this with its own display of the line; nothing is shown while it is unset.
+    std::function<void(std::function<void(const std::string& linea)> mostrar)> lineamundial;
+    // Reads a world board (its name, "bolas-2") for the scores browser: the rows, best first, or nothing when
+    // the service cannot be reached; and the player's id, to mark their own row. Unset: the boards are off.
+    std::function<void(const std::string& tabla,
+                       std::function<void(std::optional<std::vector<platform::BoardsEntry>> filas, std::string jugador)>)>
+        leermundial;
     // The mouse's aim scheme ("pointer" or "drag") a replay's round was played with, over the desktop
     // choice while it replays; never stored.
     std::optional<std::string> apuntadoronda;

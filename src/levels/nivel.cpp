@@ -108,6 +108,8 @@ void Nivel::create()
     platform::log_line("PANTALLA EN JUEGO: " + estado().pantallaenjuego);
     if (const auto& diaria = estado().diaria)
         app().random().reseed(diaria->semilla);
+    if (const auto& mundial = estado().mundial)
+        app().random().reseed(mundial->semilla);
     if (estado().rondaempezada)
         estado().rondaempezada(scheduler().now_ms());
     view().x = 0;

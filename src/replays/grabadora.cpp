@@ -57,6 +57,8 @@ void Grabadora::empezar(double ahora)
     if (cedida_)
         return;
     Ronda r;
+    if (estado_.mundial)
+        r.billete = estado_.mundial->billete;
     r.pantalla = estado_.pantallaenjuego;
     r.escena = estado_.ficpantallaenjuego;
     r.modalidad = estado_.modalidad;

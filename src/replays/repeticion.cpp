@@ -90,6 +90,16 @@ std::string hex16(std::uint64_t value)
     return buffer;
 }
 
+bool billetevalido(std::string_view billete)
+{
+    if (billete.empty() || billete.size() > 128)
+        return false;
+    for (const char c : billete)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+            return false;
+    return true;
+}
+
 std::string huellajuego(std::string_view pantallas)
 {
     return hex16(resumen(std::string(revisionreglas) + "\n" + std::string(pantallas)));
@@ -109,6 +119,8 @@ std::string escribirrepeticion(const Repeticion& r)
     out << cabecera << "\nversion " << r.version << "\nfingerprint " << r.huella << "\n";
     for (const Ronda& ronda : r.rondas) {
         out << "round\n";
+        if (!ronda.billete.empty())
+            out << "ticket " << ronda.billete << "\n";
         out << "screen " << ronda.pantalla << "\nscene " << ronda.escena << "\nmode " << ronda.modalidad
             << "\nscores " << ronda.fichero << "\ndifficulty " << numero(ronda.dificultad) << "\nlanguage "
             << ronda.idioma << "\npause " << ronda.pospausa << "\naim " << ronda.apuntado << "\nsound " << numero(ronda.sonido) << "\nvibration "
@@ -175,7 +187,8 @@ std::variant<Repeticion, std::string> leerrepeticion(std::string_view texto, std
         bool terminada = false, conpuntos = false, conazar = false;
         while (!terminada && siguiente(clave, resto)) {
             bool ok = true;
-            if (clave == "screen") ronda.pantalla = resto;
+            if (clave == "ticket") ok = billetevalido(resto) && (ronda.billete = resto, true);
+            else if (clave == "screen") ronda.pantalla = resto;
             else if (clave == "scene") ronda.escena = resto;
             else if (clave == "mode") ronda.modalidad = resto;
             else if (clave == "scores") ronda.fichero = resto;
