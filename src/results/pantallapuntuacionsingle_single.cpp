@@ -51,7 +51,8 @@ void VentanaSingle::construir(long long puntos, const std::string& fichero)
         mundial->color = kAmarillo;
         mundial->align = platform::TextAlign::Center;
         mundial->outline = {e.u(2), e.u(2), {0, 0, 0, 1}};
-        mundial->set_position(W / 2, e.u(36));
+        // On the floor below the footer's buttons, clear of the level's own score bar.
+        mundial->set_position(W / 2, e.u(200) + 0.5 * H + e.u(88));
         std::weak_ptr<platform::Text> debil = mundial;
         e.estado().lineamundial([debil](const std::string& linea) {
             if (auto t = debil.lock())
