@@ -130,9 +130,10 @@ public:
     // window calls this with its own display of the line; nothing is shown while it is unset.
     std::function<void(std::function<void(const std::string& linea)> mostrar)> lineamundial;
     // Reads a world board (its name, "bolas-2") for the scores browser: the rows, best first, or nothing when
-    // the service cannot be reached; and the player's id, to mark their own row. Unset: the boards are off.
+    // the service cannot be reached; and the player's registered name, to mark their own row. Unset: the
+    // boards are off.
     std::function<void(const std::string& tabla,
-                       std::function<void(std::optional<std::vector<platform::BoardsEntry>> filas, std::string jugador)>)>
+                       std::function<void(std::optional<std::vector<platform::BoardsEntry>> filas, std::string nombre)>)>
         leermundial;
     // The mouse's aim scheme ("pointer" or "drag") a replay's round was played with, over the desktop
     // choice while it replays; never stored.

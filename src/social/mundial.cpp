@@ -1,5 +1,6 @@
 #include "social/mundial.h"
 
+#include "core/tablamundial.h"
 #include "core/textos.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
@@ -59,20 +60,6 @@ bool definitiva(const platform::BoardsAnswer& r)
 }
 
 } // namespace
-
-std::string tablamundial(const std::string& fichero, double dificultad, const std::string& diadiario)
-{
-    if (fichero == replays::kRankingDiario)
-        return diadiario.empty() ? std::string() : "daily-" + diadiario;
-    constexpr std::string_view prefijo = "puntuacion_", sufijo = ".xml";
-    if (fichero.size() <= prefijo.size() + sufijo.size() || fichero.compare(0, prefijo.size(), prefijo) != 0 ||
-        fichero.compare(fichero.size() - sufijo.size(), sufijo.size(), sufijo) != 0)
-        return {};
-    const int d = static_cast<int>(dificultad);
-    if (d < 1 || d > 3)
-        return {};
-    return fichero.substr(prefijo.size(), fichero.size() - prefijo.size() - sufijo.size()) + "-" + std::to_string(d);
-}
 
 Mundial::Mundial(platform::App& app, core::GameState& estado, replays::Grabadora& grabadora, AjustesMundial ajustes)
     : app_(app), estado_(estado), grabadora_(grabadora), ajustes_(std::move(ajustes))
@@ -188,7 +175,7 @@ bool Mundial::retener(const std::string& escena)
         return false; // the tour plays offline
     const bool diaria = estado_.ficheropuntos == replays::kRankingDiario;
     const double dificultad = diaria && estado_.diaria ? estado_.diaria->dificultad : estado_.dificultad;
-    tablapedida_ = tablamundial(estado_.ficheropuntos, dificultad,
+    tablapedida_ = core::tablamundial(estado_.ficheropuntos, dificultad,
                                 diaria ? replays::leerhistorial(app_.folders()).dia : std::string());
     if (tablapedida_.empty() || (!registrado_ && !registrando_))
         return false;
@@ -480,10 +467,10 @@ void Mundial::enviarpendientes()
 void Mundial::leertabla(const std::string& tabla,
                         std::function<void(std::optional<std::vector<platform::BoardsEntry>>, std::string)> fn)
 {
-    const std::string jugador = cliente_->identity().player;
-    cliente_->board(tabla, 25, jugador, kPlazoPeticion,
-                    [fn = std::move(fn), jugador](const platform::BoardsAnswer&, std::optional<std::vector<platform::BoardsEntry>> filas) {
-                        fn(std::move(filas), jugador);
+    const std::string nombre = cliente_->identity().name;
+    cliente_->board(tabla, 25, cliente_->identity().player, kPlazoPeticion,
+                    [fn = std::move(fn), nombre](const platform::BoardsAnswer&, std::optional<std::vector<platform::BoardsEntry>> filas) {
+                        fn(std::move(filas), nombre);
                     });
 }
 

@@ -27,10 +27,6 @@ struct AjustesMundial {
     std::optional<core::GameState::RondaMundial> billetedado;
 };
 
-// The world board of a round: the score file without "puntuacion_" and ".xml", with the difficulty; the
-// daily round's "daily-YYYY-MM-DD"; empty when the round has none.
-std::string tablamundial(const std::string& fichero, double dificultad, const std::string& diadiario);
-
 // Where unsent replays wait.
 inline constexpr const char* kCarpetaPendientes = "boards_pending";
 inline constexpr const char* kFicheroClave = "boards_key";

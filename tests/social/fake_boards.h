@@ -44,6 +44,22 @@ public:
     // The next submissions are rejected with this reason.
     void set_reject(std::string reason) { std::lock_guard lock(mutex_); reject_ = std::move(reason); }
 
+    // A verified entry on `board` for the player named `name` (a new player without a key when none has it).
+    void add_entry(const std::string& name, const std::string& board, long long score)
+    {
+        std::lock_guard lock(mutex_);
+        std::string player;
+        for (const auto& [id, n] : names_)
+            if (n == name)
+                player = id;
+        if (player.empty()) {
+            player = "p" + std::to_string(names_.size() + 1);
+            names_[player] = name;
+            lowered_[player] = name;
+        }
+        submissions_["s" + std::to_string(submissions_.size() + 1)] = Submission{player, board, {}, {}, score, 2};
+    }
+
     std::map<std::string, Submission> submissions() const { std::lock_guard lock(mutex_); return submissions_; }
     std::map<std::string, Ticket> tickets() const { std::lock_guard lock(mutex_); return tickets_; }
     std::map<std::string, std::string> names() const { std::lock_guard lock(mutex_); return names_; }
@@ -125,7 +141,7 @@ private:
             for (const auto& [id, taken] : lowered_)
                 if (taken == lower)
                     return error(409, "name_taken", "that name is taken");
-            const std::string id = "p" + std::to_string(keys_.size() + 1);
+            const std::string id = "p" + std::to_string(names_.size() + 1);
             keys_[id] = key;
             names_[id] = name;
             lowered_[id] = lower;

@@ -2,6 +2,7 @@
 #include "platform/crypto.h"
 #include "platform/json.h"
 #include "platform/scheduler.h"
+#include "core/tablamundial.h"
 #include "levels/jugar.h"
 #include "replays/grabadora.h"
 #include "social/fake_boards.h"
@@ -97,12 +98,12 @@ TEST(WorldBoardsNames, OneToSixteenPrintableCharactersWithoutBidiControls)
 
 TEST(WorldBoardsNames, BoardsAreNamedByTheirRankingFileAndDifficulty)
 {
-    EXPECT_EQ(social::tablamundial("puntuacion_bolas.xml", 2, ""), "bolas-2");
-    EXPECT_EQ(social::tablamundial("puntuacion_patos_clasicos.xml", 1, ""), "patos_clasicos-1");
-    EXPECT_EQ(social::tablamundial("retodiario.xml", 3, "2027-01-04"), "daily-2027-01-04");
-    EXPECT_EQ(social::tablamundial("retodiario.xml", 3, ""), "");
-    EXPECT_EQ(social::tablamundial("tour.xml", 1, ""), "");
-    EXPECT_EQ(social::tablamundial("puntuacion_bolas.xml", 4, ""), "");
+    EXPECT_EQ(core::tablamundial("puntuacion_bolas.xml", 2, ""), "bolas-2");
+    EXPECT_EQ(core::tablamundial("puntuacion_patos_clasicos.xml", 1, ""), "patos_clasicos-1");
+    EXPECT_EQ(core::tablamundial("retodiario.xml", 3, "2027-01-04"), "daily-2027-01-04");
+    EXPECT_EQ(core::tablamundial("retodiario.xml", 3, ""), "");
+    EXPECT_EQ(core::tablamundial("tour.xml", 1, ""), "");
+    EXPECT_EQ(core::tablamundial("puntuacion_bolas.xml", 4, ""), "");
 }
 
 TEST(WorldBoardsTimes, IsoTimesAndUnixSecondsReadAlike)
@@ -349,6 +350,37 @@ TEST_F(WorldBoardsGame, AServiceAwayPlaysOfflineAtOnce)
     levels::jugarpantalla(game.app(), game.state(), *screen);
     ASSERT_TRUE(run([&] { return !game.app().scenes().entry_held(); }));
     EXPECT_FALSE(game.state().mundial);
+}
+
+TEST_F(WorldBoardsGame, TheScoresBrowserReadsAWorldBoardOnlyWhenShown)
+{
+    auto mundial = turn_on();
+    ASSERT_TRUE(run([&] { return !boards.names().empty(); }));
+    const std::string board = "bolas-1";
+    for (int i = 1; i <= 30; ++i)
+        boards.add_entry("P" + std::to_string(i), board, 1000 * i);
+    boards.add_entry("Ana", board, 1500); // 30th: below the top 25
+    game.go_to("scores");
+    game.run_ms(600);
+    const auto reads = [&] { return boards.server().count("/v1/boards/" + board); };
+    EXPECT_EQ(boards.server().requests().size(), 1u) << "only the registration: nothing is read until the view opens";
+
+    // The first board is the catalogue's first screen at difficulty 1.
+    ASSERT_TRUE(game.tap_object([](const platform::DisplayObject& o) { return o.tag == "controlmundial"; }));
+    ASSERT_TRUE(run([&] { return !game.find([](const platform::DisplayObject& o) { return o.tag == "filamundialpropia"; }).empty(); }));
+    EXPECT_EQ(reads(), 1);
+    EXPECT_EQ(boards.server().requests().back().target, "/v1/boards/" + board + "?limit=25&around=p1");
+    const auto rows = game.find([](const platform::DisplayObject& o) { return o.tag == "filamundial"; });
+    EXPECT_EQ(rows.size(), 25u);
+    ASSERT_TRUE(game.find_text("1.  P30   30.000"));
+    ASSERT_TRUE(game.find_text("30.  Ana   1.500")) << "the player's own row after the top 25";
+
+    // The next board is read when it is shown; a service away shows the offline state.
+    boards.set_away(true);
+    ASSERT_TRUE(game.tap_object([](const platform::DisplayObject& o) { return o.tag == "mundialsiguiente"; }));
+    const std::string offline = "Offline: the world boards cannot be reached";
+    ASSERT_TRUE(run([&] { return game.find_text(offline) != nullptr; }));
+    EXPECT_TRUE(game.find([](const platform::DisplayObject& o) { return o.tag == "filamundial"; }).empty());
 }
 
 } // namespace
