@@ -208,6 +208,10 @@ void Mundial::seguir(std::optional<platform::BoardsTicket> billete, const std::s
         platform::log_line("World boards: the ticket is for " + billete->screen + ", not " + estado_.pantallaenjuego +
                            "; this round plays offline");
         billete.reset();
+    } else if (billete && billete->board.rfind("daily-", 0) == 0 && estado_.diaria &&
+               billete->difficulty != estado_.diaria->dificultad) {
+        platform::log_line("World boards: the day's ticket is for another difficulty; this round plays offline");
+        billete.reset();
     } else if (!billete) {
         platform::log_line("World boards: no ticket (" + por + "); this round plays offline");
     }

@@ -41,6 +41,8 @@ public:
     void set_refuse_submissions(bool refuse) { std::lock_guard lock(mutex_); refuse_submissions_ = refuse; }
     // Tickets answered only after this long.
     void set_ticket_delay(int ms) { std::lock_guard lock(mutex_); ticket_delay_ms_ = ms; }
+    // The difficulty the tickets of `board` name (1 when not set; the day's round has its own).
+    void set_difficulty(const std::string& board, int difficulty) { std::lock_guard lock(mutex_); difficulty_[board] = difficulty; }
     // The next submissions are rejected with this reason.
     void set_reject(std::string reason) { std::lock_guard lock(mutex_); reject_ = std::move(reason); }
 
@@ -161,7 +163,8 @@ private:
             tickets_[id] = Ticket{player, board, {}, false};
             return {201,
                     "{\"ticket\": \"" + id + "\", \"board\": \"" + board + "\", \"screen\": \"\", \"scene\": \"\", "
-                    "\"difficulty\": 1, \"seed\": \"" + std::to_string(seed_of(board)) + "\", "
+                    "\"difficulty\": " + std::to_string(difficulty_.count(board) ? difficulty_[board] : 1) +
+                    ", \"seed\": \"" + std::to_string(seed_of(board)) + "\", "
                     "\"expires\": \"2999-01-01T00:00:00Z\"}",
                     ticket_delay_ms_};
         }
@@ -255,6 +258,7 @@ private:
     std::map<std::string, Ticket> tickets_;
     std::map<std::string, Submission> submissions_;
     std::map<std::string, std::string> rejected_;
+    std::map<std::string, int> difficulty_;
     bool away_ = false, refuse_submissions_ = false;
     int ticket_delay_ms_ = 0;
     std::string reject_, reject_next_;

@@ -4,6 +4,7 @@
 #include "platform/scheduler.h"
 #include "core/tablamundial.h"
 #include "levels/jugar.h"
+#include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "social/fake_boards.h"
 #include "social/mundial.h"
@@ -381,6 +382,35 @@ TEST_F(WorldBoardsGame, TheScoresBrowserReadsAWorldBoardOnlyWhenShown)
     const std::string offline = "Offline: the world boards cannot be reached";
     ASSERT_TRUE(run([&] { return game.find_text(offline) != nullptr; }));
     EXPECT_TRUE(game.find([](const platform::DisplayObject& o) { return o.tag == "filamundial"; }).empty());
+}
+
+TEST_F(WorldBoardsGame, ADailyRoundAsksForTheDaysTicketAndKeepsToItsDifficulty)
+{
+    auto mundial = turn_on();
+    ASSERT_TRUE(run([&] { return !boards.names().empty(); }));
+    const replays::Dia dia{2027, 1, 4};
+    const auto reto = replays::retodiario(dia, game.state().infopantallas.child.size());
+    const std::string board = "daily-2027-01-04";
+    struct Case {
+        int difficulty;
+        bool played_for_the_boards;
+    };
+    const int other = static_cast<int>(reto.dificultad) % 3 + 1;
+    for (const Case c : {Case{static_cast<int>(reto.dificultad), true}, Case{other, false}}) {
+        boards.set_difficulty(board, c.difficulty);
+        replays::jugarreto(game.app(), game.state(), reto);
+        ASSERT_TRUE(game.app().scenes().entry_held()) << c.difficulty;
+        ASSERT_TRUE(run([&] { return !game.app().scenes().entry_held(); }));
+        const auto tickets = boards.tickets();
+        ASSERT_FALSE(tickets.empty());
+        EXPECT_EQ(std::prev(tickets.end())->second.board, board);
+        EXPECT_EQ(game.state().mundial.has_value(), c.played_for_the_boards) << c.difficulty;
+        if (game.state().mundial) {
+            EXPECT_EQ(game.state().mundial->semilla, FakeBoards::seed_of(board));
+        }
+        game.go_to("menu");
+        game.run_ms(1500);
+    }
 }
 
 } // namespace
