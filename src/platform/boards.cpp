@@ -260,6 +260,8 @@ void BoardsClient::register_player(const std::string& name, long timeout_ms,
              std::string player;
              if (answer.ok() && answer.body)
                  player = answer.body->string_field("player");
+             if (!valid_boards_id(player))
+                 player.clear();
              done(answer, player);
          });
 }
@@ -285,7 +287,7 @@ void BoardsClient::ticket(const std::string& board, long timeout_ms,
                  const bool seed_ok = !seed.empty() && r.ec == std::errc{} && r.ptr == seed.data() + seed.size();
                  if (const JsonValue* expires = b.field("expires"))
                      t.expires = boards_time(*expires).value_or(0);
-                 if (!t.id.empty() && seed_ok)
+                 if (valid_boards_id(t.id) && seed_ok)
                      ticket = std::move(t);
              }
              done(answer, std::move(ticket));
@@ -307,6 +309,8 @@ void BoardsClient::submit(const std::string& ticket, const std::string& replay, 
              std::string submission;
              if (answer.ok() && answer.body)
                  submission = answer.body->string_field("submission");
+             if (!valid_boards_id(submission))
+                 submission.clear();
              done(answer, submission);
          });
 }

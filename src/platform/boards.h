@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -31,6 +32,19 @@ std::optional<BoardsIdentity> read_boards_key(const std::filesystem::path& file,
 bool write_boards_key(const std::filesystem::path& file, const BoardsIdentity& identity);
 // The key file's text (no line of it is ever logged).
 std::string boards_key_text(const BoardsIdentity& identity);
+
+// An id the server gave (player, ticket, submission) that the client puts into paths, headers and file
+// names: 1 to 128 letters, digits, '-', '_' or '.', and not only dots. Anything else is refused as if
+// no answer had come.
+inline bool valid_boards_id(std::string_view id)
+{
+    if (id.empty() || id.size() > 128 || id.find_first_not_of('.') == std::string_view::npos)
+        return false;
+    for (const char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+            return false;
+    return true;
+}
 
 // A name the server takes: 1 to 16 characters, none of them a control or bidirectional-format character.
 bool valid_board_name(const std::string& name);

@@ -65,7 +65,7 @@ std::variant<Repeticion, std::string> leerrepeticion(std::string_view texto, std
 // nullopt when the replay's fingerprint is this game's; else the message.
 std::optional<std::string> comprobarhuella(const Repeticion& repeticion, std::string_view huella);
 
-// A world boards' ticket id as a replay carries it: 1 to 128 letters, digits, '-', '_' or '.'.
+// A world boards' ticket id as a replay carries it: 1 to 128 letters, digits, '-', '_' or '.', not only dots.
 bool billetevalido(std::string_view billete);
 
 // A short fixed-width digest (FNV-1a, 64 bits) as 16 hexadecimal digits.

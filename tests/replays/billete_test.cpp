@@ -38,7 +38,7 @@ TEST(ReplayTicket, TheTicketLineFollowsRoundAndReadsBack)
 TEST(ReplayTicket, ABadTicketLineIsRefusedWithItsLine)
 {
     const std::string bueno = escribirrepeticion(conbillete("abc"));
-    for (const std::string& malo : {std::string(), std::string("a b"), std::string("a/../b"), std::string(129, 'x'), std::string("t\x01")}) {
+    for (const std::string& malo : {std::string(), std::string("a b"), std::string("a/../b"), std::string(129, 'x'), std::string("t\x01"), std::string("..")}) {
         std::string texto = bueno;
         texto.replace(texto.find("ticket abc"), 10, "ticket " + malo);
         auto leido = leerrepeticion(texto, "Tarvexa 0.1.0", "");

@@ -289,6 +289,28 @@ TEST_F(WorldBoardsClient, ATakenNameIsRefusedWhateverItsCase)
     EXPECT_EQ(answer->error, "name_taken");
 }
 
+TEST_F(WorldBoardsClient, IdsThatCouldLeaveAPathOrAFileNameAreRefused)
+{
+    struct Case {
+        std::string ticket;
+        bool taken;
+    };
+    const Case cases[] = {{"t-1.a_B", true}, {"../../boards_key", false}, {"..", false}, {"a b", false},
+                          {"", false}, {std::string(129, 't'), false}};
+    for (const auto& c : cases) {
+        testing_support::LocalServer hostile([&](const testing_support::ServedRequest&) {
+            return testing_support::ServedAnswer{201, "{\"ticket\": " + platform::json_quote(c.ticket) + ", \"seed\": 5}"};
+        });
+        BoardsClient client(http, hostile.base());
+        const auto pair = platform::ed25519_generate();
+        client.set_identity({pair.private_key, pair.public_key, hostile.base(), "p1", "Ana"});
+        std::optional<std::optional<platform::BoardsTicket>> got;
+        client.ticket("bolas-1", 5000, [&](const BoardsAnswer&, std::optional<platform::BoardsTicket> t) { got = t; });
+        ASSERT_TRUE(wait([&] { return got.has_value(); }));
+        EXPECT_EQ(got->has_value(), c.taken) << c.ticket;
+    }
+}
+
 // The game's side in a headless game: a round entered with the boards on waits for its ticket and plays
 // its seed, or plays offline when no answer comes within 2 s.
 struct WorldBoardsGame : ::testing::Test {
