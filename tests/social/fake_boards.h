@@ -223,18 +223,24 @@ private:
         }
         if (r.method == "GET" && r.path().rfind("/v1/boards/", 0) == 0) {
             const std::string board = r.path().substr(11);
-            std::map<std::string, long long> best;
+            std::map<std::string, std::pair<long long, std::string>> best; // player: score, submission
             for (const auto& [id, s] : submissions_)
-                if (s.board == board && !rejected_.count(id))
-                    best[s.player] = std::max(best[s.player], s.score);
+                if (s.board == board && !rejected_.count(id) && (!best.count(s.player) || s.score > best[s.player].first))
+                    best[s.player] = {s.score, id};
             std::string entries;
-            for (const auto& [player, score] : best) {
-                Submission probe{player, board, {}, {}, score, 0};
+            for (const auto& [player, entry] : best) {
+                Submission probe{player, board, {}, {}, entry.first, 0};
                 entries += std::string(entries.empty() ? "" : ", ") + "{\"rank\": " + std::to_string(rank(probe)) +
                            ", \"name\": " + platform::json_quote(names_[player]) + ", \"score\": " +
-                           std::to_string(score) + ", \"date\": \"2027-01-04\", \"replay\": \"" + player + "\"}";
+                           std::to_string(entry.first) + ", \"date\": \"2027-01-04\", \"replay\": \"" + entry.second + "\"}";
             }
             return {200, "{\"board\": \"" + board + "\", \"entries\": [" + entries + "]}"};
+        }
+        if (r.method == "GET" && r.path().rfind("/v1/replays/", 0) == 0) {
+            const auto found = submissions_.find(r.path().substr(12));
+            if (found == submissions_.end() || rejected_.count(found->first) || found->second.replay.empty())
+                return error(404, "unknown", "no such replay");
+            return {200, found->second.replay};
         }
         return error(404, "unknown", "no such request");
     }

@@ -3,18 +3,23 @@
 # registers, plays its ticket's seed, prints "world: #1" and records the ticket in its replay, which plays
 # back to its score; a replay the server cannot take waits in boards_pending and goes at the next start;
 # --submit's exit codes; a service that cannot be reached leaves the round offline; --ticket with --seed.
+# With TARVEXA_BOARDS_URL set (a fresh `scripts/boards --allow-virtual-clock`), the first part runs against
+# that server instead, and the parts that need the tests' own server to misbehave are left out.
 # usage: world_boards_e2e.sh TARVEXA RESOURCES FAKE_BOARDS
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/common.sh"
 fake=$3
 data="$work/data"
 mkdir -p "$data"
+url=${TARVEXA_BOARDS_URL:-}
 
-"$fake" "$work/address" > "$work/fake.log" 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/address" ] && break; sleep 0.05; done
-url=$(cat "$work/address")
-[ -n "$url" ] || { fail "the boards server did not start"; finish WorldBoards; }
+if [ -z "$url" ]; then
+  "$fake" "$work/address" > "$work/fake.log" 2>&1 &
+  server=$!
+  trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do [ -s "$work/address" ] && break; sleep 0.05; done
+  url=$(cat "$work/address")
+  [ -n "$url" ] || { fail "the boards server did not start"; finish WorldBoards; }
+fi
 
 run() { # data-folder extra-arguments...
   local folder=$1
@@ -35,13 +40,22 @@ score=$(scoreof "$out")
 echo "$out" | grep -q '^world: #1$' || fail "the round did not print world: #1: $(echo "$out" | grep -i world)"
 [ "$(echo "$out" | grep '^score: \|^world: ' | cut -d: -f1 | tr '\n' ' ')" = "score world " ] ||
   fail "world: does not follow score:"
-grep -q "^submission s1 t1 $score$" "$work/fake.log" || fail "the server did not get the round's replay with its score"
-sed -n '4,5p' "$work/first.replay" | tr '\n' ' ' | grep -q '^round ticket t1 $' || fail "the replay lacks its ticket line after round"
+sed -n '4,5p' "$work/first.replay" | tr '\n' ' ' | grep -q '^round ticket [A-Za-z0-9._-]* $' ||
+  fail "the replay lacks its ticket line after round"
 [ "$(stat -c %a "$data/boards_key")" = 600 ] || fail "boards_key is not mode 0600"
 echo "$out" | grep -q "$(sed -n 's/^private //p' "$data/boards_key")" && fail "the private key was logged"
 out=$(run "$work/rep" --replay "$work/first.replay"); rc=$?
 [ $rc -eq 0 ] && [ "$(scoreof "$out")" = "$score" ] || fail "the ticket's replay did not replay its score (rc $rc)"
+# The board lists the round; its replay, downloaded, plays back to the same score.
+board=$(curl -s "$url/v1/boards/bolas-2?limit=25")
+echo "$board" | grep -q "\"name\": *\"Ana\", *\"score\": *$score" || fail "the board does not list the round: $board"
+replay=$(echo "$board" | sed -n 's/.*"replay": *"\([^"]*\)".*/\1/p')
+curl -s -o "$work/downloaded.replay" "$url/v1/replays/$replay"
+out=$(run "$work/rep2" --replay "$work/downloaded.replay"); rc=$?
+[ $rc -eq 0 ] && [ "$(scoreof "$out")" = "$score" ] || fail "the downloaded replay did not replay its score (rc $rc)"
 echo "world round: score $score"
+[ -n "${TARVEXA_BOARDS_URL:-}" ] && finish WorldBoards
+grep -q "^submission s1 t1 $score$" "$work/fake.log" || fail "the server did not get the round's replay with its score"
 
 # The submission refused (the service's database away): the replay waits and goes at the next start.
 kill -USR1 $server
