@@ -3,13 +3,13 @@
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/version.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
 #include "menus/demo.h"
-#include "platform/app.h"
-#include "platform/files.h"
-#include "platform/options.h"
+#include "platform/app/app.h"
+#include "platform/storage/files.h"
+#include "platform/runtime/options.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "replays/repeticiones.h"
@@ -18,10 +18,10 @@
 
 #ifdef TARVEXA_WORLD_BOARDS
 #include "core/escritorio.h"
-#include "platform/boards.h"
-#include "platform/crypto.h"
-#include "platform/leaderboard.h"
-#include "platform/preferences.h"
+#include "platform/network/boards.h"
+#include "platform/network/crypto.h"
+#include "platform/services/leaderboard.h"
+#include "platform/storage/preferences.h"
 #include "social/mundial.h"
 #endif
 
@@ -310,9 +310,22 @@ int main(int argc, char** argv)
     if (!app.init())
         return app.exit_code() != 0 ? app.exit_code() : 1;
     core::GameState estado;
-    tarvexa::registrarescenas(app, estado);
+    tarvexa::Escenas escenas(app, estado);
+#ifdef TARVEXA_WORLD_BOARDS
+    std::unique_ptr<social::Mundial> mundial; // made once the recorder is, below
+#endif
+    std::optional<core::AlCapturar> alcapturar;
     if (game.quit_after_result)
-        estado.resultadocapturado = [&app](long long) { app.request_quit(0); };
+        alcapturar.emplace(estado.eventos, [&](long long) {
+#ifdef TARVEXA_WORLD_BOARDS
+            // A round played for the world boards ends once its verdict is told (at most 15 s).
+            if (mundial) {
+                mundial->alresolver([&app] { app.request_quit(0); });
+                return;
+            }
+#endif
+            app.request_quit(0);
+        });
     // Before the built-in player: the recorder counts each frame before the player's input of that frame.
     replays::Grabadora grabadora(app, estado);
     replays::Repeticion grabada{grabadora.version(), grabadora.huella(), {}};
@@ -362,15 +375,12 @@ int main(int argc, char** argv)
     if (game.ticket)
         estado.mundial = core::GameState::RondaMundial{*game.ticket, parsed.options->seed};
 #ifdef TARVEXA_WORLD_BOARDS
-    std::unique_ptr<social::Mundial> mundial;
     if (!boards.empty()) {
         social::AjustesMundial ajustes{boards,
                                        parsed.options->player.empty() ? platform::login_name() : parsed.options->player,
                                        estado.mundial};
         estado.mundial.reset();
         mundial = std::make_unique<social::Mundial>(app, estado, grabadora, std::move(ajustes));
-        if (game.quit_after_result)
-            estado.resultadocapturado = [&app, &mundial](long long) { mundial->alresolver([&app] { app.request_quit(0); }); };
     }
 #else
     if (!boards.empty())
@@ -378,6 +388,6 @@ int main(int argc, char** argv)
 #endif
     core::arrancar(app, estado, entry);
     // After start-up, which reads the Twitter credentials and the fan page; gone before the app.
-    const auto compartir = social::instalarcompartir(app, estado);
+    const auto compartir = social::instalarcompartir(app, estado, escenas.resultados());
     return app.run();
 }

@@ -3,7 +3,7 @@
 #include "results/pantallapuntuacionsingle.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <cmath>
 
@@ -19,9 +19,10 @@ constexpr double kFundidoParpadeo = 1000;
 
 } // namespace
 
-std::shared_ptr<VentanaSingle> VentanaSingle::crear(core::Escena& escena, long long puntos, const std::string& fichero)
+std::shared_ptr<VentanaSingle> VentanaSingle::crear(Modulo& resultados, core::Escena& escena, long long puntos,
+                                                   const std::string& fichero)
 {
-    auto ventana = std::shared_ptr<VentanaSingle>(new VentanaSingle(escena));
+    auto ventana = std::shared_ptr<VentanaSingle>(new VentanaSingle(resultados, escena));
     ventana->tag = "ventanasingle";
     ventana->construir(puntos, fichero);
     return ventana;
@@ -45,7 +46,7 @@ void VentanaSingle::construir(long long puntos, const std::string& fichero)
     titulo->set_position(W / 2, e.u(109));
 
     // The world rank of a round played for the world boards, as its verdict comes.
-    if (e.estado().lineamundial) {
+    if (auto* tablas = e.estado().eventos.tablasmundiales) {
         auto mundial = platform::Text::create(this, "", "Arial", e.u(36));
         mundial->tag = "lineamundial";
         mundial->color = kAmarillo;
@@ -54,7 +55,7 @@ void VentanaSingle::construir(long long puntos, const std::string& fichero)
         // On the floor below the footer's buttons, clear of the level's own score bar.
         mundial->set_position(W / 2, e.u(200) + 0.5 * H + e.u(88));
         std::weak_ptr<platform::Text> debil = mundial;
-        e.estado().lineamundial([debil](const std::string& linea) {
+        tablas->lineamundial([debil](const std::string& linea) {
             if (auto t = debil.lock())
                 t->set_text(linea);
         });
@@ -87,7 +88,9 @@ void VentanaSingle::construir(long long puntos, const std::string& fichero)
                       W / 2 + anchopie / 3, ypie);
     repetir->on_release = [yo](platform::Button&) {
         if (auto v = yo.lock())
-            v->pie([&e = v->escena()] { mostrarpatrocinadores(e, "pantalla_transicion", "fade", 300); });
+            v->pie([&e = v->escena(), &m = v->resultados()] {
+                m.mostrarpatrocinadores(e, "pantalla_transicion", "fade", 300);
+            });
     };
     otra->on_release = [yo](platform::Button&) {
         if (auto v = yo.lock())
@@ -95,7 +98,7 @@ void VentanaSingle::construir(long long puntos, const std::string& fichero)
     };
     menu->on_release = [yo](platform::Button&) {
         if (auto v = yo.lock())
-            v->pie([&e = v->escena()] { mostrarpatrocinadores(e, "menu_play", "fade", 1000); });
+            v->pie([&e = v->escena(), &m = v->resultados()] { m.mostrarpatrocinadores(e, "menu_play", "fade", 1000); });
     };
 }
 
@@ -202,7 +205,7 @@ void VentanaSingle::parpadeo()
                                       fundido(kFundidoParpadeo, fijo ? 0.0 : (brillo ? 1.0 : 0.0), 0, std::move(fin)));
         };
         aspecto(v->estadotwitter, v->botontwitter, v->badgetwitter, {});
-        modulo().tweenparpadeo = aspecto(modulo().estadofacebook, v->botonfacebook, v->badgefacebook, [yo] {
+        v->modulo().tweenparpadeo = aspecto(v->modulo().estadofacebook, v->botonfacebook, v->badgefacebook, [yo] {
             if (auto w = yo.lock())
                 w->parpadeo();
         });
@@ -214,12 +217,12 @@ void VentanaSingle::otra()
     core::Escena& e = escena();
     core::GameState& estado = e.estado();
     if (estado.modalidad != "Single-Aleatorio") {
-        mostrarpatrocinadores(e, "menu_play_selectscreen", "fade", 1000);
+        resultados().mostrarpatrocinadores(e, "menu_play_selectscreen", "fade", 1000);
         return;
     }
     const auto n = static_cast<long long>(estado.infopantallas.child.size());
     if (n == 0) {
-        mostrarpatrocinadores(e, "menu_play", "fade", 1000);
+        resultados().mostrarpatrocinadores(e, "menu_play", "fade", 1000);
         return;
     }
     long long k = e.app().random().between(1, static_cast<double>(n));
@@ -231,7 +234,7 @@ void VentanaSingle::otra()
     auto campo = [&](std::size_t i) { return pantalla->child_at(i) ? pantalla->child_at(i)->text() : std::string(); };
     const std::string tablero = campo(7);
     estado.actualizar_ficheropuntuacion(campo(3), campo(1), campo(2), std::string_view(tablero));
-    mostrarpatrocinadores(e, "pantalla_transicion", "fade", 300);
+    resultados().mostrarpatrocinadores(e, "pantalla_transicion", "fade", 300);
 }
 
 } // namespace results

@@ -1,8 +1,8 @@
 #include "results/scores.h"
 
 #include "core/leaderboard.h"
-#include "platform/imagesize.h"
-#include "platform/log.h"
+#include "platform/app/imagesize.h"
+#include "platform/runtime/log.h"
 #include "results/ficheropuntuaciones.h"
 #include "results/pantallapuntuacionscore.h"
 #include "results/pantallapuntuacionsingle.h"
@@ -49,7 +49,7 @@ void Scores::create()
     construirpaneltour();
     construirpanelsingle();
     construirsolapas();
-    if (estado().leermundial)
+    if (estado().eventos.tablasmundiales)
         view().insert(vistamundial(*this, 0.05 * W, ymarco_, 0.9 * W, altomarco_, ymarco_ - u(30)));
 
     if (estado().loggedIntoGC) {

@@ -2,7 +2,7 @@
 
 #include "core/tablamundial.h"
 #include "core/textos.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "results/pantallapuntuacionsingle.h"
 
 #include <algorithm>
@@ -83,30 +83,30 @@ struct Vista : std::enable_shared_from_this<Vista> {
         aviso->set_text(texto("world.loading"));
         const unsigned esta = ++lectura;
         std::weak_ptr<Vista> debil = shared_from_this();
-        escena.estado().leermundial(tablas[actual].nombre,
-                                    [debil, esta](std::optional<std::vector<platform::BoardsEntry>> leidas, std::string nombre) {
+        escena.estado().eventos.tablasmundiales->leertabla(tablas[actual].nombre,
+                                    [debil, esta](std::optional<std::vector<core::FilaMundial>> leidas, std::string nombre) {
                                         auto v = debil.lock();
                                         if (v && v->lectura == esta)
                                             v->mostrar(leidas, nombre);
                                     });
     }
 
-    void mostrar(const std::optional<std::vector<platform::BoardsEntry>>& leidas, const std::string& nombre)
+    void mostrar(const std::optional<std::vector<core::FilaMundial>>& leidas, const std::string& nombre)
     {
         if (!leidas) {
             aviso->set_text(texto("world.unreachable"));
             return;
         }
         // The top 25, then the player's own row when it is below them (the service adds its neighbours).
-        std::vector<const platform::BoardsEntry*> mostradas;
-        const platform::BoardsEntry* propia = nullptr;
-        std::vector<const platform::BoardsEntry*> porrango;
+        std::vector<const core::FilaMundial*> mostradas;
+        const core::FilaMundial* propia = nullptr;
+        std::vector<const core::FilaMundial*> porrango;
         for (const auto& e : *leidas)
             porrango.push_back(&e);
-        std::stable_sort(porrango.begin(), porrango.end(), [](auto* a, auto* b) { return a->rank < b->rank; });
+        std::stable_sort(porrango.begin(), porrango.end(), [](auto* a, auto* b) { return a->rango < b->rango; });
         for (const auto* p : porrango) {
             const auto& e = *p;
-            if (e.rank <= static_cast<long long>(kPrimeras) && mostradas.size() < kPrimeras)
+            if (e.rango <= static_cast<long long>(kPrimeras) && mostradas.size() < kPrimeras)
                 mostradas.push_back(&e);
             else if (propia == nullptr && esjugador(e, nombre))
                 propia = &e;
@@ -120,7 +120,7 @@ struct Vista : std::enable_shared_from_this<Vista> {
             const std::size_t columna = i / kFilasColumna, fila = i % kFilasColumna;
             const double izquierda = x + escena.u(40) + static_cast<double>(columna) * ancho / 2;
             auto t = linea(filas.get(),
-                           std::to_string(e.rank) + ".  " + e.name + "   " + formatearpuntos(e.score), 26);
+                           std::to_string(e.rango) + ".  " + e.nombre + "   " + formatearpuntos(e.puntos), 26);
             t->tag = esjugador(e, nombre) ? "filamundialpropia" : "filamundial";
             if (esjugador(e, nombre))
                 t->color = kAmarillo;
@@ -131,9 +131,9 @@ struct Vista : std::enable_shared_from_this<Vista> {
 
     // Rows carry names, not ids: the player's own row is the one under the name they registered (names
     // are unique on a server, whatever their case).
-    static bool esjugador(const platform::BoardsEntry& e, const std::string& nombre)
+    static bool esjugador(const core::FilaMundial& e, const std::string& nombre)
     {
-        return !nombre.empty() && e.name == nombre;
+        return !nombre.empty() && e.nombre == nombre;
     }
 };
 

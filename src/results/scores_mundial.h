@@ -6,7 +6,7 @@
 // offline state when the service cannot be reached.
 
 #include "core/escena.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 #include <string>
 #include <vector>

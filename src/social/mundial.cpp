@@ -2,9 +2,9 @@
 
 #include "core/tablamundial.h"
 #include "core/textos.h"
-#include "platform/crypto.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/network/crypto.h"
+#include "platform/storage/files.h"
+#include "platform/runtime/log.h"
 #include "replays/diaria.h"
 
 #include <filesystem>
@@ -70,14 +70,7 @@ Mundial::Mundial(platform::App& app, core::GameState& estado, replays::Grabadora
     cargaridentidad();
     app_.scenes().set_entry_hold([this](const std::string& escena) { return retener(escena); });
     grabadora_.alterminar([this](const replays::Ronda& ronda) { terminada(ronda); });
-    estado_.lineamundial = [this](std::function<void(const std::string&)> fn) {
-        mostrar_ = std::move(fn);
-        mostrar();
-    };
-    estado_.leermundial = [this](const std::string& tabla,
-                                 std::function<void(std::optional<std::vector<platform::BoardsEntry>>, std::string)> fn) {
-        leertabla(tabla, std::move(fn));
-    };
+    estado_.eventos.tablasmundiales = this;
     tarea_ = app_.on_frame([this](double) { fotograma(); });
     if (registrado_)
         enviarpendientes();
@@ -87,8 +80,8 @@ Mundial::~Mundial()
 {
     tarea_.cancel();
     app_.scenes().set_entry_hold({});
-    estado_.lineamundial = nullptr;
-    estado_.leermundial = nullptr;
+    if (estado_.eventos.tablasmundiales == this)
+        estado_.eventos.tablasmundiales = nullptr;
 }
 
 void Mundial::cargaridentidad()
@@ -468,13 +461,26 @@ void Mundial::enviarpendientes()
     }
 }
 
+void Mundial::lineamundial(std::function<void(const std::string&)> mostrar)
+{
+    mostrar_ = std::move(mostrar);
+    this->mostrar();
+}
+
 void Mundial::leertabla(const std::string& tabla,
-                        std::function<void(std::optional<std::vector<platform::BoardsEntry>>, std::string)> fn)
+                        std::function<void(std::optional<std::vector<core::FilaMundial>>, std::string)> hecho)
 {
     const std::string nombre = cliente_->identity().name;
     cliente_->board(tabla, 25, cliente_->identity().player, kPlazoPeticion,
-                    [fn = std::move(fn), nombre](const platform::BoardsAnswer&, std::optional<std::vector<platform::BoardsEntry>> filas) {
-                        fn(std::move(filas), nombre);
+                    [hecho = std::move(hecho), nombre](const platform::BoardsAnswer&,
+                                                       std::optional<std::vector<platform::BoardsEntry>> leidas) {
+                        std::optional<std::vector<core::FilaMundial>> filas;
+                        if (leidas) {
+                            filas.emplace();
+                            for (const auto& e : *leidas)
+                                filas->push_back({e.rank, e.name, e.score});
+                        }
+                        hecho(std::move(filas), nombre);
                     });
 }
 

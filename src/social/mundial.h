@@ -7,8 +7,9 @@
 // ever waits on the network inside a frame.
 
 #include "core/game_state.h"
-#include "platform/app.h"
-#include "platform/boards.h"
+#include "core/eventos.h"
+#include "platform/app/app.h"
+#include "platform/network/boards.h"
 #include "replays/grabadora.h"
 
 #include <chrono>
@@ -31,7 +32,7 @@ struct AjustesMundial {
 inline constexpr const char* kCarpetaPendientes = "boards_pending";
 inline constexpr const char* kFicheroClave = "boards_key";
 
-class Mundial {
+class Mundial final : public core::TablasMundiales {
 public:
     Mundial(platform::App& app, core::GameState& estado, replays::Grabadora& grabadora, AjustesMundial ajustes);
     ~Mundial();
@@ -46,6 +47,10 @@ public:
     std::string linea() const;
 
     platform::BoardsClient& cliente() { return *cliente_; }
+
+    void lineamundial(std::function<void(const std::string&)> mostrar) override;
+    void leertabla(const std::string& tabla,
+                   std::function<void(std::optional<std::vector<core::FilaMundial>>, std::string)> hecho) override;
 
 private:
     enum class Fase { Ninguna, Terminando, Enviando, Comprobando, Contada, NoContada, SinRed, Pendiente };
@@ -73,7 +78,6 @@ private:
     void enviarpendientes();
     void fotograma();
     void mostrar();
-    void leertabla(const std::string& tabla, std::function<void(std::optional<std::vector<platform::BoardsEntry>>, std::string)> fn);
 
     platform::App& app_;
     core::GameState& estado_;

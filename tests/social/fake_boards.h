@@ -6,8 +6,8 @@
 // read with the score its replay names, so the client's polling is exercised. Modes let a test make the
 // service slow or away.
 
-#include "platform/crypto.h"
-#include "platform/json.h"
+#include "platform/network/crypto.h"
+#include "platform/network/json.h"
 #include "social/local_server.h"
 
 #include <chrono>
