@@ -60,7 +60,7 @@ void Grabadora::empezar(double ahora)
     if (cedida_)
         return;
     Ronda r;
-    r.ticket = estado_.ticket ? estado_.ticket->id : std::move(ticket_);
+    r.billete = estado_.mundial ? estado_.mundial->billete : std::move(ticket_);
     ticket_.clear();
     r.pantalla = estado_.pantallaenjuego;
     r.escena = estado_.ficpantallaenjuego;

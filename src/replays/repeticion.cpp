@@ -123,16 +123,6 @@ std::uint64_t sumaraciertos(std::uint64_t h, long long frame, double puntos)
     return h;
 }
 
-bool ticketvalido(std::string_view id)
-{
-    if (id.empty() || id.size() > 64)
-        return false;
-    for (const char c : id)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
-            return false;
-    return true;
-}
-
 std::uint64_t resumen(std::string_view bytes)
 {
     std::uint64_t h = 0xcbf29ce484222325ULL;
@@ -150,6 +140,16 @@ std::string hex16(std::uint64_t value)
         buffer[i] = "0123456789abcdef"[value & 15];
     buffer[16] = 0;
     return buffer;
+}
+
+bool billetevalido(std::string_view billete)
+{
+    if (billete.empty() || billete.size() > 128 || billete.find_first_not_of('.') == std::string_view::npos)
+        return false;
+    for (const char c : billete)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+            return false;
+    return true;
 }
 
 std::string huellajuego(std::string_view pantallas)
@@ -171,8 +171,8 @@ std::string escribirrepeticion(const Repeticion& r)
     out << cabecera << r.formato << "\nversion " << r.version << "\nfingerprint " << r.huella << "\n";
     for (const Ronda& ronda : r.rondas) {
         out << "round\n";
-        if (!ronda.ticket.empty())
-            out << "ticket " << ronda.ticket << "\n";
+        if (!ronda.billete.empty())
+            out << "ticket " << ronda.billete << "\n";
         out << "screen " << ronda.pantalla << "\nscene " << ronda.escena << "\nmode " << ronda.modalidad
             << "\nscores " << ronda.fichero << "\ndifficulty " << numero(ronda.dificultad) << "\nlanguage "
             << ronda.idioma << "\npause " << ronda.pospausa << "\naim " << ronda.apuntado << "\nsound " << numero(ronda.sonido) << "\nvibration "
@@ -292,8 +292,8 @@ std::variant<Repeticion, std::string> leerrepeticion(std::string_view texto, std
             const std::string_view clave = l.clave, resto = l.resto;
             if (clave == "ticket") {
                 // Right after `round`, as the client writes it.
-                ok = ticketvalido(resto) && ronda.ticket.empty() && ronda.pantalla.empty();
-                ronda.ticket = std::string(resto);
+                ok = billetevalido(resto) && ronda.billete.empty() && ronda.pantalla.empty();
+                ronda.billete = std::string(resto);
             } else if (clave == "screen") ronda.pantalla = std::string(resto);
             else if (clave == "scene") ronda.escena = std::string(resto);
             else if (clave == "mode") ronda.modalidad = std::string(resto);

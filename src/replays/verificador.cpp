@@ -46,7 +46,7 @@ std::string ronda(std::size_t i, const Ronda& r)
 RondaVeredicto cabecera(const Ronda& r)
 {
     RondaVeredicto v;
-    v.ticket = r.ticket;
+    v.ticket = r.billete;
     v.pantalla = r.pantalla;
     v.escena = r.escena;
     v.modalidad = r.modalidad;
@@ -184,11 +184,11 @@ Veredicto verificar(std::string_view texto, const OpcionesVerificacion& opciones
             return con(v, Desenlace::Autojugador, ronda(i, rep.rondas[i]) + " was played by the built-in player");
     if (opciones.ticket)
         for (std::size_t i = 0; i < rep.rondas.size(); ++i)
-            if (rep.rondas[i].ticket != *opciones.ticket)
+            if (rep.rondas[i].billete != *opciones.ticket)
                 return con(v, Desenlace::Ticket,
                            ronda(i, rep.rondas[i]) + " was not recorded for ticket " +
                                platform::log_excerpt(*opciones.ticket, 60) +
-                               (rep.rondas[i].ticket.empty() ? " (it has none)" : " (it has " + rep.rondas[i].ticket + ")"));
+                               (rep.rondas[i].billete.empty() ? " (it has none)" : " (it has " + rep.rondas[i].billete + ")"));
     if (opciones.tablero)
         if (auto error = comprobartablero(*opciones.tablero, rep, *catalogo))
             return con(v, Desenlace::NoCoincide, *error);
