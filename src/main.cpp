@@ -53,7 +53,7 @@ const char* game_usage =
     "                       preferences file); --player NAME is the name there\n"
     "  --submit FILE        send a replay recorded for a ticket to the world boards, print its outcome and\n"
     "                       exit (0 verified, 3 rejected, 2 bad input, 4 the service could not be reached)\n"
-    "  --ticket ID          with --seed N: the round played carries that world boards' ticket\n"
+    "  --ticket ID          with --seed N: the rounds carry the world boards' ticket ID and start from seed N\n"
     "  --daily [YYYY-MM-DD] play the day's round (today in UTC, or the day given): its screen, difficulty and\n"
     "                       seed come from the date, so it takes no --seed\n"
     "How to play with a mouse: the sight follows the pointer and the left button fires (the right button\n"
@@ -91,12 +91,10 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
             if (!has_value)
                 return a + " needs a file";
             (a == "--record" ? g.record : g.replay).emplace(rest[++i]);
-        } else if (a == "--boards" || a == "--submit" || a == "--ticket") {
+        } else if (a == "--boards" || a == "--submit") {
             if (!has_value)
-                return a + (a == "--boards" ? " needs an address" : a == "--submit" ? " needs a file" : " needs an id");
-            (a == "--boards" ? g.boards : a == "--submit" ? g.submit : g.ticket).emplace(rest[++i]);
-            if (a == "--ticket" && !replays::billetevalido(*g.ticket))
-                return "--ticket needs an id of letters, digits, '-', '_' or '.'";
+                return a + (a == "--boards" ? " needs an address" : " needs a file");
+            (a == "--boards" ? g.boards : g.submit).emplace(rest[++i]);
         } else if (a == "--daily") {
             g.daily = replays::hoyutc();
             if (has_value && rest[i + 1].front() != '-') {
@@ -104,6 +102,10 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
                 if (!g.daily)
                     return "--daily needs a day as YYYY-MM-DD (for example 2027-01-01)";
             }
+        } else if (a == "--ticket") {
+            if (!has_value || !replays::ticketvalido(rest[i + 1]))
+                return "--ticket needs a ticket id (letters, digits, '-' or '_', at most 64)";
+            g.ticket = rest[++i];
         } else if (a == "--autoplay") {
             g.autoplay = true;
         } else if (a == "--autoplay-skill") {
@@ -127,10 +129,8 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
     rest = std::move(left);
     if (g.replay && (g.play || g.autoplay || g.record || g.daily))
         return "--replay plays the recorded input alone: it takes no --play, --autoplay, --record or --daily";
-    if (g.ticket && !o.seed_given)
-        return "--ticket plays the ticket's seed: give it with --seed N";
-    if (g.ticket && (g.replay || g.daily))
-        return "--ticket plays one round of a screen: it takes no --replay or --daily";
+    if (g.ticket && (!o.seed_given || g.replay))
+        return "--ticket plays a round on its ticket's seed: it needs --seed N and takes no --replay";
     if (g.daily && o.seed_given)
         return "--daily plays on the day's own seed: it takes no --seed";
     if (g.daily && g.play)
@@ -187,9 +187,9 @@ int submit_replay(const std::string& address, const platform::AppOptions& o, con
     if (auto* message = std::get_if<std::string>(&read))
         return bad("replay " + file + ": " + *message);
     const auto& rounds = std::get<replays::Repeticion>(read).rondas;
-    if (rounds.empty() || rounds.front().billete.empty())
+    if (rounds.empty() || rounds.front().ticket.empty())
         return bad("the replay " + file + " was not recorded for a ticket (it has no ticket line)");
-    const std::string ticket = rounds.front().billete;
+    const std::string ticket = rounds.front().ticket;
     const auto documents = o.data_dir.empty() ? platform::Folders::default_documents() : o.data_dir;
     auto identity = platform::read_boards_key(documents / social::kFicheroClave, &error);
     platform::Scheduler frames;
@@ -315,6 +315,8 @@ int main(int argc, char** argv)
     std::unique_ptr<social::Mundial> mundial; // made once the recorder is, below
 #endif
     std::optional<core::AlCapturar> alcapturar;
+    if (game.ticket)
+        estado.ticket = core::GameState::RondaTicket{*game.ticket, parsed.options->seed};
     if (game.quit_after_result)
         alcapturar.emplace(estado.eventos, [&](long long) {
 #ifdef TARVEXA_WORLD_BOARDS
@@ -371,15 +373,14 @@ int main(int argc, char** argv)
                 app.request_quit(platform::kExitUsage);
             }
         };
-    // The world boards: on before the first round can start, so that it asks for its ticket.
-    if (game.ticket)
-        estado.mundial = core::GameState::RondaMundial{*game.ticket, parsed.options->seed};
+    // The world boards: on before the first round can start, so that it asks for its ticket (a ticket given
+    // with --ticket is the first round's instead).
 #ifdef TARVEXA_WORLD_BOARDS
     if (!boards.empty()) {
         social::AjustesMundial ajustes{boards,
                                        parsed.options->player.empty() ? platform::login_name() : parsed.options->player,
-                                       estado.mundial};
-        estado.mundial.reset();
+                                       estado.ticket};
+        estado.ticket.reset();
         mundial = std::make_unique<social::Mundial>(app, estado, grabadora, std::move(ajustes));
     }
 #else
