@@ -53,7 +53,7 @@ const char* game_usage =
     "                       preferences file); --player NAME is the name there\n"
     "  --submit FILE        send a replay recorded for a ticket to the world boards, print its outcome and\n"
     "                       exit (0 verified, 3 rejected, 2 bad input, 4 the service could not be reached)\n"
-    "  --ticket ID          with --seed N: the rounds carry the world boards' ticket ID and start from seed N\n"
+    "  --ticket ID          with --seed N: the round played carries that world boards' ticket\n"
     "  --daily [YYYY-MM-DD] play the day's round (today in UTC, or the day given): its screen, difficulty and\n"
     "                       seed come from the date, so it takes no --seed\n"
     "How to play with a mouse: the sight follows the pointer and the left button fires (the right button\n"
@@ -102,10 +102,6 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
                 if (!g.daily)
                     return "--daily needs a day as YYYY-MM-DD (for example 2027-01-01)";
             }
-        } else if (a == "--ticket") {
-            if (!has_value || !replays::ticketvalido(rest[i + 1]))
-                return "--ticket needs a ticket id (letters, digits, '-' or '_', at most 64)";
-            g.ticket = rest[++i];
         } else if (a == "--autoplay") {
             g.autoplay = true;
         } else if (a == "--autoplay-skill") {
@@ -129,8 +125,10 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
     rest = std::move(left);
     if (g.replay && (g.play || g.autoplay || g.record || g.daily))
         return "--replay plays the recorded input alone: it takes no --play, --autoplay, --record or --daily";
-    if (g.ticket && (!o.seed_given || g.replay))
-        return "--ticket plays a round on its ticket's seed: it needs --seed N and takes no --replay";
+    if (g.ticket && !o.seed_given)
+        return "--ticket plays the ticket's seed: give it with --seed N";
+    if (g.ticket && (g.replay || g.daily))
+        return "--ticket plays one round of a screen: it takes no --replay or --daily";
     if (g.daily && o.seed_given)
         return "--daily plays on the day's own seed: it takes no --seed";
     if (g.daily && g.play)
@@ -315,8 +313,6 @@ int main(int argc, char** argv)
     std::unique_ptr<social::Mundial> mundial; // made once the recorder is, below
 #endif
     std::optional<core::AlCapturar> alcapturar;
-    if (game.ticket)
-        estado.ticket = core::GameState::RondaTicket{*game.ticket, parsed.options->seed};
     if (game.quit_after_result)
         alcapturar.emplace(estado.eventos, [&](long long) {
 #ifdef TARVEXA_WORLD_BOARDS
