@@ -91,10 +91,12 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
             if (!has_value)
                 return a + " needs a file";
             (a == "--record" ? g.record : g.replay).emplace(rest[++i]);
-        } else if (a == "--boards" || a == "--submit") {
+        } else if (a == "--boards" || a == "--submit" || a == "--ticket") {
             if (!has_value)
-                return a + (a == "--boards" ? " needs an address" : " needs a file");
-            (a == "--boards" ? g.boards : g.submit).emplace(rest[++i]);
+                return a + (a == "--boards" ? " needs an address" : a == "--submit" ? " needs a file" : " needs an id");
+            (a == "--boards" ? g.boards : a == "--submit" ? g.submit : g.ticket).emplace(rest[++i]);
+            if (a == "--ticket" && !replays::billetevalido(*g.ticket))
+                return "--ticket needs an id of letters, digits, '-', '_' or '.'";
         } else if (a == "--daily") {
             g.daily = replays::hoyutc();
             if (has_value && rest[i + 1].front() != '-') {
@@ -185,9 +187,9 @@ int submit_replay(const std::string& address, const platform::AppOptions& o, con
     if (auto* message = std::get_if<std::string>(&read))
         return bad("replay " + file + ": " + *message);
     const auto& rounds = std::get<replays::Repeticion>(read).rondas;
-    if (rounds.empty() || rounds.front().ticket.empty())
+    if (rounds.empty() || rounds.front().billete.empty())
         return bad("the replay " + file + " was not recorded for a ticket (it has no ticket line)");
-    const std::string ticket = rounds.front().ticket;
+    const std::string ticket = rounds.front().billete;
     const auto documents = o.data_dir.empty() ? platform::Folders::default_documents() : o.data_dir;
     auto identity = platform::read_boards_key(documents / social::kFicheroClave, &error);
     platform::Scheduler frames;
@@ -369,14 +371,15 @@ int main(int argc, char** argv)
                 app.request_quit(platform::kExitUsage);
             }
         };
-    // The world boards: on before the first round can start, so that it asks for its ticket (a ticket given
-    // with --ticket is the first round's instead).
+    // The world boards: on before the first round can start, so that it asks for its ticket.
+    if (game.ticket)
+        estado.mundial = core::GameState::RondaMundial{*game.ticket, parsed.options->seed};
 #ifdef TARVEXA_WORLD_BOARDS
     if (!boards.empty()) {
         social::AjustesMundial ajustes{boards,
                                        parsed.options->player.empty() ? platform::login_name() : parsed.options->player,
-                                       estado.ticket};
-        estado.ticket.reset();
+                                       estado.mundial};
+        estado.mundial.reset();
         mundial = std::make_unique<social::Mundial>(app, estado, grabadora, std::move(ajustes));
     }
 #else

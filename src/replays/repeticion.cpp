@@ -91,6 +91,16 @@ std::string hex16(std::uint64_t value)
     return buffer;
 }
 
+bool billetevalido(std::string_view billete)
+{
+    if (billete.empty() || billete.size() > 128 || billete.find_first_not_of('.') == std::string_view::npos)
+        return false;
+    for (const char c : billete)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+            return false;
+    return true;
+}
+
 std::string huellajuego(std::string_view pantallas)
 {
     return hex16(resumen(std::string(revisionreglas) + "\n" + std::string(pantallas)));

@@ -149,15 +149,15 @@ bool Mundial::retener(const std::string& escena)
 {
     if (!esnivel(estado_, escena))
         return false;
-    estado_.ticket.reset();
+    estado_.mundial.reset();
     billete_.reset();
     if (grabadora_.cedida())
         return false; // a replay or a demo: nobody's round
     if (ajustes_.billetedado) {
         // A ticket the player fetched: its round plays as given, without asking for another.
-        estado_.ticket = *ajustes_.billetedado;
+        estado_.mundial = *ajustes_.billetedado;
         platform::BoardsTicket t;
-        t.id = ajustes_.billetedado->id;
+        t.id = ajustes_.billetedado->billete;
         t.seed = ajustes_.billetedado->semilla;
         t.expires = ahorasegundos() + 3600;
         billete_ = t;
@@ -211,7 +211,7 @@ void Mundial::seguir(std::optional<platform::BoardsTicket> billete, const std::s
     if (billete) {
         if (billete->expires == 0)
             billete->expires = ahorasegundos() + 3600;
-        estado_.ticket = core::GameState::RondaTicket{billete->id, billete->seed};
+        estado_.mundial = core::GameState::RondaMundial{billete->id, billete->seed};
         billete_ = std::move(billete);
         platform::log_line("World boards: ticket for " + billete_->board + ", seed " + std::to_string(billete_->seed));
     }
@@ -220,8 +220,8 @@ void Mundial::seguir(std::optional<platform::BoardsTicket> billete, const std::s
 
 void Mundial::terminada(const replays::Ronda& ronda)
 {
-    const bool mia = billete_ && !ronda.ticket.empty() && ronda.ticket == billete_->id;
-    estado_.ticket.reset();
+    const bool mia = billete_ && !ronda.billete.empty() && ronda.billete == billete_->id;
+    estado_.mundial.reset();
     if (!mia) {
         billete_.reset();
         envio_.reset();
@@ -430,7 +430,7 @@ void Mundial::enviarpendientes()
         if (ruta.extension() != ".replay")
             continue;
         const std::string billete = ruta.stem().string();
-        if (!replays::ticketvalido(billete) ||
+        if (!replays::billetevalido(billete) ||
             std::find(pendientes_.begin(), pendientes_.end(), billete) != pendientes_.end())
             continue;
         long long caduca = 0;

@@ -25,7 +25,7 @@ struct AjustesMundial {
     std::string servidor;  // the base address (--boards URL or boards=URL)
     std::string jugador;   // the name to register under
     // A ticket the player fetched themselves (--ticket ID with --seed N): the first round carries it.
-    std::optional<core::GameState::RondaTicket> billetedado;
+    std::optional<core::GameState::RondaMundial> billetedado;
 };
 
 // Where unsent replays wait.

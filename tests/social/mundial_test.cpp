@@ -295,8 +295,8 @@ TEST_F(WorldBoardsClient, IdsThatCouldLeaveAPathOrAFileNameAreRefused)
         std::string ticket;
         bool taken;
     };
-    const Case cases[] = {{"t-1_aB", true}, {std::string(64, 't'), true}, {"../../boards_key", false}, {"..", false},
-                          {"a b", false}, {"", false}, {std::string(65, 't'), false}};
+    const Case cases[] = {{"t-1.a_B", true}, {"../../boards_key", false}, {"..", false}, {"a b", false},
+                          {"", false}, {std::string(129, 't'), false}};
     for (const auto& c : cases) {
         testing_support::LocalServer hostile([&](const testing_support::ServedRequest&) {
             return testing_support::ServedAnswer{201, "{\"ticket\": " + platform::json_quote(c.ticket) + ", \"seed\": 5}"};
@@ -339,12 +339,12 @@ TEST_F(WorldBoardsGame, ARoundStartsOnItsTicketsSeed)
     levels::jugarpantalla(game.app(), game.state(), *screen);
     EXPECT_TRUE(game.app().scenes().entry_held()) << "the level waits for its ticket";
     ASSERT_TRUE(run([&] { return game.current_scene() == "bolas" || !game.app().scenes().entry_held(); }));
-    ASSERT_TRUE(game.state().ticket);
+    ASSERT_TRUE(game.state().mundial);
     const auto tickets = boards.tickets();
     ASSERT_EQ(tickets.size(), 1u);
     EXPECT_EQ(tickets.begin()->second.board, "bolas-" + std::to_string(static_cast<int>(game.state().dificultad)));
-    EXPECT_EQ(game.state().ticket->id, tickets.begin()->first);
-    EXPECT_EQ(game.state().ticket->semilla, FakeBoards::seed_of(tickets.begin()->second.board));
+    EXPECT_EQ(game.state().mundial->billete, tickets.begin()->first);
+    EXPECT_EQ(game.state().mundial->semilla, FakeBoards::seed_of(tickets.begin()->second.board));
     EXPECT_TRUE(game.document_exists("boards_key"));
 }
 
@@ -361,7 +361,7 @@ TEST_F(WorldBoardsGame, NoTicketWithinTwoSecondsPlaysOffline)
     const auto waited = std::chrono::steady_clock::now() - asked;
     EXPECT_GE(waited, std::chrono::milliseconds(1900));
     EXPECT_LT(waited, std::chrono::milliseconds(2600));
-    EXPECT_FALSE(game.state().ticket) << "the round plays offline, on no ticket";
+    EXPECT_FALSE(game.state().mundial) << "the round plays offline, on no ticket";
 }
 
 TEST_F(WorldBoardsGame, AServiceAwayPlaysOfflineAtOnce)
@@ -372,7 +372,7 @@ TEST_F(WorldBoardsGame, AServiceAwayPlaysOfflineAtOnce)
     ASSERT_TRUE(screen);
     levels::jugarpantalla(game.app(), game.state(), *screen);
     ASSERT_TRUE(run([&] { return !game.app().scenes().entry_held(); }));
-    EXPECT_FALSE(game.state().ticket);
+    EXPECT_FALSE(game.state().mundial);
 }
 
 TEST_F(WorldBoardsGame, TheScoresBrowserReadsAWorldBoardOnlyWhenShown)
@@ -426,9 +426,9 @@ TEST_F(WorldBoardsGame, ADailyRoundAsksForTheDaysTicketAndKeepsToItsDifficulty)
         const auto tickets = boards.tickets();
         ASSERT_FALSE(tickets.empty());
         EXPECT_EQ(std::prev(tickets.end())->second.board, board);
-        EXPECT_EQ(game.state().ticket.has_value(), c.played_for_the_boards) << c.difficulty;
-        if (game.state().ticket) {
-            EXPECT_EQ(game.state().ticket->semilla, FakeBoards::seed_of(board));
+        EXPECT_EQ(game.state().mundial.has_value(), c.played_for_the_boards) << c.difficulty;
+        if (game.state().mundial) {
+            EXPECT_EQ(game.state().mundial->semilla, FakeBoards::seed_of(board));
         }
         game.go_to("menu");
         game.run_ms(1500);

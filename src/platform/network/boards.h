@@ -34,14 +34,14 @@ bool write_boards_key(const std::filesystem::path& file, const BoardsIdentity& i
 std::string boards_key_text(const BoardsIdentity& identity);
 
 // An id the server gave (player, ticket, submission) that the client puts into paths, headers and file
-// names: 1 to 64 letters, digits, '-' or '_' (what a replay's ticket line takes). Anything else is refused
-// as if no answer had come.
+// names: 1 to 128 letters, digits, '-', '_' or '.', and not only dots. Anything else is refused as if
+// no answer had come.
 inline bool valid_boards_id(std::string_view id)
 {
-    if (id.empty() || id.size() > 64)
+    if (id.empty() || id.size() > 128 || id.find_first_not_of('.') == std::string_view::npos)
         return false;
     for (const char c : id)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
             return false;
     return true;
 }
