@@ -26,10 +26,10 @@ void registrarniveles(platform::App& app, core::GameState& estado)
     registrarbolasflotantes(app, estado);
     registrarlatasplatos(app, estado);
 
-    // Every input event passes here first: a level on screen takes what aims and fires.
-    app.on_input([&app, &estado](const platform::InputEvent& e) {
+    // Every input event's actions pass here first: a level on screen takes what aims and fires.
+    app.on_actions([&app, &estado](const std::vector<platform::ActionInput>& acciones) {
         Nivel* nivel = nivelenjuego(app);
-        return nivel && nivel->entrada(e, core::apuntadopuntero(estado));
+        return nivel && nivel->entrada(acciones, core::apuntadopuntero(estado));
     });
     // Over a level in play the sight is the cursor (with the pointer scheme) and the focus ring has nothing
     // to show.
