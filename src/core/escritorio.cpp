@@ -54,6 +54,17 @@ bool fijarpreferencia(GameState& estado, const std::string& clave, const std::st
     return estado.preferencias.set(clave, valor);
 }
 
+platform::Bindings controlesdepreferencias(const GameState& estado)
+{
+    return platform::bindings_of_entries(estado.preferencias.values());
+}
+
+bool fijarcontroles(GameState& estado, const platform::Bindings& controles)
+{
+    platform::log_line("Preferencia: controles");
+    return estado.preferencias.set_all(platform::binding_entries(controles));
+}
+
 bool apuntadopuntero(const GameState& estado)
 {
     if (estado.apuntadoronda)

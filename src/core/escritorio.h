@@ -4,6 +4,7 @@
 // own in the documents folder and offered by the settings screen on a desktop only. Each choice is one
 // entry of `opcionesescritorio`: adding a choice is adding an entry.
 
+#include "platform/actions.h"
 #include "platform/files.h"
 
 #include <string>
@@ -41,5 +42,11 @@ inline constexpr const char* kPrefApuntado = "aim";
 // The music's volume: "off", "low" or "normal" (the effects follow the game's sound setting alone).
 inline constexpr const char* kPrefMusica = "music";
 bool apuntadopuntero(const GameState& estado);
+
+// The player's controls: the preferences' key.ACTION, pad.ACTION, pad.sensitivity, pad.deadzone and
+// key.speed entries over today's bindings (a file written by hand works too).
+platform::Bindings controlesdepreferencias(const GameState& estado);
+// Stores every entry of a binding table, rewriting the file once.
+bool fijarcontroles(GameState& estado, const platform::Bindings& controles);
 
 } // namespace core

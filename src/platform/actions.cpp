@@ -1,5 +1,7 @@
 #include "platform/actions.h"
 
+#include "platform/log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +51,117 @@ Bindings Bindings::defaults()
     return b;
 }
 
+namespace {
+
+struct Number {
+    const char* key;
+    double Bindings::*field;
+    double low, high;
+};
+constexpr Number numbers[] = {{"pad.sensitivity", &Bindings::pad_sensitivity, 0.25, 4},
+                              {"pad.deadzone", &Bindings::pad_deadzone, 0, 0.5},
+                              {"key.speed", &Bindings::key_speed, 0.25, 4}};
+
+template <typename T, typename Name>
+std::string joined(const std::vector<T>& items, Name name)
+{
+    std::string out;
+    for (const T& item : items) {
+        if (!out.empty())
+            out += ',';
+        out += name(item);
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> binding_names(std::string_view list)
+{
+    std::vector<std::string> names;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        std::size_t end = list.find(',', i);
+        if (end == i) // the comma key itself: a comma at the start of a name, followed by a comma or the end
+            end = i + 1;
+        if (end == std::string_view::npos)
+            end = list.size();
+        std::string name(list.substr(i, end - i));
+        while (!name.empty() && name.back() == ' ' && name != " ")
+            name.pop_back();
+        while (!name.empty() && name.front() == ' ')
+            name.erase(0, 1);
+        if (!name.empty())
+            names.push_back(std::move(name));
+        i = end + 1; // past the separating comma
+    }
+    return names;
+}
+
+std::map<std::string, std::string> binding_entries(const Bindings& b)
+{
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < bindable_action_count; ++i) {
+        const std::string action(action_name(static_cast<Action>(i)));
+        out["key." + action] = joined(b.keys[i], [](Key k) { return std::string(key_name(k)); });
+        out["pad." + action] = joined(b.buttons[i], [](PadButton p) { return std::string(pad_button_name(p)); });
+    }
+    for (const Number& n : numbers)
+        out[n.key] = exact_number(b.*n.field);
+    return out;
+}
+
+Bindings bindings_of_entries(const std::map<std::string, std::string>& entries)
+{
+    Bindings b = Bindings::defaults();
+    for (std::size_t i = 0; i < bindable_action_count; ++i) {
+        const std::string action(action_name(static_cast<Action>(i)));
+        if (auto it = entries.find("key." + action); it != entries.end()) {
+            b.keys[i].clear();
+            for (const std::string& name : binding_names(it->second)) {
+                const auto key = key_of_name(name);
+                if (!key)
+                    log_line("Tecla desconocida en " + it->first + ": \"" + name.substr(0, 40) + "\" (ignorada)");
+                else if (std::find(b.keys[i].begin(), b.keys[i].end(), *key) == b.keys[i].end())
+                    b.keys[i].push_back(*key);
+            }
+        }
+        if (auto it = entries.find("pad." + action); it != entries.end()) {
+            b.buttons[i].clear();
+            for (const std::string& name : binding_names(it->second)) {
+                const auto button = pad_button_of_name(name);
+                if (!button)
+                    log_line("Boton de mando desconocido en " + it->first + ": \"" + name.substr(0, 40) + "\" (ignorado)");
+                else if (std::find(b.buttons[i].begin(), b.buttons[i].end(), *button) == b.buttons[i].end())
+                    b.buttons[i].push_back(*button);
+            }
+        }
+    }
+    for (const Number& n : numbers) {
+        auto it = entries.find(n.key);
+        if (it == entries.end())
+            continue;
+        double v = 0;
+        if (!parse_exact_number(it->second, v)) {
+            log_line(std::string("Valor no numerico en ") + n.key + " (se usa " + exact_number(b.*n.field) + ")");
+            continue;
+        }
+        if (v < n.low || v > n.high) {
+            log_line(std::string("Valor fuera de rango en ") + n.key + ": " + it->second.substr(0, 40));
+            v = std::clamp(v, n.low, n.high);
+        }
+        b.*n.field = v;
+    }
+    return b;
+}
+
+bool Controls::binds(Key key) const
+{
+    return std::any_of(bindings_.keys.begin(), bindings_.keys.end(), [&](const std::vector<Key>& keys) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    });
+}
+
 void Controls::bound(std::vector<ActionInput>& out, Key key, bool down) const
 {
     for (std::size_t i = 0; i < bindable_action_count; ++i)
@@ -68,6 +181,22 @@ std::vector<ActionInput> Controls::translate(const InputEvent& event)
     std::vector<ActionInput> out;
     auto fixed = [&](Action a, Device d) { out.push_back({a, true, {}, d}); };
 
+    if (picking_) {
+        // The next key or button pressed is the player's pick, and nothing else.
+        const auto* k = std::get_if<KeyInput>(&event);
+        const auto* b = std::get_if<PadButtonInput>(&event);
+        if (b)
+            pads_.apply(event);
+        if (k && k->key == Key::Shift)
+            shift_ = k->down;
+        if ((k && k->down && k->key != Key::Other) || (b && b->down && b->button != PadButton::Other)) {
+            Picked picked = std::move(picking_);
+            picking_ = nullptr;
+            picked(k ? std::optional<Key>(k->key) : std::nullopt, b ? std::optional<PadButton>(b->button) : std::nullopt);
+        }
+        if (k || b)
+            return out;
+    }
     if (const auto* k = std::get_if<KeyInput>(&event)) {
         if (k->key == Key::Shift)
             shift_ = k->down;

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +66,17 @@ struct Bindings {
     bool operator==(const Bindings&) const = default;
 };
 
+// The entries of a binding table as the preferences keep them: `key.ACTION=NAME[,NAME...]` (SDL key
+// names), `pad.ACTION=NAME[,NAME...]` (SDL controller button names), `pad.sensitivity`, `pad.deadzone` and
+// `key.speed`. Every entry is written.
+std::map<std::string, std::string> binding_entries(const Bindings& bindings);
+// The table of such entries over the defaults: an entry missing keeps its default; a name the game does
+// not know is left out, and a number out of its range is brought within it, each with a log line; other
+// keys are not the table's and are passed over.
+Bindings bindings_of_entries(const std::map<std::string, std::string>& entries);
+// The names of a list such as "Space,F" or ",,Space" (the comma key, then Space).
+std::vector<std::string> binding_names(std::string_view list);
+
 // The mapping from devices to actions: the binding table, the controllers' state and the modifier keys.
 // Every event the app loop dispatches passes through translate() once, so that the state follows exactly
 // what the game was handed (a replay rebuilds it from the recorded events).
@@ -88,6 +101,16 @@ public:
     static double curve(double lean, double deadzone);
     // The speed of a lean with the player's dead zone and sensitivity; `keys` for the keyboard's.
     double aim_speed(double lean, bool keys) const;
+    // Whether a key stands for a bound action (the window delivers the further keys only then).
+    bool binds(Key key) const;
+
+    // While a player picks a new key or button for an action: the next key or controller button pressed
+    // goes to `picked` (Escape as such: the caller cancels on it) instead of becoming actions.
+    using Picked = std::function<void(std::optional<Key>, std::optional<PadButton>)>;
+    void start_picking(Picked picked) { picking_ = std::move(picked); }
+    void stop_picking() { picking_ = nullptr; }
+    bool picking() const { return static_cast<bool>(picking_); }
+
     // Forgets that the right trigger is held, so that the next press past half way is a shot (a level
     // built starts from a trigger at rest, whatever the controller did before).
     void release_trigger() { trigger_held_ = false; }
@@ -103,6 +126,7 @@ private:
     PadState pads_;
     bool shift_ = false;
     bool trigger_held_ = false;
+    Picked picking_;
 };
 
 } // namespace platform

@@ -103,7 +103,11 @@ std::optional<Key> key_of(SDL_Keycode code)
     case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
     case SDLK_TAB: return Key::Tab;
     case SDLK_LSHIFT: case SDLK_RSHIFT: return Key::Shift;
-    default: return std::nullopt;
+    default: {
+        // A further key, which a player may have bound to an action.
+        const auto key = key_of_name(SDL_GetKeyName(code));
+        return key && *key > Key::Other ? key : std::nullopt;
+    }
     }
 }
 
@@ -676,8 +680,11 @@ void App::pump_events()
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            // The further keys reach the game only when bound (or while a player picks one), so that a
+            // round records no key that means nothing to it.
             if (!e.key.repeat)
-                if (auto key = key_of(e.key.keysym.sym))
+                if (auto key = key_of(e.key.keysym.sym);
+                    key && (*key < Key::Other || controls_.binds(*key) || controls_.picking()))
                     deliver(KeyInput{*key, e.type == SDL_KEYDOWN});
             break;
         case SDL_MOUSEBUTTONDOWN:

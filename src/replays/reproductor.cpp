@@ -30,6 +30,7 @@ Reproductor::~Reproductor()
         app_.on_frame_input(nullptr);
         app_.set_input_filter(nullptr);
         grabadora_.recuperar();
+        app_.controls().set_bindings(controles_);
     }
     if (marca_)
         marca_->remove_self();
@@ -43,6 +44,7 @@ void Reproductor::empezar()
     }
     fase_ = Fase::Preparar;
     guardado_ = estado_.guardarpartida();
+    controles_ = app_.controls().bindings();
     grabadora_.ceder([this](long long puntos, std::uint64_t arbol) { return puntuada(puntos, arbol); });
     app_.on_frame_input([this] { entradaframe(); });
     // In the place the built-in player would take: the round's in-frame input comes where it came.
@@ -83,6 +85,7 @@ void Reproductor::entradaframe()
         estado_.actualizar_vibracion(r.vibracion);
         estado_.actualizar_pospausa(r.pospausa);
         estado_.apuntadoronda = r.apuntado;
+        app_.controls().set_bindings(platform::bindings_of_entries(r.controles));
         estado_.actualizar_idioma(r.idioma);
         estado_.actualizar_modalidad(r.modalidad);
         const core::XmlNode* pantalla = entradacatalogo(estado_, r.escena);
@@ -180,6 +183,7 @@ void Reproductor::acabar(bool dejada)
         marca_.reset();
     }
     estado_.restaurarpartida(guardado_);
+    app_.controls().set_bindings(controles_);
     if (ajustes_.alterminar)
         ajustes_.alterminar(resultado_, dejada);
 }
