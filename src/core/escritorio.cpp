@@ -4,10 +4,33 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace core {
 
 namespace {
+// A stored volume: a whole number from 0 to 100, or one of the words of the music's first choices.
+std::optional<int> leervolumen(const std::string& texto)
+{
+    if (texto == "normal")
+        return 100;
+    if (texto == "low")
+        return 40;
+    if (texto == "off")
+        return 0;
+    int v = -1;
+    const auto r = std::from_chars(texto.data(), texto.data() + texto.size(), v);
+    if (r.ec != std::errc{} || r.ptr != texto.data() + texto.size() || v < 0 || v > 100)
+        return std::nullopt;
+    return v;
+}
+
+const std::vector<OpcionEscritorio::Valor> pasosvolumen = {
+    {"100", "100 %"}, {"80", "80 %"}, {"60", "60 %"}, {"40", "40 %"}, {"20", "20 %"}, {"0", "0 %"}};
+
 const OpcionEscritorio* buscar(const std::string& clave)
 {
     const auto& todas = opcionesescritorio();
@@ -21,7 +44,8 @@ const std::vector<OpcionEscritorio>& opcionesescritorio()
     static const std::vector<OpcionEscritorio> opciones = {
         {kPrefApuntado, "Aim", {{"pointer", "Pointer: the sight follows the mouse"}, {"drag", "Drag: hold the gun to aim"}},
          "pointer"},
-        {kPrefMusica, "Music", {{"normal", "Normal"}, {"low", "Low"}, {"off", "Off"}}, "normal"},
+        {kPrefMusica, "Music", pasosvolumen, "100", true},
+        {kPrefEfectos, "Sound effects", pasosvolumen, "100", true},
     };
     return opciones;
 }
@@ -37,6 +61,13 @@ std::string preferencia(const GameState& estado, const std::string& clave)
     if (!opcion)
         return "";
     const auto guardado = estado.preferencias.get(clave);
+    if (opcion->volumen) {
+        const int v = static_cast<int>(std::lround(volumen(estado, clave) * 100));
+        const auto cerca = std::min_element(opcion->valores.begin(), opcion->valores.end(), [&](const auto& a, const auto& b) {
+            return std::abs(std::stoi(a.valor) - v) < std::abs(std::stoi(b.valor) - v);
+        });
+        return cerca->valor;
+    }
     if (guardado)
         for (const auto& v : opcion->valores)
             if (v.valor == *guardado)
@@ -47,11 +78,31 @@ std::string preferencia(const GameState& estado, const std::string& clave)
 bool fijarpreferencia(GameState& estado, const std::string& clave, const std::string& valor)
 {
     const OpcionEscritorio* opcion = buscar(clave);
+    if (opcion && opcion->volumen) {
+        const auto v = leervolumen(valor);
+        if (!v)
+            return false;
+        platform::log_line("Preferencia " + clave + ": " + std::to_string(*v));
+        return estado.preferencias.set(clave, std::to_string(*v));
+    }
     if (!opcion || std::none_of(opcion->valores.begin(), opcion->valores.end(),
                                 [&](const OpcionEscritorio::Valor& v) { return v.valor == valor; }))
         return false;
     platform::log_line("Preferencia " + clave + ": " + valor);
     return estado.preferencias.set(clave, valor);
+}
+
+double volumen(const GameState& estado, const std::string& clave)
+{
+    const auto guardado = estado.preferencias.get(clave);
+    if (!guardado)
+        return 1;
+    const auto v = leervolumen(*guardado);
+    if (!v) {
+        platform::log_line("Volumen no valido en " + clave + " (se usa 100)");
+        return 1;
+    }
+    return *v / 100.0;
 }
 
 platform::Bindings controlesdepreferencias(const GameState& estado)

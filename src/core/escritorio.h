@@ -25,6 +25,9 @@ struct OpcionEscritorio {
     };
     std::vector<Valor> valores;
     std::string porfalta; // when nothing (or something unknown) is stored
+    // A volume, 0 to 100: any whole number in range is stored (today's "normal", "low" and "off" read as
+    // 100, 40 and 0), and the value shown as chosen is the step nearest to it.
+    bool volumen = false;
 };
 
 // The desktop choices, in the order the settings screen shows them.
@@ -39,8 +42,11 @@ bool fijarpreferencia(GameState& estado, const std::string& clave, const std::st
 
 // The aim scheme of a mouse: the sight under the pointer ("pointer"), or the gun dragged ("drag").
 inline constexpr const char* kPrefApuntado = "aim";
-// The music's volume: "off", "low" or "normal" (the effects follow the game's sound setting alone).
+// The music's and the effects' volumes, 0 to 100 (the game's sound setting still silences both).
 inline constexpr const char* kPrefMusica = "music";
+inline constexpr const char* kPrefEfectos = "effects";
+// A volume choice as a share, 0 to 1.
+double volumen(const GameState& estado, const std::string& clave);
 bool apuntadopuntero(const GameState& estado);
 
 // The player's controls: the preferences' key.ACTION, pad.ACTION, pad.sensitivity, pad.deadzone and

@@ -85,8 +85,15 @@ void vigilarmusica(platform::App& app, const GameState& estado)
 {
     auto& musica = app.audio().music();
     musica.set_enabled(estado.sonido == 1);
-    const std::string volumen = preferencia(estado, kPrefMusica);
-    musica.set_volume(volumen == "off" ? 0 : volumen == "low" ? 0.4 : 1);
+    musica.set_volume(volumen(estado, kPrefMusica));
+    // The effects' channels take their volume when it changes (the last channel, which no level keeps for
+    // a sound of its own, tells what they have).
+    auto& audio = app.audio();
+    const double efectos = volumen(estado, kPrefEfectos);
+    if (audio.volume(platform::Audio::channel_count) != efectos) {
+        for (int canal = 1; canal <= platform::Audio::channel_count; ++canal)
+            app.audio().set_volume(efectos, canal);
+    }
     // The theme already playing at full level goes on untouched.
     if (piezadeescena(app.scenes().current_name()) == temamenus &&
         (musica.current().filename() != temamenus || musica.duck_level() != 1))

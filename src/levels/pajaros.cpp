@@ -1,5 +1,6 @@
 #include "levels/pajaros.h"
 
+#include "core/escritorio.h"
 #include "platform/log.h"
 
 #include <array>
@@ -228,7 +229,7 @@ void Pajaro::volarbosque()
         gritoarmado = false;
         if (nivel.estado().sonido == 1) {
             auto& audio = nivel.app().audio();
-            audio.set_volume(p, Pajaros::canalaguila);
+            audio.set_volume(p * core::volumen(nivel.estado(), core::kPrefEfectos), Pajaros::canalaguila);
             platform::PlayOptions o;
             o.channel = Pajaros::canalaguila;
             nivel.reproducir(nivel.sonidoaguila_, o);
@@ -471,9 +472,9 @@ void Pajaros::limpiezanivel()
     canalnaturaleza_ = 0;
     sonidoaguila_.reset();
     if (!cielo()) {
-        // The cry's channel goes back to the other scenes as it was: free for any sound, at full volume.
+        // The cry's channel goes back to the other scenes as it was: free for any sound, at the effects' volume.
         app().audio().reserve_channels(0);
-        app().audio().set_volume(1, canalaguila);
+        app().audio().set_volume(core::volumen(estado(), core::kPrefEfectos), canalaguila);
     }
 }
 
