@@ -81,21 +81,25 @@ void subirmusica(platform::App& app)
     app.audio().music().duck(1, bajada_ms);
 }
 
-void vigilarmusica(platform::App& app, const GameState& estado)
+void VigilanteMusica::vigilar(platform::App& app, const GameState& estado)
 {
     auto& musica = app.audio().music();
     musica.set_enabled(estado.sonido == 1);
-    musica.set_volume(volumen(estado, kPrefMusica));
-    // The effects' channels take their volume when it changes (the last channel, which no level keeps for
-    // a sound of its own, tells what they have).
-    auto& audio = app.audio();
-    const double efectos = volumen(estado, kPrefEfectos);
-    if (audio.volume(platform::Audio::channel_count) != efectos) {
+    if (estado.preferencias.version() != preferencias_) {
+        preferencias_ = estado.preferencias.version();
+        volumen_ = volumen(estado, kPrefMusica);
+        // The effects' channels take their volume when it changes.
+        const double efectos = volumen(estado, kPrefEfectos);
         for (int canal = 1; canal <= platform::Audio::channel_count; ++canal)
             app.audio().set_volume(efectos, canal);
     }
+    musica.set_volume(volumen_);
+    if (app.scenes().version() != escenas_) {
+        escenas_ = app.scenes().version();
+        temamenus_ = piezadeescena(app.scenes().current_name()) == temamenus;
+    }
     // The theme already playing at full level goes on untouched.
-    if (piezadeescena(app.scenes().current_name()) == temamenus &&
+    if (temamenus_ &&
         (musica.current().filename() != temamenus || musica.duck_level() != 1))
         musicamenus(app);
 }

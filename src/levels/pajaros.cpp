@@ -1,7 +1,7 @@
 #include "levels/pajaros.h"
 
 #include "core/escritorio.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <array>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "core/escritorio.h"
 #include "core/textos.h"
-#include "platform/log.h"
-#include "platform/stage.h"
+#include "platform/runtime/log.h"
+#include "platform/display/stage.h"
 
 #include <algorithm>
 #include <cmath>

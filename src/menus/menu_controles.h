@@ -8,8 +8,8 @@
 // taken up by the game's controls. Mouse, keyboard and controller reach every cell (the focus ring).
 
 #include "core/escena.h"
-#include "platform/actions.h"
-#include "platform/scheduler.h"
+#include "platform/input/actions.h"
+#include "platform/display/scheduler.h"
 #include "widgets/libscrollView.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "menus/menu_controles.h"
 #include "menus/menu_settings_escritorio.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 namespace menus {
 

@@ -1,6 +1,6 @@
 #include "replays/repeticion.h"
 
-#include "platform/actions.h"
+#include "platform/input/actions.h"
 
 #include <charconv>
 #include <cmath>

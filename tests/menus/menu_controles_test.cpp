@@ -6,7 +6,7 @@
 
 #include "core/escritorio.h"
 #include "menus/menu_controles.h"
-#include "platform/preferences.h"
+#include "platform/storage/preferences.h"
 
 #include <SDL.h>
 

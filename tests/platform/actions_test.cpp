@@ -1,7 +1,7 @@
 // The mapping of devices to actions: the binding table as the preferences write it, read back and from
 // hand-written files, and the actions of device events under a remapped table.
 
-#include "platform/actions.h"
+#include "platform/input/actions.h"
 
 #include <gtest/gtest.h>
 
