@@ -258,7 +258,6 @@ private:
     platform::TaskHandle subidaarma_, agarrearma_;
     bool armalevantada_ = false;     // the gun has started to rise: it can be grabbed
     platform::TaskHandle pasomando_;
-    bool gatillo_ = false;           // the right trigger is down
     int flechas_ = 0;                // arrow keys held: 1 left, 2 right, 4 up, 8 down
     bool clicraton_ = false;         // the left button fired: its release is the level's too
     std::optional<platform::Point> mira_; // where the pointer or the stick put the sight
