@@ -16,7 +16,7 @@ tiles=$(ls "$work/sheets/ruso-960x640" 2>/dev/null | wc -l)
 for tile in "$work/sheets/ruso-960x640"/*.png; do
   [ "$(png_size "$tile")" = "960x640" ] || fail "$(basename "$tile") is $(png_size "$tile")"
 done
-for name in 01-language 02-main_menu 09-fixed_balls_12_s 10-fixed_balls_paused fixed_balls_result \
+for name in 01-language 02-main_menu 06-controls 10-fixed_balls_12_s 11-fixed_balls_paused fixed_balls_result \
   fixed_balls__tour__12_s fixed_balls__tour__result; do
   ls "$work/sheets/ruso-960x640"/*"$name.png" >/dev/null 2>&1 || fail "no tile $name"
 done
