@@ -22,6 +22,7 @@ constexpr double columnaaccion = 70, columnateclas = 330, columnamando = 610, an
 constexpr double plazoespera_ms = 5000;
 const platform::Color fondocelda{1, 1, 1, 0.12};
 const platform::Color fondopulsado{1, 1, 1, 0.3};
+const platform::Color fondoesperando{1, 0.8, 0.2, 0.5}; // the cell waiting for its key or button
 
 // The steps of the numbers: the sensitivity and the keyboard's speed, and the dead zone.
 const std::vector<double> pasosvelocidad = {0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4};
@@ -71,13 +72,12 @@ void alsoltar(const std::shared_ptr<platform::Rect>& celda, std::function<void()
 
 } // namespace
 
-std::string MenuControles::texto(const std::string& clave) const
+std::string MenuControles::texto(const std::string& clave)
 {
-    auto& self = const_cast<MenuControles&>(*this);
-    return core::textoidioma(self.app().folders(), self.estado().idioma, clave);
+    return core::textoidioma(app().folders(), estado().idioma, clave);
 }
 
-std::string MenuControles::nombreaccion(Action a) const
+std::string MenuControles::nombreaccion(Action a)
 {
     return texto("ctl." + std::string(platform::action_name(a)));
 }
@@ -130,9 +130,11 @@ void MenuControles::create()
         auto tecla = celda(u(columnateclas), y, u(anchocelda), u(altofila), "controles:key:" + nombre,
                            [this, accion] { esperar(accion, false); });
         teclas_.push_back(etiqueta("", tecla->x + u(14), y, tamanotexto));
+        celdasteclas_.push_back(tecla);
         auto boton = celda(u(columnamando), y, u(anchocelda), u(altofila), "controles:pad:" + nombre,
                            [this, accion] { esperar(accion, true); });
         botones_.push_back(etiqueta("", boton->x + u(14), y, tamanotexto));
+        celdasbotones_.push_back(boton);
         y += u(pasofila);
     }
 
@@ -201,6 +203,7 @@ void MenuControles::esperar(Action accion, bool mando)
     cancelar();
     esperando_ = Espera{accion, mando};
     linea_->set_text(sustituir(texto(mando ? "ctl.pressbutton" : "ctl.presskey"), "{a}", nombreaccion(accion)));
+    (mando ? celdasbotones_ : celdasteclas_)[static_cast<std::size_t>(accion)]->fill = fondoesperando;
     app().controls().start_picking([this](std::optional<platform::Key> k, std::optional<platform::PadButton> b) {
         elegido(k, b);
     });
@@ -214,6 +217,8 @@ void MenuControles::cancelar()
 {
     plazo_.cancel();
     if (esperando_) {
+        const auto i = static_cast<std::size_t>(esperando_->accion);
+        (esperando_->mando ? celdasbotones_ : celdasteclas_)[i]->fill = fondocelda;
         app().controls().stop_picking();
         esperando_.reset();
         if (linea_)
@@ -240,8 +245,9 @@ void MenuControles::elegido(std::optional<platform::Key> tecla, std::optional<pl
     }
     plazo_.cancel();
     esperando_.reset();
-    Bindings nuevos = app().controls().bindings();
     const auto i = static_cast<std::size_t>(espera.accion);
+    (espera.mando ? celdasbotones_ : celdasteclas_)[i]->fill = fondocelda;
+    Bindings nuevos = app().controls().bindings();
     std::string aviso;
     // The key or button goes to this action alone; the action that had it takes this one's first in
     // exchange.

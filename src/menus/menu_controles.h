@@ -37,8 +37,8 @@ private:
         platform::Action accion;
         bool mando; // a controller button rather than a key
     };
-    std::string texto(const std::string& clave) const;
-    std::string nombreaccion(platform::Action a) const;
+    std::string texto(const std::string& clave);
+    std::string nombreaccion(platform::Action a);
     // A focusable cell that runs `pulsar` on a release inside it.
     std::shared_ptr<platform::Rect> celda(double x, double y, double ancho, double alto, const std::string& tag,
                                           std::function<void()> pulsar);
@@ -54,6 +54,7 @@ private:
     std::optional<Espera> esperando_;
     platform::TaskHandle plazo_;
     std::vector<std::shared_ptr<platform::Text>> teclas_, botones_; // per bindable action
+    std::vector<std::shared_ptr<platform::Rect>> celdasteclas_, celdasbotones_;
     std::vector<std::shared_ptr<platform::Text>> numeros_;           // sensitivity, dead zone, key speed
     std::shared_ptr<platform::Text> linea_;
 };
