@@ -28,8 +28,10 @@ std::optional<int> leervolumen(const std::string& texto)
     return v;
 }
 
+// The steps a volume is chosen in; full, low and off keep the pictures of the music's first choices.
 const std::vector<OpcionEscritorio::Valor> pasosvolumen = {
-    {"100", "100 %"}, {"80", "80 %"}, {"60", "60 %"}, {"40", "40 %"}, {"20", "20 %"}, {"0", "0 %"}};
+    {"100", "opcion_musica_normal.png"}, {"80", "opcion_volumen_80.png"}, {"60", "opcion_volumen_60.png"},
+    {"40", "opcion_musica_baja.png"},    {"20", "opcion_volumen_20.png"}, {"0", "opcion_no.png"}};
 
 const OpcionEscritorio* buscar(const std::string& clave)
 {
@@ -42,10 +44,10 @@ const OpcionEscritorio* buscar(const std::string& clave)
 const std::vector<OpcionEscritorio>& opcionesescritorio()
 {
     static const std::vector<OpcionEscritorio> opciones = {
-        {kPrefApuntado, "Aim", {{"pointer", "Pointer: the sight follows the mouse"}, {"drag", "Drag: hold the gun to aim"}},
+        {kPrefApuntado, "ajuste_apuntado.png", {{"pointer", "opcion_puntero.png"}, {"drag", "opcion_arrastre.png"}},
          "pointer"},
-        {kPrefMusica, "Music", pasosvolumen, "100", true},
-        {kPrefEfectos, "Sound effects", pasosvolumen, "100", true},
+        {kPrefMusica, "ajuste_musica.png", pasosvolumen, "100", true},
+        {kPrefEfectos, "ajuste_efectos.png", pasosvolumen, "100", true},
     };
     return opciones;
 }

@@ -229,7 +229,9 @@ void Pajaro::volarbosque()
         gritoarmado = false;
         if (nivel.estado().sonido == 1) {
             auto& audio = nivel.app().audio();
-            audio.set_volume(p * core::volumen(nivel.estado(), core::kPrefEfectos), Pajaros::canalaguila);
+            audio.set_volume((Pajaros::gritolejano + (1 - Pajaros::gritolejano) * p) *
+                                 core::volumen(nivel.estado(), core::kPrefEfectos),
+                             Pajaros::canalaguila);
             platform::PlayOptions o;
             o.channel = Pajaros::canalaguila;
             nivel.reproducir(nivel.sonidoaguila_, o);
@@ -396,6 +398,8 @@ void Pajaros::iniciarnaturaleza()
     o.loops = -1;
     o.fade_in_ms = 2000;
     canalnaturaleza_ = reproducir(naturaleza_, o);
+    if (canalnaturaleza_ > 0)
+        app().audio().set_volume(ganancianaturaleza * core::volumen(estado(), core::kPrefEfectos), canalnaturaleza_);
     if (canalnaturaleza_ > 0 && pausa()->activado())
         app().audio().pause(canalnaturaleza_);
 }
@@ -468,6 +472,8 @@ void Pajaros::limpiezanivel()
         p->vuelo.cancel();
     if (naturaleza_)
         app().audio().release(naturaleza_);
+    if (canalnaturaleza_ > 0) // free again for any sound, at the effects' volume
+        app().audio().set_volume(core::volumen(estado(), core::kPrefEfectos), canalnaturaleza_);
     naturaleza_.reset();
     canalnaturaleza_ = 0;
     sonidoaguila_.reset();

@@ -2,6 +2,7 @@
 
 #include "core/escritorio.h"
 #include "core/textos.h"
+#include "menus/menu_settings_panel.h"
 #include "platform/runtime/log.h"
 #include "platform/display/stage.h"
 
@@ -322,26 +323,21 @@ void MenuControles::refrescar()
 
 void insertarentradacontroles(core::Escena& escena, widgets::ScrollView& scroll)
 {
+    // Drawn as the section's other entries are: a ribbon heading and one plank.
     const double r = escena.estado().ratiopantalla;
-    auto titulo = platform::Text::create(nullptr, core::textoidioma(escena.app().folders(), escena.estado().idioma,
-                                                                    "ctl.title"),
-                                         "Arial Bold", 40 * r);
-    titulo->color = {1, 1, 1, 1};
-    scroll.insertarcontenido(titulo, "Esquina", "Izquierda", "Abajo", 30 * r, 60 * r);
-    auto fila = platform::Rect::create(nullptr, 560 * r, 64 * r, 10 * r);
-    fila->fill = fondocelda;
-    fila->focusable = true;
+    auto cabecera = platform::Image::create(nullptr, escena.enidioma("ajuste_controles.png"), 727 * r, 102 * r);
+    scroll.insertarcontenido(cabecera, "Esquina", "Izquierda", "Abajo", 0, 60 * r);
+    scroll.insertarcontenido(espaciador(20 * r), "Esquina", "Izquierda", "Abajo", 0, 0);
+    const std::string imagen = escena.enidioma("opcion_controles.png");
+    const auto size = medidaimagen(escena.app(), imagen, {560, 84});
+    auto fila = platform::Button::create(nullptr, "controles", imagen, imagen, size.width, size.height);
+    fila->xscale = fila->yscale = r;
     fila->tag = "escritorio:controles";
-    alsoltar(fila, [&escena] {
+    fila->on_release = [&escena](platform::Button&) {
         escena.reproducir(escena.estado().sonidocargar);
         escena.app().scenes().go_to("menu_controles", {platform::Effect::SlideLeft, 500});
-    });
-    const double y = scroll.insertarcontenido(fila, "Esquina", "Izquierda", "Abajo", 50 * r, 32 * r);
-    auto texto = platform::Text::create(nullptr, core::textoidioma(escena.app().folders(), escena.estado().idioma,
-                                                                   "ctl.open"),
-                                        "Arial", 26 * r);
-    texto->color = {1, 1, 1, 1};
-    scroll.insertarcontenido(texto, "Esquina", "Izquierda", "Fijo", 100 * r, y);
+    };
+    scroll.insertarcontenido(fila, "Esquina", "Izquierda", "Abajo", 50 * r, 0);
 }
 
 } // namespace menus

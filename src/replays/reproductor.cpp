@@ -1,5 +1,6 @@
 #include "replays/reproductor.h"
 
+#include "core/textos.h"
 #include "platform/runtime/log.h"
 
 namespace replays {
@@ -65,8 +66,9 @@ void Reproductor::empezar()
         return true;
     });
     if (ajustes_.enventana) {
-        marca_ = platform::Text::create(app_.stage().overlay().get(), ajustes_.marca, "Helvetica-Bold",
-                                        22 * estado_.ratiopantalla);
+        marca_ = platform::Text::create(app_.stage().overlay().get(),
+                                        core::textoidioma(app_.folders(), estado_.idioma, ajustes_.marca),
+                                        "Helvetica-Bold", 22 * estado_.ratiopantalla);
         marca_->color = {1, 1, 1, 0.85};
         marca_->set_anchor(0, 1);
         marca_->set_position(12 * estado_.ratiopantalla, app_.content_height() - 10 * estado_.ratiopantalla);
