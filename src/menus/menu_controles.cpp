@@ -326,6 +326,7 @@ void insertarentradacontroles(core::Escena& escena, widgets::ScrollView& scroll)
     // Drawn as the section's other entries are: a ribbon heading and one plank.
     const double r = escena.estado().ratiopantalla;
     auto cabecera = platform::Image::create(nullptr, escena.enidioma("ajuste_controles.png"), 727 * r, 102 * r);
+    cabecera->tag = "escritorio:controles:cabecera";
     scroll.insertarcontenido(cabecera, "Esquina", "Izquierda", "Abajo", 0, 60 * r);
     scroll.insertarcontenido(espaciador(20 * r), "Esquina", "Izquierda", "Abajo", 0, 0);
     const std::string imagen = escena.enidioma("opcion_controles.png");
