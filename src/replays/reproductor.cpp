@@ -82,6 +82,7 @@ void Reproductor::entradaframe()
     case Fase::Preparar: {
         const Ronda& r = ronda();
         estado_.diaria.reset(); // the recorded random state and difficulty stand for the day's
+        estado_.ticket.reset();  // and for a ticket's seed
         estado_.actualizar_dificultad(r.dificultad);
         estado_.actualizar_sonido(r.sonido);
         estado_.actualizar_vibracion(r.vibracion);
@@ -158,9 +159,11 @@ bool Reproductor::puntuada(long long puntos, std::uint64_t arbol)
                            std::to_string(puntos) + ", recorded " + std::to_string(r.puntos) + ": difference " +
                            std::to_string(puntos - r.puntos));
         resultado_.codigo = 3;
-    } else if (!ajustes_.enventana && arbol != r.arbol) {
-        platform::log_line("replay: round " + std::to_string(indice_ + 1) + " scored the same but its display differs (" +
-                           hex16(arbol) + ", recorded " + hex16(r.arbol) + ")");
+    } else if (arbol != r.arbol) {
+        ++resultado_.otrosarboles;
+        if (!ajustes_.enventana)
+            platform::log_line("replay: round " + std::to_string(indice_ + 1) + " scored the same but its display differs (" +
+                               hex16(arbol) + ", recorded " + hex16(r.arbol) + ")");
     } else if (!ajustes_.enventana) {
         platform::log_line("replay: round " + std::to_string(indice_ + 1) + " as recorded (display " + hex16(arbol) + ")");
     }

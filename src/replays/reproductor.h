@@ -15,6 +15,7 @@ struct Resultado {
     int codigo = 0;
     long long puntos = 0;   // replayed, all rounds
     long long grabados = 0; // recorded, all rounds
+    int otrosarboles = 0;   // rounds that gave their score with another display digest than the recorded one
 };
 
 struct AjustesReproductor {
