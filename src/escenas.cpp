@@ -8,6 +8,7 @@
 #include "menus/menu_moregames.h"
 #include "menus/menu_play.h"
 #include "menus/menu_play_selectscreen.h"
+#include "menus/menu_controles.h"
 #include "menus/menu_settings.h"
 #include "menus/pantalla_transicion.h"
 
@@ -30,6 +31,8 @@ Escenas::Escenas(platform::App& app, core::GameState& estado)
                                 [&app, &estado] { return std::make_unique<menus::MenuPlaySelectscreen>(app, estado); });
     app.scenes().register_scene("menu_settings",
                                 [&app, &estado] { return std::make_unique<menus::MenuSettings>(app, estado); });
+    app.scenes().register_scene("menu_controles",
+                                [&app, &estado] { return std::make_unique<menus::MenuControles>(app, estado); });
     app.scenes().register_scene("menu_idioma", [&app, &estado] { return std::make_unique<menus::MenuIdioma>(app, estado); });
     app.scenes().register_scene("menu_info", [&app, &estado] { return std::make_unique<menus::MenuInfo>(app, estado); });
     app.scenes().register_scene("menu_moregames",

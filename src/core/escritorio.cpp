@@ -4,10 +4,35 @@
 #include "platform/runtime/log.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace core {
 
 namespace {
+// A stored volume: a whole number from 0 to 100, or one of the words of the music's first choices.
+std::optional<int> leervolumen(const std::string& texto)
+{
+    if (texto == "normal")
+        return 100;
+    if (texto == "low")
+        return 40;
+    if (texto == "off")
+        return 0;
+    int v = -1;
+    const auto r = std::from_chars(texto.data(), texto.data() + texto.size(), v);
+    if (r.ec != std::errc{} || r.ptr != texto.data() + texto.size() || v < 0 || v > 100)
+        return std::nullopt;
+    return v;
+}
+
+// The steps a volume is chosen in; full, low and off keep the pictures of the music's first choices.
+const std::vector<OpcionEscritorio::Valor> pasosvolumen = {
+    {"100", "opcion_musica_normal.png"}, {"80", "opcion_volumen_80.png"}, {"60", "opcion_volumen_60.png"},
+    {"40", "opcion_musica_baja.png"},    {"20", "opcion_volumen_20.png"}, {"0", "opcion_no.png"}};
+
 const OpcionEscritorio* buscar(const std::string& clave)
 {
     const auto& todas = opcionesescritorio();
@@ -21,9 +46,8 @@ const std::vector<OpcionEscritorio>& opcionesescritorio()
     static const std::vector<OpcionEscritorio> opciones = {
         {kPrefApuntado, "ajuste_apuntado.png", {{"pointer", "opcion_puntero.png"}, {"drag", "opcion_arrastre.png"}},
          "pointer"},
-        {kPrefMusica, "ajuste_musica.png",
-         {{"normal", "opcion_musica_normal.png"}, {"low", "opcion_musica_baja.png"}, {"off", "opcion_no.png"}},
-         "normal"},
+        {kPrefMusica, "ajuste_musica.png", pasosvolumen, "100", true},
+        {kPrefEfectos, "ajuste_efectos.png", pasosvolumen, "100", true},
     };
     return opciones;
 }
@@ -39,6 +63,13 @@ std::string preferencia(const GameState& estado, const std::string& clave)
     if (!opcion)
         return "";
     const auto guardado = estado.preferencias.get(clave);
+    if (opcion->volumen) {
+        const int v = static_cast<int>(std::lround(volumen(estado, clave) * 100));
+        const auto cerca = std::min_element(opcion->valores.begin(), opcion->valores.end(), [&](const auto& a, const auto& b) {
+            return std::abs(std::stoi(a.valor) - v) < std::abs(std::stoi(b.valor) - v);
+        });
+        return cerca->valor;
+    }
     if (guardado)
         for (const auto& v : opcion->valores)
             if (v.valor == *guardado)
@@ -49,11 +80,42 @@ std::string preferencia(const GameState& estado, const std::string& clave)
 bool fijarpreferencia(GameState& estado, const std::string& clave, const std::string& valor)
 {
     const OpcionEscritorio* opcion = buscar(clave);
+    if (opcion && opcion->volumen) {
+        const auto v = leervolumen(valor);
+        if (!v)
+            return false;
+        platform::log_line("Preferencia " + clave + ": " + std::to_string(*v));
+        return estado.preferencias.set(clave, std::to_string(*v));
+    }
     if (!opcion || std::none_of(opcion->valores.begin(), opcion->valores.end(),
                                 [&](const OpcionEscritorio::Valor& v) { return v.valor == valor; }))
         return false;
     platform::log_line("Preferencia " + clave + ": " + valor);
     return estado.preferencias.set(clave, valor);
+}
+
+double volumen(const GameState& estado, const std::string& clave)
+{
+    const auto guardado = estado.preferencias.get(clave);
+    if (!guardado)
+        return 1;
+    const auto v = leervolumen(*guardado);
+    if (!v) {
+        platform::log_line("Volumen no valido en " + clave + " (se usa 100)");
+        return 1;
+    }
+    return *v / 100.0;
+}
+
+platform::Bindings controlesdepreferencias(const GameState& estado)
+{
+    return platform::bindings_of_entries(estado.preferencias.values());
+}
+
+bool fijarcontroles(GameState& estado, const platform::Bindings& controles)
+{
+    platform::log_line("Preferencia: controles");
+    return estado.preferencias.set_all(platform::binding_entries(controles));
 }
 
 bool apuntadopuntero(const GameState& estado)

@@ -4,6 +4,7 @@
 // own in the documents folder and offered by the settings screen on a desktop only. Each choice is one
 // entry of `opcionesescritorio`: adding a choice is adding an entry.
 
+#include "platform/input/actions.h"
 #include "platform/storage/files.h"
 
 #include <string>
@@ -24,6 +25,9 @@ struct OpcionEscritorio {
     };
     std::vector<Valor> valores;
     std::string porfalta; // when nothing (or something unknown) is stored
+    // A volume, 0 to 100: any whole number in range is stored (today's "normal", "low" and "off" read as
+    // 100, 40 and 0), and the value shown as chosen is the step nearest to it.
+    bool volumen = false;
 };
 
 // The desktop choices, in the order the settings screen shows them.
@@ -38,8 +42,17 @@ bool fijarpreferencia(GameState& estado, const std::string& clave, const std::st
 
 // The aim scheme of a mouse: the sight under the pointer ("pointer"), or the gun dragged ("drag").
 inline constexpr const char* kPrefApuntado = "aim";
-// The music's volume: "off", "low" or "normal" (the effects follow the game's sound setting alone).
+// The music's and the effects' volumes, 0 to 100 (the game's sound setting still silences both).
 inline constexpr const char* kPrefMusica = "music";
+inline constexpr const char* kPrefEfectos = "effects";
+// A volume choice as a share, 0 to 1.
+double volumen(const GameState& estado, const std::string& clave);
 bool apuntadopuntero(const GameState& estado);
+
+// The player's controls: the preferences' key.ACTION, pad.ACTION, pad.sensitivity, pad.deadzone and
+// key.speed entries over today's bindings (a file written by hand works too).
+platform::Bindings controlesdepreferencias(const GameState& estado);
+// Stores every entry of a binding table, rewriting the file once.
+bool fijarcontroles(GameState& estado, const platform::Bindings& controles);
 
 } // namespace core

@@ -87,8 +87,11 @@ void VigilanteMusica::vigilar(platform::App& app, const GameState& estado)
     musica.set_enabled(estado.sonido == 1);
     if (estado.preferencias.version() != preferencias_) {
         preferencias_ = estado.preferencias.version();
-        const std::string volumen = preferencia(estado, kPrefMusica);
-        volumen_ = volumen == "off" ? 0 : volumen == "low" ? 0.4 : 1;
+        volumen_ = volumen(estado, kPrefMusica);
+        // The effects' channels take their volume when it changes.
+        const double efectos = volumen(estado, kPrefEfectos);
+        for (int canal = 1; canal <= platform::Audio::channel_count; ++canal)
+            app.audio().set_volume(efectos, canal);
     }
     musica.set_volume(volumen_);
     if (app.scenes().version() != escenas_) {

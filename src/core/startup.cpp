@@ -195,6 +195,7 @@ void arrancar(platform::App& app, GameState& estado, const std::function<void()>
 
     cargarsettings(estado, folders, parser);
     cargarpreferencias(estado, folders);
+    app.controls().set_bindings(controlesdepreferencias(estado));
 
     auto pantallas = parser.loadFile(kFicheroPantallas, folders, Folder::Resource);
     estado.infopantallas = pantallas ? std::move(*pantallas) : XmlNode{};

@@ -160,6 +160,7 @@ void Nivel::create()
     construirmarcador();
     view().insert(marcador_);
     pasomando_ = scheduler().on_frame([this](double dt) { pasomando(dt); });
+    app().controls().release_trigger(); // the level starts from a trigger at rest
     iniciarintro();
     iniciarseguidores();
 
@@ -384,12 +385,7 @@ platform::Point Nivel::dedoparamira(const Arma& a, double r, platform::Point mir
 
 double Nivel::curvapad(double desviacion)
 {
-    constexpr double muerta = 0.15; // sticks rest a little off the middle
-    const double a = std::fabs(desviacion);
-    if (a <= muerta)
-        return 0;
-    const double s = std::min(1.0, (a - muerta) / (1 - muerta));
-    return (desviacion < 0 ? -1 : 1) * barridopad * s * s;
+    return platform::Controls::curve(desviacion, platform::Bindings{}.pad_deadzone); // sticks rest a little off the middle
 }
 
 void Nivel::agarrar()
@@ -457,11 +453,14 @@ void Nivel::pasomando(double dt_ms)
             if (const auto p = app().pointer_in_window())
                 app().deliver(platform::PointerInput{p->x, p->y});
     }
-    platform::Point palanca = app().pads().stick();
+    const platform::Controls& controles = app().controls();
+    platform::Point palanca = controles.pad_lean();
     const double d = platform::PadState::dpad_deflection;
+    // The keys' speed follows the keyboard's choice only while the controllers are at rest.
+    const bool teclas = flechas_ != 0 && palanca.x == 0 && palanca.y == 0;
     palanca.x = std::clamp(palanca.x + ((flechas_ & 2) ? d : 0) - ((flechas_ & 1) ? d : 0), -1.0, 1.0);
     palanca.y = std::clamp(palanca.y + ((flechas_ & 8) ? d : 0) - ((flechas_ & 4) ? d : 0), -1.0, 1.0);
-    const double vx = curvapad(palanca.x), vy = curvapad(palanca.y);
+    const double vx = controles.aim_speed(palanca.x, teclas), vy = controles.aim_speed(palanca.y, teclas);
     if (vx == 0 && vy == 0)
         return;
     agarrar();
@@ -470,92 +469,94 @@ void Nivel::pasomando(double dt_ms)
     apuntara({std::clamp(desde.x + vx * paso, 0.0, W()), std::clamp(desde.y + vy * paso, 0.0, H())});
 }
 
-bool Nivel::entrada(const platform::InputEvent& e, bool puntero)
+bool Nivel::entrada(const std::vector<platform::ActionInput>& acciones, bool puntero)
 {
-    using platform::PadButton;
+    // An event's actions come bound ones first: the first the level takes keeps the rest from the menus.
+    for (const auto& a : acciones)
+        if (accion(a, puntero))
+            return true;
+    return false;
+}
+
+bool Nivel::accion(const platform::ActionInput& a, bool puntero)
+{
+    using platform::Action;
     const bool jugando = enjuego();
-    if (const auto* p = std::get_if<platform::PointerInput>(&e)) {
+    const bool mando = a.device == platform::Device::Pad;
+    switch (a.action) {
+    case Action::AimAt:
         if (!puntero || !jugando)
             return false;
         agarrar();
-        apuntara(p->at());
+        apuntara(a.at);
         return true;
-    }
-    if (const auto* m = std::get_if<platform::MouseButtonInput>(&e)) {
-        if (!m->down) {
-            if (m->button == platform::MouseButton::Left && clicraton_) {
-                clicraton_ = false;
-                return true;
-            }
-            return m->button == platform::MouseButton::Right;
-        }
-        if (m->button == platform::MouseButton::Right) {
-            disparoescritorio();
-            return true;
+    case Action::FireAt:
+        if (!a.down) {
+            const bool mio = clicraton_;
+            clicraton_ = false;
+            return mio;
         }
         // The strip above the pause panel lets fingers fire, but a click on a paused game never shoots: it is
         // kept (with its release) unless it presses the pause button.
-        if (m->button == platform::MouseButton::Left && menu_->activado() &&
-            m->at().y < menu_->grupo()->content_bounds().y_min &&
-            !(botonpausa_ && botonpausa_->visible && botonpausa_->hit_test(m->at()))) {
+        if (menu_->activado() && a.at.y < menu_->grupo()->content_bounds().y_min &&
+            !(botonpausa_ && botonpausa_->visible && botonpausa_->hit_test(a.at))) {
             clicraton_ = true;
             return true;
         }
-        // With the pointer the left button fires wherever it is, over the gun too; only the pause button
+        // With the pointer the main button fires wherever it is, over the gun too; only the pause button
         // keeps its click.
-        if (m->button != platform::MouseButton::Left || !puntero || !jugando ||
-            (botonpausavisible() && botonpausa_->hit_test(m->at())))
+        if (!puntero || !jugando || (botonpausavisible() && botonpausa_->hit_test(a.at)))
             return false;
         agarrar();
-        apuntara(m->at());
+        apuntara(a.at);
         disparoescritorio();
         clicraton_ = true;
         return true;
-    }
-    if (const auto* k = std::get_if<platform::KeyInput>(&e)) {
-        if (k->key == platform::Key::Space) {
-            if (k->down)
-                disparoescritorio();
-            return jugando; // otherwise it presses the focused button (Resume, a result window's)
-        }
-        // While playing, the arrows steer the sight as the D-pad does; Tab and Enter have no focus to move.
-        const int flecha = k->key == platform::Key::Left ? 1 : k->key == platform::Key::Right ? 2
-                           : k->key == platform::Key::Up ? 4 : k->key == platform::Key::Down ? 8 : 0;
-        if (flecha && !k->down)
-            flechas_ &= ~flecha;
-        else if (flecha && jugando)
-            flechas_ |= flecha;
-        return jugando && (flecha || k->key == platform::Key::Tab || k->key == platform::Key::Enter);
-    }
-    if (std::holds_alternative<platform::FocusLostInput>(e)) {
-        perderfoco();
-        return true;
-    }
-    if (const auto* b = std::get_if<platform::PadButtonInput>(&e)) {
-        if (!b->down)
+    case Action::Fire:
+        // A controller fires only while the level is played; a key or the mouse as a tap of the layer would.
+        if (a.down && (!mando || jugando))
+            disparoescritorio();
+        return a.device == platform::Device::Mouse || jugando;
+    case Action::AimLeft:
+    case Action::AimRight:
+    case Action::AimUp:
+    case Action::AimDown: {
+        // A controller's aim buttons lean the sight as the stick does (pasomando); keys are held here,
+        // from a press while playing until they come up.
+        if (mando)
             return jugando;
-        if (b->button == PadButton::Start) {
-            on_back();
-            return true;
-        }
-        if (b->button == PadButton::B && menu_->activado()) {
+        const int flecha = 1 << static_cast<int>(a.action);
+        if (!a.down)
+            flechas_ &= ~flecha;
+        else if (jugando)
+            flechas_ |= flecha;
+        return jugando;
+    }
+    case Action::Pause:
+        if (!a.down)
+            return false;
+        app().back();
+        return true;
+    case Action::Back:
+        if (menu_->activado()) {
             reanudar();
             return true;
         }
-        if (b->button == PadButton::A && jugando)
-            disparoescritorio();
-        return jugando;
+        return mando && jugando; // a controller's B does nothing in play; Escape pauses
+    case Action::FocusLost:
+        perderfoco();
+        return true;
+    case Action::FocusNext:
+    case Action::FocusPrevious:
+    case Action::FocusLeft:
+    case Action::FocusRight:
+    case Action::FocusUp:
+    case Action::FocusDown:
+    case Action::Press:
+        return jugando; // the focus ring has nothing to move or press over a level in play
+    default:
+        return false;
     }
-    if (const auto* m = std::get_if<platform::PadAxisInput>(&e)) {
-        if (m->axis == platform::PadAxis::RightTrigger) {
-            const bool apretado = m->value >= 0.5;
-            if (apretado && !gatillo_ && jugando)
-                disparoescritorio();
-            gatillo_ = apretado;
-        }
-        return jugando;
-    }
-    return false;
 }
 
 bool Nivel::tocarcapa(const platform::TouchEvent& e)

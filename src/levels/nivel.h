@@ -125,9 +125,10 @@ public:
     // Desktop controls: a tap of the firing layer at the shot point; losing the window's focus.
     void disparoescritorio();
     void perderfoco();
-    // An input event of the mouse, keyboard or a controller while this level is on screen; true when the
-    // level took it. With `puntero` the mouse aims by the pointer and its left button fires.
-    bool entrada(const platform::InputEvent& e, bool puntero);
+    // The actions of one input event while this level is on screen; true when the level took one. With
+    // `puntero` the mouse aims by the pointer and its left button fires.
+    bool entrada(const std::vector<platform::ActionInput>& acciones, bool puntero);
+    bool accion(const platform::ActionInput& accion, bool puntero);
     // Whether the level is being played: the gun up and listening, no pause panel, no end under way.
     bool enjuego() const;
 
@@ -136,7 +137,7 @@ public:
     // The finger that would put the shot point at `mira` (before the limits).
     static platform::Point dedoparamira(const Arma& arma, double r, platform::Point mira);
     // Full deflection moves the sight this share of the screen width per second.
-    static constexpr double barridopad = 1.0;
+    static constexpr double barridopad = platform::Controls::full_speed;
     // The sight's speed for a stick deflection (-1..1), in screen widths per second: a dead zone, then a
     // square curve, fine near the middle and a full sweep at the edge.
     static double curvapad(double desviacion);
@@ -258,7 +259,6 @@ private:
     platform::TaskHandle subidaarma_, agarrearma_;
     bool armalevantada_ = false;     // the gun has started to rise: it can be grabbed
     platform::TaskHandle pasomando_;
-    bool gatillo_ = false;           // the right trigger is down
     int flechas_ = 0;                // arrow keys held: 1 left, 2 right, 4 up, 8 down
     bool clicraton_ = false;         // the left button fired: its release is the level's too
     std::optional<platform::Point> mira_; // where the pointer or the stick put the sight

@@ -60,11 +60,11 @@ void registrarniveles(platform::App& app, core::GameState& estado)
     registrarbolasflotantes(app, estado);
     registrarlatasplatos(app, estado);
 
-    // Every input event passes here first: a level on screen takes what aims and fires.
+    // Every input event's actions pass here first: a level on screen takes what aims and fires.
     auto enjuego = std::make_shared<EnJuego>();
-    app.on_input([&app, &estado, enjuego](const platform::InputEvent& e) {
+    app.on_actions([&app, &estado, enjuego](const std::vector<platform::ActionInput>& acciones) {
         Nivel* nivel = enjuego->nivel(app);
-        return nivel && nivel->entrada(e, enjuego->apuntadopuntero(estado));
+        return nivel && nivel->entrada(acciones, enjuego->apuntadopuntero(estado));
     });
     // Over a level in play the sight is the cursor (with the pointer scheme) and the focus ring has nothing
     // to show.

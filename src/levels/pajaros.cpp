@@ -1,5 +1,6 @@
 #include "levels/pajaros.h"
 
+#include "core/escritorio.h"
 #include "platform/runtime/log.h"
 
 #include <array>
@@ -228,7 +229,9 @@ void Pajaro::volarbosque()
         gritoarmado = false;
         if (nivel.estado().sonido == 1) {
             auto& audio = nivel.app().audio();
-            audio.set_volume(Pajaros::gritolejano + (1 - Pajaros::gritolejano) * p, Pajaros::canalaguila);
+            audio.set_volume((Pajaros::gritolejano + (1 - Pajaros::gritolejano) * p) *
+                                 core::volumen(nivel.estado(), core::kPrefEfectos),
+                             Pajaros::canalaguila);
             platform::PlayOptions o;
             o.channel = Pajaros::canalaguila;
             nivel.reproducir(nivel.sonidoaguila_, o);
@@ -396,7 +399,7 @@ void Pajaros::iniciarnaturaleza()
     o.fade_in_ms = 2000;
     canalnaturaleza_ = reproducir(naturaleza_, o);
     if (canalnaturaleza_ > 0)
-        app().audio().set_volume(ganancianaturaleza, canalnaturaleza_);
+        app().audio().set_volume(ganancianaturaleza * core::volumen(estado(), core::kPrefEfectos), canalnaturaleza_);
     if (canalnaturaleza_ > 0 && pausa()->activado())
         app().audio().pause(canalnaturaleza_);
 }
@@ -469,15 +472,15 @@ void Pajaros::limpiezanivel()
         p->vuelo.cancel();
     if (naturaleza_)
         app().audio().release(naturaleza_);
-    if (canalnaturaleza_ > 0)
-        app().audio().set_volume(1, canalnaturaleza_); // free again for any sound, at full volume
+    if (canalnaturaleza_ > 0) // free again for any sound, at the effects' volume
+        app().audio().set_volume(core::volumen(estado(), core::kPrefEfectos), canalnaturaleza_);
     naturaleza_.reset();
     canalnaturaleza_ = 0;
     sonidoaguila_.reset();
     if (!cielo()) {
-        // The cry's channel goes back to the other scenes as it was: free for any sound, at full volume.
+        // The cry's channel goes back to the other scenes as it was: free for any sound, at the effects' volume.
         app().audio().reserve_channels(0);
-        app().audio().set_volume(1, canalaguila);
+        app().audio().set_volume(core::volumen(estado(), core::kPrefEfectos), canalaguila);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "menus/menu_settings.h"
 
 #include "core/settings.h"
+#include "menus/menu_controles.h"
 #include "menus/menu_settings_escritorio.h"
 #include "platform/runtime/log.h"
 
@@ -27,8 +28,10 @@ void MenuSettings::create()
         entradas_.push_back(insertaropciones(*this, scroll, k));
     }
     // The desktop's own choices come after the five settings, which keep their places.
-    if (app().options().device == platform::DeviceKind::Desktop)
+    if (app().options().device == platform::DeviceKind::Desktop) {
         escritorio_ = insertarescritorio(*this, scroll);
+        insertarentradacontroles(*this, scroll);
+    }
     colocarpanel(*this, panel_);
 
     // Completes the cocking sound the main menu started.

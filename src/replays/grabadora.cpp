@@ -70,6 +70,10 @@ void Grabadora::empezar(double ahora)
     r.idioma = estado_.idioma;
     r.pospausa = estado_.pospausa;
     r.apuntado = core::apuntadopuntero(estado_) ? "pointer" : "drag";
+    const auto porfalta = platform::binding_entries(platform::Bindings::defaults());
+    for (const auto& [clave, valor] : platform::binding_entries(app_.controls().bindings()))
+        if (porfalta.at(clave) != valor)
+            r.controles[clave] = valor;
     r.sonido = estado_.sonido;
     r.vibracion = estado_.vibracion;
     r.ancho = static_cast<int>(app_.content_width());

@@ -1,5 +1,6 @@
 #include "replays/repeticion.h"
 
+#include "platform/input/actions.h"
 #include "platform/runtime/log.h"
 #include "replays/diaria.h"
 
@@ -176,7 +177,10 @@ std::string escribirrepeticion(const Repeticion& r)
         out << "screen " << ronda.pantalla << "\nscene " << ronda.escena << "\nmode " << ronda.modalidad
             << "\nscores " << ronda.fichero << "\ndifficulty " << numero(ronda.dificultad) << "\nlanguage "
             << ronda.idioma << "\npause " << ronda.pospausa << "\naim " << ronda.apuntado << "\nsound " << numero(ronda.sonido) << "\nvibration "
-            << numero(ronda.vibracion) << "\nsize " << ronda.ancho << "x" << ronda.alto << "\nrandom";
+            << numero(ronda.vibracion) << "\nsize " << ronda.ancho << "x" << ronda.alto << "\n";
+        for (const auto& [clave, valor] : ronda.controles)
+            out << "control " << clave << '=' << valor << "\n";
+        out << "random";
         for (const auto s : ronda.azar)
             out << ' ' << hex16(s);
         out << "\n";
@@ -304,6 +308,14 @@ std::variant<Repeticion, std::string> leerrepeticion(std::string_view texto, std
             else if (clave == "aim") {
                 ok = resto == "pointer" || resto == "drag";
                 ronda.apuntado = std::string(resto);
+            }
+            else if (clave == "control") {
+                // One entry of the player's controls: key.ACTION, pad.ACTION or a number of the aim.
+                const auto igual = resto.find('=');
+                const std::string nombre(resto.substr(0, igual));
+                ok = igual != std::string::npos && platform::binding_entries(platform::Bindings::defaults()).count(nombre);
+                if (ok)
+                    ronda.controles[nombre] = std::string(resto.substr(igual + 1));
             }
             else if (clave == "sound") ok = leernumero(resto, ronda.sonido) && (ronda.sonido == 0 || ronda.sonido == 1);
             else if (clave == "vibration") ok = leernumero(resto, ronda.vibracion) && (ronda.vibracion == 0 || ronda.vibracion == 1);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -34,6 +35,9 @@ struct Ronda {
     std::string apuntado = "pointer"; // the mouse's aim scheme: "pointer" or "drag"
     double sonido = 1, vibracion = 1;
     int ancho = 960, alto = 640;
+    // The player's controls where they differ from today's bindings, as the preferences write them
+    // ("key.fire" = "F"): played again with them whatever the desktop's are. Empty with the defaults.
+    std::map<std::string, std::string> controles;
     platform::Random::State azar{};
     std::string dia;       // the daily round's date (YYYY-MM-DD); "" for any other round
     double inicio = 0;     // frame-clock time the level was built at (ms)

@@ -37,6 +37,7 @@ Reproductor::~Reproductor()
         app_.set_input_filter(nullptr);
         grabadora_.recuperar();
         estado_.sincaptura = false;
+        app_.controls().set_bindings(controles_);
     }
     if (marca_)
         marca_->remove_self();
@@ -51,6 +52,7 @@ void Reproductor::empezar()
     fase_ = Fase::Preparar;
     guardado_ = estado_.guardarpartida();
     estado_.sincaptura = true; // no result window comes, so no result picture is drawn
+    controles_ = app_.controls().bindings();
     grabadora_.ceder([this](long long puntos, std::uint64_t arbol) { return puntuada(puntos, arbol); });
     app_.on_frame_input([this] { entradaframe(); });
     // In the place the built-in player would take: the round's in-frame input comes where it came.
@@ -93,6 +95,7 @@ void Reproductor::entradaframe()
         estado_.actualizar_vibracion(r.vibracion);
         estado_.actualizar_pospausa(r.pospausa);
         estado_.apuntadoronda = r.apuntado;
+        app_.controls().set_bindings(platform::bindings_of_entries(r.controles));
         estado_.actualizar_idioma(r.idioma);
         estado_.actualizar_modalidad(r.modalidad);
         const core::XmlNode* pantalla = entradacatalogo(estado_, r.escena, r.pantalla);
@@ -210,6 +213,7 @@ void Reproductor::acabar(bool dejada)
         marca_.reset();
     }
     estado_.restaurarpartida(guardado_);
+    app_.controls().set_bindings(controles_);
     if (ajustes_.alterminar)
         ajustes_.alterminar(resultado_, dejada);
 }

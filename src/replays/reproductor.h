@@ -77,6 +77,7 @@ private:
     long long frame_ = 0;       // frames the round's level has run
     bool entregando_ = false;
     core::GameState::Partida guardado_; // as it was before the replay
+    platform::Bindings controles_ = platform::Bindings::defaults(); // the player's, given back at the end
     Resultado resultado_;
     platform::TaskHandle tarea_;
     std::shared_ptr<platform::Text> marca_;

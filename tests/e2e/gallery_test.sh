@@ -9,14 +9,14 @@ out=$("$game" --resources "$resources" --out "$work/sheets" --language ruso --si
 [ $rc -eq 0 ] || fail "the gallery exited $rc: $(echo "$out" | tail -3)"
 sheet="$work/sheets/ruso-960x640.png"
 [ -f "$sheet" ] || fail "no contact sheet"
-# Eight menus and scores, the first screen at 12 s, paused and at its result, and again in a tour; each play
-# cleared before its time adds its time left turning into points.
+# Nine menus (the Controls screen among them) and scores, the first screen at 12 s, paused and at its result,
+# and again in a tour; each play cleared before its time adds its time left turning into points.
 tiles=$(ls "$work/sheets/ruso-960x640" 2>/dev/null | wc -l)
-[ "$tiles" -ge 13 ] && [ "$tiles" -le 15 ] || fail "$tiles tiles instead of 13 to 15"
+[ "$tiles" -ge 14 ] && [ "$tiles" -le 16 ] || fail "$tiles tiles instead of 14 to 16"
 for tile in "$work/sheets/ruso-960x640"/*.png; do
   [ "$(png_size "$tile")" = "960x640" ] || fail "$(basename "$tile") is $(png_size "$tile")"
 done
-for name in 01-language 02-main_menu 09-fixed_balls_12_s 10-fixed_balls_paused fixed_balls_result \
+for name in 01-language 02-main_menu 06-controls 10-fixed_balls_12_s 11-fixed_balls_paused fixed_balls_result \
   fixed_balls__tour__12_s fixed_balls__tour__result; do
   ls "$work/sheets/ruso-960x640"/*"$name.png" >/dev/null 2>&1 || fail "no tile $name"
 done

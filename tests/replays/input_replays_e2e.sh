@@ -105,6 +105,28 @@ headless "$work/drag" --seed 1 --play bolas --script "$work/drag.txt" --quit-aft
 grep -q '^aim drag$' "$work/drag.replay" || fail "the drag round did not keep its aim scheme"
 replays_as_recorded "drag scheme" "$work/drag.replay" pointer 'button 0 1' 'button 2 1'
 
+# Remapped controls: F fires (Space no longer does) and a controller's X. The round keeps its controls:
+# replayed where nothing is remapped, F still fires in it.
+mkdir -p "$work/remap"
+printf 'key.fire=F\npad.fire=x\n' > "$work/remap/preferencias_escritorio.txt"
+{
+  printf '3500 pad attach\n3600 keydown space\n3640 keyup space\n'
+  t=4000
+  for ball in "${balls[@]:0:8}"; do
+    printf '%d pointer %s\n%d keydown F\n%d keyup F\n' $t "$ball" $((t + 20)) $((t + 60))
+    t=$((t + 450))
+  done
+  for ball in "${balls[@]:8:4}"; do
+    printf '%d pointer %s\n%d pad down x\n%d pad up x\n' $t "$ball" $((t + 20)) $((t + 60))
+    t=$((t + 450))
+  done
+  printf '90000 quit\n'
+} > "$work/remap.txt"
+headless "$work/remap" --seed 1 --play bolas --script "$work/remap.txt" --quit-after-result \
+  --record "$work/remap.replay" > /dev/null
+grep -q '^control key.fire=F$' "$work/remap.replay" || fail "the remapped round did not keep its controls"
+replays_as_recorded "remapped" "$work/remap.replay" 'key 18 1' 'padbutton [0-9]* 2 1'
+
 # A controller round by the built-in player: plugged in, the stick steering, A firing.
 headless "$work/pad" --seed 4 --play "Classic Ducks" --autoplay --autoplay-input pad --quit-after-result \
   --record "$work/pad.replay" > /dev/null

@@ -21,6 +21,7 @@ Repeticion ejemplo()
     r.pospausa = "Izquierda";
     r.apuntado = "drag";
     r.sonido = 0;
+    r.controles = {{"key.fire", "F,,"}, {"pad.sensitivity", "0.5"}};
     r.ancho = 1136;
     r.alto = 640;
     r.azar = {1, 2, 0xffffffffffffffffULL, 4};
@@ -60,6 +61,7 @@ TEST(Repeticion, ReadsBackWhatItWrote)
     EXPECT_EQ(x.pospausa, "Izquierda");
     EXPECT_EQ(x.apuntado, "drag");
     EXPECT_EQ(x.ancho, 1136);
+    EXPECT_EQ(x.controles, r.rondas[0].controles);
     ASSERT_EQ(x.entradas.size(), 5u);
     EXPECT_TRUE(x.entradas[1].enmarco);
     EXPECT_EQ(platform::input_to_text(x.entradas[0].evento), "touch 0 1 400.25 300");
@@ -95,6 +97,7 @@ TEST(Repeticion, DamagedFilesAndOtherVersionsAreRefusedWithTheReason)
         {cambiar("difficulty 3", "difficulty 7"), "bad difficulty line"},
         {cambiar("clock real", "clock fast"), "bad clock line"},
         {cambiar("aim drag", "aim wobble"), "bad aim line"},
+        {cambiar("control key.fire", "control key.jump"), "bad control line"},
         {cambiar("at 5 padaxis 3 0", "at 5 padaxis 3 9"), "bad at line"},
         {cambiar("language spanish", "colour blue"), "unknown line"},
         {cambiar("ticket t-0f3a_9", "ticket t 0f3a"), "bad ticket line"},

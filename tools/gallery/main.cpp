@@ -151,6 +151,7 @@ public:
         scene("menu_play", "Play menu", 1500);
         scene("menu_play_selectscreen", "Screen selection", 1500);
         scene("menu_settings", "Settings", 1500);
+        scene("menu_controles", "Controls", 1500);
         scene("menu_info", "Info", 1500);
         scene("menu_moregames", "More games", 1500);
         scene("scores", "Scores", 1500);

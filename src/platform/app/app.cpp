@@ -103,7 +103,11 @@ std::optional<Key> key_of(SDL_Keycode code)
     case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
     case SDLK_TAB: return Key::Tab;
     case SDLK_LSHIFT: case SDLK_RSHIFT: return Key::Shift;
-    default: return std::nullopt;
+    default: {
+        // A further key, which a player may have bound to an action.
+        const auto key = key_of_name(SDL_GetKeyName(code));
+        return key && *key > Key::Other ? key : std::nullopt;
+    }
     }
 }
 
@@ -121,9 +125,6 @@ PadButton pad_button_of(Uint8 button)
 {
     return button < static_cast<Uint8>(PadButton::Other) ? static_cast<PadButton>(button) : PadButton::Other;
 }
-
-// How far the left stick must lean to move the focus ring one step.
-constexpr double stick_step = 0.5;
 
 // The software renderer unless the GPU is asked for, or (by default) the machine has a GPU render node:
 // without one, OpenGL runs on llvmpipe, slower than SDL's own software renderer and with a thread per core.
@@ -475,19 +476,15 @@ GroupPtr App::focus_scene() const
 
 void App::dispatch(const InputEvent& event)
 {
-    const Point stick_before = pads_.stick();
-    pads_.apply(event);
-    const auto* key = std::get_if<KeyInput>(&event);
+    const std::vector<ActionInput> actions = controls_.translate(event);
     const auto* mouse = std::get_if<MouseButtonInput>(&event);
     if (std::holds_alternative<TouchInput>(event) || std::holds_alternative<PointerInput>(event) ||
         std::holds_alternative<WheelInput>(event) || (mouse && mouse->down))
         focus_ring_->hide(); // a finger or the mouse is back in use
-    if (key && key->key == Key::Shift)
-        shift_ = key->down;
     // A drag begun with the left button belongs to the stage until the button comes up.
     const bool drag = mouse_finger_down_ && (std::holds_alternative<PointerInput>(event) ||
                                              (mouse && !mouse->down && mouse->button == MouseButton::Left));
-    if (!drag && input_handler_ && input_handler_(event))
+    if (!drag && !actions.empty() && actions_handler_ && actions_handler_(actions))
         return;
 
     auto touch = [&](TouchPhase phase, int finger, Point at) {
@@ -509,75 +506,64 @@ void App::dispatch(const InputEvent& event)
             mouse_finger_down_ = mouse->down;
             touch(mouse->down ? TouchPhase::Began : TouchPhase::Ended, mouse_finger, mouse->at());
         }
-    } else if (key) {
-        if (key->down)
-            handle_key(key->key);
     } else if (const auto* w = std::get_if<WheelInput>(&event)) {
         stage_->dispatch_scroll(w->at(), ScrollInput{w->notches, 0});
-    } else if (const auto* b = std::get_if<PadButtonInput>(&event)) {
-        if (!b->down)
-            return;
-        switch (b->button) {
-        case PadButton::DpadUp: focus_ring_->move(focus_scene(), FocusMove::Up); break;
-        case PadButton::DpadDown: focus_ring_->move(focus_scene(), FocusMove::Down); break;
-        case PadButton::DpadLeft: focus_ring_->move(focus_scene(), FocusMove::Left); break;
-        case PadButton::DpadRight: focus_ring_->move(focus_scene(), FocusMove::Right); break;
-        case PadButton::A:
-            if (!focus_ring_->press(focus_scene()))
-                focus_ring_->move(focus_scene(), FocusMove::Next);
-            break;
-        case PadButton::B: handle_key(Key::Escape); break;
-        default: break;
-        }
-    } else if (const auto* m = std::get_if<PadAxisInput>(&event)) {
-        // The stick moves the focus one step each time it leans past half way.
-        const Point now = pads_.stick();
-        if (m->axis == PadAxis::LeftX && std::fabs(now.x) >= stick_step && std::fabs(stick_before.x) < stick_step)
-            focus_ring_->move(focus_scene(), now.x > 0 ? FocusMove::Right : FocusMove::Left);
-        if (m->axis == PadAxis::LeftY && std::fabs(now.y) >= stick_step && std::fabs(stick_before.y) < stick_step)
-            focus_ring_->move(focus_scene(), now.y > 0 ? FocusMove::Down : FocusMove::Up);
     }
+    for (const ActionInput& action : actions)
+        perform(action);
 }
 
-void App::handle_key(Key key)
+void App::back()
 {
-    switch (key) {
-    case Key::F11:
+    if (services_->alert_open())
+        return;
+    if (Scene* scene = scenes_->current(); scene && !scenes_->transitioning())
+        scene->on_back();
+}
+
+void App::perform(const ActionInput& action)
+{
+    if (!action.down)
+        return;
+    switch (action.action) {
+    case Action::Fullscreen:
         toggle_fullscreen();
         return;
-    case Key::Tab:
-        focus_ring_->move(focus_scene(), shift_ ? FocusMove::Previous : FocusMove::Next);
+    case Action::FocusNext:
+    case Action::FocusPrevious:
+        focus_ring_->move(focus_scene(), action.action == Action::FocusNext ? FocusMove::Next : FocusMove::Previous);
         return;
-    case Key::Left:
-    case Key::Right:
-        focus_ring_->move(focus_scene(), key == Key::Left ? FocusMove::Left : FocusMove::Right);
+    case Action::FocusLeft:
+    case Action::FocusRight:
+        focus_ring_->move(focus_scene(), action.action == Action::FocusLeft ? FocusMove::Left : FocusMove::Right);
         return;
-    case Key::Enter:
-    case Key::Space:
+    case Action::Press:
         if (!focus_ring_->press(focus_scene()))
             focus_ring_->move(focus_scene(), FocusMove::Next);
         return;
-    case Key::Up:
-    case Key::Down:
-        // With buttons on screen the arrows move the focus; a list without any scrolls.
-        if (!focus_ring_->candidates(focus_scene()).empty()) {
-            focus_ring_->move(focus_scene(), key == Key::Up ? FocusMove::Up : FocusMove::Down);
+    case Action::FocusUp:
+    case Action::FocusDown: {
+        const bool up = action.action == Action::FocusUp;
+        // With buttons on screen the keyboard's arrows move the focus; a list without any scrolls.
+        if (action.device != Device::Keyboard || !focus_ring_->candidates(focus_scene()).empty()) {
+            focus_ring_->move(focus_scene(), up ? FocusMove::Up : FocusMove::Down);
             return;
         }
-        [[fallthrough]];
-    case Key::PageUp:
-    case Key::PageDown: {
-        // Arrow and page keys scroll the front-most scroll view, as a drag would.
         ScrollInput input;
-        (key == Key::Up || key == Key::Down ? input.lines : input.pages) = key == Key::Up || key == Key::PageUp ? 1 : -1;
+        input.lines = up ? 1 : -1;
         stage_->dispatch_scroll_keys(input);
         return;
     }
-    case Key::Escape:
-        if (services_->alert_open())
-            return;
-        if (Scene* scene = scenes_->current(); scene && !scenes_->transitioning())
-            scene->on_back();
+    case Action::PageUp:
+    case Action::PageDown: {
+        // The page keys scroll the front-most scroll view, as a drag would.
+        ScrollInput input;
+        input.pages = action.action == Action::PageUp ? 1 : -1;
+        stage_->dispatch_scroll_keys(input);
+        return;
+    }
+    case Action::Back:
+        back();
         return;
     default:
         return;
@@ -710,8 +696,11 @@ void App::pump_events()
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            // The further keys reach the game only when bound (or while a player picks one), so that a
+            // round records no key that means nothing to it.
             if (!e.key.repeat)
-                if (auto key = key_of(e.key.keysym.sym))
+                if (auto key = key_of(e.key.keysym.sym);
+                    key && (*key < Key::Other || controls_.binds(*key) || controls_.picking()))
                     deliver(KeyInput{*key, e.type == SDL_KEYDOWN});
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app/synthetic_input.h"
+#include "platform/input/actions.h"
 #include "platform/audio/audio.h"
 #include "platform/display/scene.h"
 #include "platform/display/stage.h"
@@ -108,12 +109,15 @@ public:
 
     // The game's reaction to start, suspend, resume and exit.
     void on_lifecycle(std::function<void(LifecycleEvent)> handler) { lifecycle_ = std::move(handler); }
-    // Every input event that passes deliver()'s filter reaches the game's handler first; returning true
-    // keeps it from the platform's own handling: touches go to the stage; the left mouse button is finger
-    // `mouse_finger`; Escape (and a controller's B) is the current scene's back action; arrows, Tab, Enter,
-    // Space, the D-pad, the left stick and A move and press the focus ring; arrows and page keys scroll when
-    // nothing can be focused.
-    void on_input(std::function<bool(const InputEvent&)> handler) { input_handler_ = std::move(handler); }
+    // Every input event that passes deliver()'s filter is turned into actions (controls()), which reach the
+    // game's handler first; returning true keeps them from the platform's own handling: touches go to the
+    // stage; the left mouse button is finger `mouse_finger`; Back is the current scene's back action; focus
+    // moves and Press move and press the focus ring; the keyboard's up and down and the page keys scroll
+    // when nothing can be focused.
+    void on_actions(std::function<bool(const std::vector<ActionInput>&)> handler)
+    {
+        actions_handler_ = std::move(handler);
+    }
     // Hooks run each frame before the scenes' timers (e.g. the physics world's step).
     TaskHandle on_frame(std::function<void(double frame_ms)> fn) { return scheduler_->on_frame(std::move(fn)); }
 
@@ -139,7 +143,7 @@ public:
 
     // The one way input reaches the game, whoever made it: the window (touches, keys, the wheel, the mouse,
     // controllers and focus loss), the script, a built-in player or a replay. The observers see it first,
-    // then the filter, then the game (on_input) and the platform.
+    // then the filter, then the game (on_actions) and the platform.
     void deliver(const InputEvent& event);
     // Observers see every event delivered, in the order they were added; `in_frame` is true for events
     // made during the frame's work (by a per-frame hook) rather than with the frame's input.
@@ -186,7 +190,12 @@ public:
     // Mouse, key and controller input made as the devices would send it (scripts, the built-in player).
     SyntheticInput& synthetic();
     // The game controllers plugged in, as the events dispatched so far tell.
-    const PadState& pads() const { return pads_; }
+    const PadState& pads() const { return controls_.pads(); }
+    // The mapping of devices to actions: the binding table and the devices' state.
+    Controls& controls() { return controls_; }
+    const Controls& controls() const { return controls_; }
+    // The current scene's back action, unless an alert is open or scenes are changing (Escape's, B's).
+    void back();
     // Rumbles every controller plugged in (the phone's vibration on a desktop).
     void rumble_pads();
     // Starts SDL's game controllers (once): at start-up with a window; in a headless run, whose input is
@@ -209,7 +218,8 @@ private:
     // The window's renderer, or (headless) the offscreen one, made on first use.
     Renderer& offscreen_renderer();
     Point window_to_content(double wx, double wy) const;
-    void handle_key(Key key);
+    // The platform's own part of an action: the focus ring, scrolling, fullscreen, the scene's back.
+    void perform(const ActionInput& action);
     void open_pad(int device_index);
     void close_pads();
     GroupPtr focus_scene() const;
@@ -236,13 +246,12 @@ private:
     std::function<bool(const InputEvent&)> input_filter_;
     std::function<void()> frame_input_;
     bool in_frame_ = false;
-    std::function<bool(const InputEvent&)> input_handler_;
-    PadState pads_;
+    std::function<bool(const std::vector<ActionInput>&)> actions_handler_;
+    Controls controls_;
     std::map<int, ::_SDL_GameController*> controllers_; // by instance id
     std::unique_ptr<FocusRing> focus_ring_;
     std::unique_ptr<SyntheticInput> synthetic_;
     bool mouse_finger_down_ = false; // the left button went to the stage as a finger
-    bool shift_ = false;
     bool cursor_hidden_ = false;
     bool has_focus_ = true;
     ::SDL_Window* window_ = nullptr;

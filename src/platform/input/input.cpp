@@ -1,6 +1,8 @@
 #include "platform/input/input.h"
 
+#include <cctype>
 #include <cerrno>
+#include <iterator>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -47,9 +49,31 @@ bool parse_exact_number(std::string_view text, double& value)
 
 namespace {
 
+// Every key by its value: the game's own, then the further keys (their names as SDL writes them).
+constexpr std::string_view key_names[] = {
+    "Escape", "F11", "Space", "Left", "Right", "Up", "Down", "PageUp", "PageDown", "Return", "Tab", "Left Shift", "",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V",
+    "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "F1", "F2", "F3", "F4", "F5", "F6",
+    "F7", "F8", "F9", "F10", "F12", "Backspace", "Delete", "Insert", "Home", "End", "Left Ctrl", "Right Ctrl",
+    "Left Alt", "Right Alt", ",", ".", "/", ";", "'", "[", "]", "\\", "-", "=", "`", "Keypad 0", "Keypad 1",
+    "Keypad 2", "Keypad 3", "Keypad 4", "Keypad 5", "Keypad 6", "Keypad 7", "Keypad 8", "Keypad 9", "Keypad +",
+    "Keypad -", "Keypad *", "Keypad /", "Keypad .",
+};
+
+constexpr std::string_view pad_button_names[] = {"a",          "b",          "x",         "y",          "back",
+                                                  "guide",      "start",      "leftstick", "rightstick", "leftshoulder",
+                                                  "rightshoulder", "dpup",    "dpdown",    "dpleft",     "dpright"};
+
+bool same_letters(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 // The last value of each enumeration a field can hold: a number past it is no event of ours.
 constexpr TouchPhase last_value(TouchPhase) { return TouchPhase::Cancelled; }
-constexpr Key last_value(Key) { return Key::Other; }
+constexpr Key last_value(Key) { return static_cast<Key>(std::size(key_names) - 1); }
 constexpr MouseButton last_value(MouseButton) { return MouseButton::Other; }
 constexpr PadButton last_value(PadButton) { return PadButton::Other; }
 constexpr PadAxis last_value(PadAxis) { return PadAxis::RightTrigger; }
@@ -131,6 +155,42 @@ std::optional<InputEvent> parse_kind(const std::vector<std::string_view>& words)
 }
 
 } // namespace
+
+const int key_count = static_cast<int>(std::size(key_names));
+
+std::string_view key_name(Key key)
+{
+    const auto i = static_cast<std::size_t>(key);
+    return i < std::size(key_names) ? key_names[i] : std::string_view{};
+}
+
+std::optional<Key> key_of_name(std::string_view name)
+{
+    if (name.empty())
+        return std::nullopt;
+    if (same_letters(name, "Right Shift"))
+        return Key::Shift;
+    if (same_letters(name, "Keypad Enter"))
+        return Key::Enter;
+    for (std::size_t i = 0; i < std::size(key_names); ++i)
+        if (same_letters(key_names[i], name))
+            return static_cast<Key>(i);
+    return std::nullopt;
+}
+
+std::string_view pad_button_name(PadButton button)
+{
+    const auto i = static_cast<std::size_t>(button);
+    return i < std::size(pad_button_names) ? pad_button_names[i] : std::string_view{};
+}
+
+std::optional<PadButton> pad_button_of_name(std::string_view name)
+{
+    for (std::size_t i = 0; i < std::size(pad_button_names); ++i)
+        if (same_letters(pad_button_names[i], name))
+            return static_cast<PadButton>(i);
+    return std::nullopt;
+}
 
 std::string input_to_text(const InputEvent& event)
 {

@@ -13,7 +13,16 @@
 
 namespace platform {
 
+// The keys the game knows by themselves, then (from Other on) the further keys a player can bind to an
+// action: each is Other plus its place in the table of key_name(), A to Z, digits, function keys, ...
 enum class Key { Escape, F11, Space, Left, Right, Up, Down, PageUp, PageDown, Enter, Tab, Shift, Other };
+// How many keys there are, Other and the further ones included.
+extern const int key_count;
+// A key's name as SDL writes it ("Space", "Return", "Left Shift", "A"); "" for Other.
+std::string_view key_name(Key key);
+// The key of such a name, in any letter case (SDL's "Right Shift" is Shift, "Keypad Enter" Enter);
+// nullopt when the game knows no such key.
+std::optional<Key> key_of_name(std::string_view name);
 
 enum class MouseButton { Left, Middle, Right, Other };
 
@@ -23,6 +32,9 @@ enum class PadButton {
     DpadUp, DpadDown, DpadLeft, DpadRight, Other
 };
 enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+// A button's name as SDL writes it ("a", "start", "leftshoulder", "dpup"), and the button of one.
+std::string_view pad_button_name(PadButton button);
+std::optional<PadButton> pad_button_of_name(std::string_view name);
 inline constexpr int pad_axis_count = 6;
 
 // The input events the app loop hands to the game, one type per kind. Each names itself and lists its

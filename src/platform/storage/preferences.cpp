@@ -77,17 +77,24 @@ std::string Preferences::text() const
 
 bool Preferences::set(const std::string& key, const std::string& value)
 {
-    if (!valid_key(key) || value.find_first_of("\r\n") != std::string::npos) {
-        log_line("Preference not stored: " + (valid_key(key) ? key : std::string("(bad key)")));
-        return false;
-    }
+    return set_all({{key, value}});
+}
+
+bool Preferences::set_all(const std::map<std::string, std::string>& values)
+{
+    for (const auto& [key, value] : values)
+        if (!valid_key(key) || value.find_first_of("\r\n") != std::string::npos) {
+            log_line("Preference not stored: " + (valid_key(key) ? key : std::string("(bad key)")));
+            return false;
+        }
+    auto next = values_;
+    for (const auto& [key, value] : values)
+        next[key] = value;
     if (file_.empty()) {
-        values_[key] = value;
+        values_ = std::move(next);
         ++version_;
         return true;
     }
-    auto next = values_;
-    next[key] = value;
     std::swap(next, values_);
     const bool ok = replace_file_atomically(file_, file_.string() + ".tmp", text());
     if (!ok)

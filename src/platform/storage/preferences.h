@@ -25,6 +25,8 @@ public:
     // Stores the value and rewrites the file; false (logged, the store unchanged) when the key or value is
     // not storable (keys are letters, digits, '_', '-' and '.'; values hold no line break) or the write fails.
     bool set(const std::string& key, const std::string& value);
+    // Stores several values and rewrites the file once; nothing is stored when one is not storable.
+    bool set_all(const std::map<std::string, std::string>& values);
 
     const std::filesystem::path& file() const { return file_; }
     // Grows with every load and every stored change: what reads a choice every frame reads it again only
