@@ -171,10 +171,12 @@ int main(int argc, char** argv)
     if (repeticiones && !game.autoplay)
         demo = std::make_unique<menus::DemoMenu>(app, estado, grabadora, *repeticiones);
     if (game.record)
-        grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda) {
+        grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda,
+                                                                                      const replays::Grabadora::Guardada&) {
             grabada.rondas.push_back(ronda);
             if (platform::replace_file_atomically(fichero, fichero.string() + ".tmp", replays::escribirrepeticion(grabada)))
                 platform::log_line("Replay written: " + fichero.string());
+            return std::string();
         });
     std::unique_ptr<replays::Reproductor> reproductor;
     if (game.replay) {

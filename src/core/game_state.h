@@ -104,6 +104,18 @@ public:
     std::function<void(double ahora)> rondaempezada;
     std::function<bool(long long puntos)> rondaterminada;
     std::function<void()> rondaabandonada;
+    // Where a result window stored the round's score, handed to the replays once it is stored, so that
+    // its replay is written after the score and linked to the row the score took.
+    struct PuntuacionGuardada {
+        std::string ranking;    // the score file the window wrote (the tour ranking on a tour's last round)
+        int rango = 0;          // the row the score took, 1-based; past 25 when it took none; 0 mid-tour
+        std::string propuesto;  // a fresh replay file name for that row ("" when none is to be linked)
+        std::string tour;       // a tour round: the tour's id
+        std::size_t ronda = 0;  // a tour round: its place in the tour, 0 for the first
+        bool ultima = false;    // a tour round: the tour's last
+    };
+    // What it returns is the name of the replay kept for the row ("" for none).
+    std::function<std::string(const PuntuacionGuardada&)> puntuacionguardada;
     // The stored rankings' replays, once they are kept: whether an entry has one (a per-screen ranking's
     // entry by its rank, a tour by its id), and watching it (the scores browser comes back after it).
     std::function<bool(const std::string& ranking, const std::string& clave)> tienerepeticion;

@@ -17,6 +17,7 @@ Grabadora::Grabadora(platform::App& app, core::GameState& estado)
     estado_.rondaempezada = [this](double ahora) { empezar(ahora); };
     estado_.rondaterminada = [this](long long puntos) { return terminar(puntos); };
     estado_.rondaabandonada = [this] { ronda_.reset(); };
+    estado_.puntuacionguardada = [this](const Guardada& donde) { return guardada(donde); };
     observador_ = app_.add_input_observer([this](const platform::InputEvent& evento, bool enmarco) {
         if (ronda_)
             ronda_->entradas.push_back({enmarco ? ronda_->frames : ronda_->frames + 1, enmarco, evento});
@@ -37,6 +38,7 @@ Grabadora::~Grabadora()
     estado_.rondaempezada = nullptr;
     estado_.rondaterminada = nullptr;
     estado_.rondaabandonada = nullptr;
+    estado_.puntuacionguardada = nullptr;
 }
 
 std::uint64_t Grabadora::resumenarbol() const
@@ -53,6 +55,7 @@ void Grabadora::recuperar()
 void Grabadora::empezar(double ahora)
 {
     ronda_.reset();
+    pendiente_.reset();
     tragar_ = false;
     if (cedida_)
         return;
@@ -87,9 +90,23 @@ bool Grabadora::terminar(long long puntos)
     ronda_.reset();
     r.puntos = puntos;
     r.arbol = resumenarbol();
-    for (const auto& fn : oyentes_)
-        fn(r);
+    pendiente_ = std::move(r);
     return false;
+}
+
+std::string Grabadora::guardada(const Guardada& donde)
+{
+    if (!pendiente_)
+        return std::string();
+    const Ronda r = std::move(*pendiente_);
+    pendiente_.reset();
+    std::string kept;
+    for (const auto& fn : oyentes_) {
+        std::string nombre = fn(r, donde);
+        if (kept.empty())
+            kept = std::move(nombre);
+    }
+    return kept;
 }
 
 } // namespace replays

@@ -10,10 +10,8 @@ Repeticiones::Repeticiones(platform::App& app, core::GameState& estado, Grabador
       mejores_(app.folders(), Repeticion{grabadora.version(), grabadora.huella(), {}})
 {
     mejores_.conciliar();
-    grabadora_.alterminar([this](const Ronda& ronda) {
-        mejores_.conciliar();
-        mejores_.ronda(ronda);
-        guardarmejordiaria(app_.folders(), Repeticion{grabadora_.version(), grabadora_.huella(), {}}, ronda);
+    grabadora_.alterminar([this](const Ronda& ronda, const Grabadora::Guardada& donde) {
+        return mejores_.guardar(ronda, donde);
     });
     estado_.tienerepeticion = [this](const std::string& ranking, const std::string& clave) {
         return ranking == "puntuaciontour.xml" ? mejores_.detour(clave).has_value()
