@@ -10,6 +10,7 @@
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/options.h"
+#include "platform/signals.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "replays/repeticiones.h"
@@ -126,6 +127,8 @@ std::optional<std::string> leerreplay(const std::string& fichero, replays::Repet
 
 int main(int argc, char** argv)
 {
+    // Before anything else: a signal from here on ends the game between two frames, never in a write.
+    platform::install_signal_handling();
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = platform::parse_command_line(args, core::version_text(), game_usage);
     if (!parsed.options) {

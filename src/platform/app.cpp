@@ -2,6 +2,7 @@
 
 #include "platform/fonts.h"
 #include "platform/log.h"
+#include "platform/signals.h"
 #include "platform/options.h"
 #include "platform/renderer.h"
 #include "platform/script.h"
@@ -146,15 +147,6 @@ double ms_since(std::uint64_t counter)
     return (SDL_GetPerformanceCounter() - counter) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// Set by SIGTERM and SIGINT; the frame loop ends the game between two frames, so that a write in
-// progress finishes and the databases are closed as on any other way out.
-volatile std::sig_atomic_t g_signal = 0;
-
-extern "C" void on_end_signal(int signal)
-{
-    g_signal = signal;
-}
-
 } // namespace
 
 ParseResult parse_command_line(const std::vector<std::string>& args, const std::string& version_text,
@@ -240,10 +232,6 @@ App::App(AppOptions options)
 
 App::~App()
 {
-    if (signals_installed_) {
-        sigaction(SIGTERM, &previous_term_, nullptr);
-        sigaction(SIGINT, &previous_int_, nullptr);
-    }
     if (scenes_)
         scenes_->shutdown();
     focus_ring_.reset();
@@ -277,15 +265,10 @@ bool App::init()
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
     // SDL would turn the signals into a quit event that only a window's event loop reads; ours reach every
-    // mode, and from the start, as a signal during start-up is kept for the first frame.
+    // mode, and from the start (main installs them first), as a signal during start-up is kept for the
+    // first frame.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    g_signal = 0;
-    struct sigaction action {};
-    action.sa_handler = on_end_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, &previous_term_);
-    sigaction(SIGINT, &action, &previous_int_);
-    signals_installed_ = true;
+    install_signal_handling();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         log_line(std::string("Cannot start SDL: ") + SDL_GetError());
         return false;
@@ -312,8 +295,14 @@ bool App::init()
     folders_ = std::make_unique<Folders>(fs::weakly_canonical(resources, ec),
                                          options_.data_dir.empty() ? Folders::default_documents() : options_.data_dir,
                                          Folders::default_temporary());
-    if (!folders_->ensure_writable_folders())
+    if (!folders_->ensure_writable_folders()) {
+        // A --data-dir that names a file, or a place where no folder can be made, is bad input.
+        if (!options_.data_dir.empty() && !fs::is_directory(options_.data_dir, ec)) {
+            log_line("--data-dir " + options_.data_dir.string() + " is not a folder and cannot be made one");
+            exit_code_ = kExitUsage;
+        }
         return false;
+    }
 
     stage_ = std::make_unique<Stage>(options_.width, options_.height);
     scenes_ = std::make_unique<SceneManager>(*stage_);
@@ -887,8 +876,8 @@ int App::run()
     if (exit_code_ != 0)
         return exit_code_;
     while (!quit_) {
-        if (g_signal != 0) {
-            log_line("Signal " + std::to_string(g_signal) + ": ending the game");
+        if (const int signal = ending_signal(); signal != 0) {
+            log_line("Signal " + std::to_string(signal) + ": ending the game");
             request_quit(kExitOk);
             break;
         }

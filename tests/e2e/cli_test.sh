@@ -61,8 +61,21 @@ out=$(run --script "$work/control.txt" 2>&1)
 case "$out" in *$'\033'*) fail "a control byte of a bad line reaches the terminal" ;; esac
 echo "$out" | grep -qF '\x1b[2J' || fail "the control byte is not shown escaped: $out"
 
-# SIGTERM and SIGINT end a long headless run within a second, cleanly, with exit code 0.
-for signal in TERM INT; do
+# A --data-dir that names a file is bad input, as is any other bad option.
+: > "$work/a-file"
+out=$("$game" --headless --resources "$resources" --data-dir "$work/a-file" --frames 3 2>&1); rc=$?
+[ $rc -eq 2 ] || fail "--data-dir naming a file exited $rc: $out"
+echo "$out" | grep -q 'is not a folder' || fail "--data-dir naming a file gives no clear message: $out"
+
+# Standard output closed after its first byte: the round still ends, stored, with exit code 0.
+TMPDIR="$work" "$game" --headless --resources "$resources" --data-dir "$work/pipe" --seed 1 --play "Fixed Balls" \
+  --autoplay --quit-after-result 2>/dev/null | head -c1 >/dev/null
+rc=${PIPESTATUS[0]}
+[ $rc -eq 0 ] || fail "a closed standard output ended the game with $rc"
+grep -q '<valor>' "$work/pipe/puntuacion_bolas.xml" 2>/dev/null || fail "a closed standard output lost the score"
+
+# SIGTERM, SIGINT and SIGHUP end a long headless run within a second, cleanly, with exit code 0.
+for signal in TERM INT HUP; do
   # exec: the background job is the game itself, not a shell around it.
   ( exec "$game" --headless --resources "$resources" --data-dir "$work/data" --seed 1 --frames 1000000000 ) \
     >"$work/signal.log" 2>&1 &
