@@ -173,6 +173,12 @@ int main(int argc, char** argv)
         repeticiones = std::make_unique<replays::Repeticiones>(app, estado, grabadora);
     if (repeticiones && !game.autoplay)
         demo = std::make_unique<menus::DemoMenu>(app, estado, grabadora, *repeticiones);
+    if (game.record) {
+        // A write of this file that a kill cut short left its temporary sibling.
+        std::error_code ec;
+        if (std::filesystem::remove(*game.record + ".tmp", ec))
+            platform::log_line("Removed " + *game.record + ".tmp, left by a write that was interrupted");
+    }
     if (game.record)
         grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda,
                                                                                       const replays::Grabadora::Guardada&) {

@@ -20,6 +20,13 @@ using platform::Folder;
 
 constexpr std::array<std::string_view, 4> kTemporales = {"tourencursotmp.xml", "puntuaciontourtmp.xml",
                                                          "settingstmp.xml", "ficheropuntuaciontmp.xml"};
+// Every other temporary sibling an atomic write in the documents folder can leave: the daily files', the
+// desktop preferences', the replays index's; and in "replays/" every replay's own NAME.replay.tmp.
+constexpr std::array<std::string_view, 4> kOtrosTemporales = {"retodiariotmp.xml", "retosdiariostmp.xml",
+                                                              "preferencias_escritorio.txt.tmp",
+                                                              "replays/indicetmp.xml"};
+constexpr std::string_view kCarpetaTemporales = "replays";
+constexpr std::string_view kSufijoTemporal = ".tmp";
 
 bool is_alnum(char c)
 {
@@ -622,12 +629,25 @@ std::string_view ficherotemporal(std::string_view name)
 
 void limpiartemporales(const platform::Folders& folders)
 {
+    std::vector<std::string> names(kTemporales.begin(), kTemporales.end());
+    names.insert(names.end(), kOtrosTemporales.begin(), kOtrosTemporales.end());
+    std::error_code error;
+    const auto carpeta = documents_path(folders, kCarpetaTemporales);
+    if (carpeta && std::filesystem::is_directory(*carpeta, error))
+        for (std::filesystem::directory_iterator it(*carpeta, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() > kSufijoTemporal.size() &&
+                name.compare(name.size() - kSufijoTemporal.size(), kSufijoTemporal.size(), kSufijoTemporal) == 0)
+                names.push_back(std::string(kCarpetaTemporales) + "/" + name);
+        }
     bool removed = false;
-    for (const std::string_view name : kTemporales) {
+    for (const std::string& name : names) {
         const auto path = documents_path(folders, name);
-        std::error_code error;
-        if (path && std::filesystem::remove(*path, error)) {
-            platform::log_line("Removed " + std::string(name) + ", left by a write that was interrupted");
+        // Only files: a folder or a link of that name is not ours to remove.
+        if (!path || !std::filesystem::is_regular_file(std::filesystem::symlink_status(*path, error)))
+            continue;
+        if (std::filesystem::remove(*path, error)) {
+            platform::log_line("Removed " + name + ", left by a write that was interrupted");
             removed = true;
         }
     }
