@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace core {
@@ -171,15 +172,27 @@ struct Lectura {
     bool legible = false;  // the file could be read to its end
     std::size_t bytes = 0; // how many it held
     std::string error;     // why it could not be read
+    std::string rechazo;   // why it is no file the game could have stored (see platform::open_stored_file)
 };
 
-// Parses the file at `path` piece by piece (nothing when it cannot be read).
-std::optional<XmlNode> analizarfichero(const std::filesystem::path& path, const XmlParser::Conservar& conservar,
-                                       Lectura& lectura)
+// The largest a document of this name can be: the settings are small, the rest bounded alike.
+std::uint64_t limitedocumento(std::string_view name)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    return name == "settings.xml" ? platform::kMaximoAjustes : platform::kMaximoDocumento;
+}
+
+// Parses the file at `path` piece by piece (nothing when it cannot be read or is refused).
+std::optional<XmlNode> analizarfichero(const std::filesystem::path& path, const XmlParser::Conservar& conservar,
+                                       Lectura& lectura, std::uint64_t limite,
+                                       const std::filesystem::path& carpeta = {})
+{
+    platform::StoredFile abierto = platform::open_stored_file(path, limite, carpeta);
+    std::FILE* file = abierto.fd >= 0 ? fdopen(abierto.fd, "rb") : nullptr;
     if (file == nullptr) {
-        lectura.error = path.string() + ": " + std::strerror(errno);
+        if (abierto.fd >= 0)
+            ::close(abierto.fd);
+        lectura.rechazo = abierto.refusal;
+        lectura.error = abierto.refusal.empty() ? abierto.error : path.string() + ": " + abierto.refusal;
         return std::nullopt;
     }
     struct Cerrar {
@@ -420,7 +433,7 @@ std::optional<XmlNode> XmlParser::loadFile(std::string_view name, const platform
     if (!path)
         return std::nullopt;
     Lectura lectura;
-    auto root = analizarfichero(*path, nullptr, lectura);
+    auto root = analizarfichero(*path, nullptr, lectura, platform::kMaximoDocumento);
     if (!lectura.legible)
         platform::log_line(lectura.error);
     return root;
@@ -540,13 +553,22 @@ bool ficherovacio(const platform::Folders& folders, std::string_view name, platf
     const auto path = folders.resolve(folder, name);
     if (!path)
         return true;
-    // One byte tells: a large stored file is not read twice just to learn that it is not empty.
-    std::FILE* file = std::fopen(path->c_str(), "rb");
-    if (file == nullptr)
+    // One byte tells: a large stored file is not read twice just to learn that it is not empty. A stored
+    // file that is none the game could have written (a FIFO, a link that loops, one far too large) is
+    // kept aside here, logged, and reads as missing.
+    const platform::StoredFile file = platform::open_stored_file(
+        *path, folder == Folder::Documents ? limitedocumento(name) : platform::kMaximoDocumento,
+        folder == Folder::Documents ? folders.root(Folder::Documents) : std::filesystem::path());
+    if (!file.refusal.empty() && folder == Folder::Documents)
+        apartardanado(folders, name, file.refusal);
+    if (file.fd < 0)
         return true;
-    const bool empty = std::fgetc(file) == EOF;
-    std::fclose(file);
-    return empty;
+    char byte = 0;
+    ssize_t got = 0;
+    while ((got = ::read(file.fd, &byte, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(file.fd);
+    return got <= 0;
 }
 
 bool copiarfichero(const platform::Folders& folders, std::string_view source, platform::Folder source_folder,
@@ -678,7 +700,12 @@ std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::st
         return std::nullopt;
     Lectura lectura;
     try {
-        auto root = analizarfichero(*path, conservar, lectura);
+        auto root = analizarfichero(*path, conservar, lectura, limitedocumento(name),
+                                    folders.root(Folder::Documents));
+        if (!lectura.rechazo.empty()) {
+            apartardanado(folders, name, lectura.rechazo);
+            return std::nullopt;
+        }
         if (!lectura.legible) {
             platform::log_line(lectura.error);
             return std::nullopt;

@@ -142,7 +142,7 @@ std::string MejoresRepeticiones::rondatour(const Ronda& ronda, const core::GameS
     const std::string cadena = std::string(kCadenaTour) + donde.tour + std::string(kExtension);
     std::vector<Ronda> rondas;
     if (jugadas > 0)
-        if (const auto texto = platform::read_file(ruta(cadena))) {
+        if (const auto texto = platform::read_stored_file(ruta(cadena), platform::kMaximoDocumento)) {
             auto leido = leerrepeticion(*texto, cabecera_.version, cabecera_.huella);
             if (auto* r = std::get_if<Repeticion>(&leido))
                 rondas = std::move(r->rondas);

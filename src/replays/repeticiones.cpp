@@ -53,7 +53,7 @@ void Repeticiones::ver(Repeticion repeticion, const std::string& marca, std::fun
 
 bool Repeticiones::ver(const std::filesystem::path& fichero, const std::string& marca, std::function<void()> alterminar)
 {
-    const auto texto = platform::read_file(fichero);
+    const auto texto = platform::read_stored_file(fichero, platform::kMaximoDocumento);
     if (!texto) {
         platform::log_line("Repeticion ilegible: " + fichero.string());
         return false;
