@@ -9,6 +9,7 @@ TARVEXA_PACKAGES=(
   fonts-liberation2 fonts-wqy-microhei
   sox libsox-fmt-mp3 lame fluidsynth fluid-soundfont-gm abcmidi
   dpkg-dev file lintian desktop-file-utils appstream man-db
+  xvfb xdotool
 )
 
 # Only scripts/test --fuzz needs these: clang with its libFuzzer and sanitizer runtimes.

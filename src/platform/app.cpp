@@ -3,6 +3,7 @@
 #include "platform/fonts.h"
 #include "platform/log.h"
 #include "platform/signals.h"
+#include "platform/x11_errors.h"
 #include "platform/options.h"
 #include "platform/renderer.h"
 #include "platform/script.h"
@@ -243,6 +244,12 @@ App::~App()
     services_.reset();
     stage_.reset();
     captures_.reset(); // the pictures being written are finished while their encoder is still loaded
+    if (!private_temporary_.empty()) {
+        const char* keep = std::getenv("TARVEXA_KEEP_TEMPORARY");
+        std::error_code ec;
+        if (keep == nullptr || std::string_view(keep) != "1")
+            std::filesystem::remove_all(private_temporary_, ec);
+    }
     renderer_.reset();
     audio_.reset();
     fonts::shutdown();
@@ -292,9 +299,13 @@ bool App::init()
         exit_code_ = kExitUsage;
         return false;
     }
+    // Pictures go to a folder of this run's own: two runs at once never overwrite each other's.
+    private_temporary_ = Folders::make_private_temporary();
+    if (private_temporary_.empty())
+        return false;
     folders_ = std::make_unique<Folders>(fs::weakly_canonical(resources, ec),
                                          options_.data_dir.empty() ? Folders::default_documents() : options_.data_dir,
-                                         Folders::default_temporary());
+                                         private_temporary_);
     if (!folders_->ensure_writable_folders()) {
         // A --data-dir that names a file, or a place where no folder can be made, is bad input.
         if (!options_.data_dir.empty() && !fs::is_directory(options_.data_dir, ec)) {
@@ -326,6 +337,8 @@ bool App::init()
             log_line(std::string("Cannot open a window: ") + SDL_GetError());
             return false;
         }
+        if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string_view(driver) == "x11")
+            watch_x11_errors();
         renderer_ = std::make_unique<Renderer>(window_, options_.width, options_.height,
                                                [this](const std::string& n) { return resource_path(n); },
                                                use_software_renderer(options_.renderer));
@@ -881,6 +894,11 @@ int App::run()
             request_quit(kExitOk);
             break;
         }
+        if (window_ && x11_window_lost()) {
+            log_line("The window is gone: ending the game");
+            request_quit(kExitOk);
+            break;
+        }
         step();
         if (options_.frames >= 0 && static_cast<long long>(clock_.frames()) >= options_.frames)
             break;
@@ -918,7 +936,7 @@ bool App::capture_jpeg(const Group& group, JpegCapture capture, std::function<vo
     SDL_Surface* pixels = offscreen_renderer().render_to_surface(group, capture.scale, false);
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.1f", ms_since(start));
-    log_line("Captura de " + capture.file.filename().string() + ": " + ms + " ms");
+    log_line("Captura de " + capture.file.string() + ": " + ms + " ms");
     captures_->write(pixels, std::move(capture), std::move(written));
     return pixels != nullptr;
 }

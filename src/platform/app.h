@@ -248,6 +248,8 @@ private:
     std::optional<double> capture_scale_; // a capture is coming: its target is made during the next frame
     std::uint64_t capture_asked_ = 0;     // the frame that asked for it
     std::unique_ptr<std::ofstream> frame_log_;
+    // The run's own temporary folder, removed when the app goes (TARVEXA_KEEP_TEMPORARY=1 keeps it).
+    std::filesystem::path private_temporary_;
 };
 
 } // namespace platform

@@ -140,6 +140,19 @@ fs::path Folders::default_temporary()
     return base / ("tarvexa-" + std::to_string(getuid()));
 }
 
+fs::path Folders::make_private_temporary()
+{
+    std::string pattern = default_temporary().string() + "-XXXXXX";
+    // A $TMPDIR not made yet is made, as the folders of a run always were.
+    std::error_code ec;
+    fs::create_directories(default_temporary().parent_path(), ec);
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        log_line("Cannot make a temporary folder " + pattern + ": " + errno_text(errno));
+        return {};
+    }
+    return pattern;
+}
+
 fs::path Folders::default_resources(const fs::path& executable_folder)
 {
     std::error_code ec;

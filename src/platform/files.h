@@ -24,6 +24,10 @@ public:
     // temporary from $TMPDIR (or /tmp) + "/tarvexa-<uid>". Resource must be given.
     static std::filesystem::path default_documents();
     static std::filesystem::path default_temporary();
+    // A folder of this run's own for its pictures, made with mkdtemp beside where default_temporary()
+    // points ("tarvexa-<uid>-XXXXXX", mode 0700), so that two runs at once never share one; empty (logged)
+    // when it cannot be made. Whoever makes it removes it at exit.
+    static std::filesystem::path make_private_temporary();
     // The resource folder for an executable in `executable_folder`: "../share/tarvexa" of an installed game
     // (any prefix), else "../resources" of a build folder, else "resources" in the working folder.
     static std::filesystem::path default_resources(const std::filesystem::path& executable_folder);

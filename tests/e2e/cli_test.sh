@@ -74,6 +74,28 @@ rc=${PIPESTATUS[0]}
 [ $rc -eq 0 ] || fail "a closed standard output ended the game with $rc"
 grep -q '<valor>' "$work/pipe/puntuacion_bolas.xml" 2>/dev/null || fail "a closed standard output lost the score"
 
+# Two runs at once with the same TMPDIR each keep their result pictures in a folder of their own, which
+# their capture's log line names; without TARVEXA_KEEP_TEMPORARY=1 a run's folder goes when it ends.
+mkdir -p "$work/shared" "$work/alone"
+for n in 1 2; do
+  screen=$([ $n -eq 1 ] && echo "Fixed Balls" || echo "Classic Ducks")
+  ( TMPDIR="$work/shared" TARVEXA_KEEP_TEMPORARY=1 exec "$game" --headless --resources "$resources" \
+      --data-dir "$work/two-$n" --seed $n --play "$screen" --autoplay --quit-after-result ) >"$work/two-$n.log" 2>&1 &
+done
+wait
+folders=()
+for n in 1 2; do
+  folder=$(sed -n 's/^Captura de \(.*\)\/pantallapuntos_original\.jpg: .*/\1/p' "$work/two-$n.log")
+  [ "$(dirname "$folder")" = "$work/shared" ] || fail "run $n captured into '$folder'"
+  [ -s "$folder/pantallapuntos.jpg" ] && [ -s "$folder/pantallapuntos_original.jpg" ] || fail "run $n kept no pictures"
+  folders+=("$folder")
+done
+[ "${folders[0]}" != "${folders[1]}" ] || fail "two runs at once shared the folder ${folders[0]}"
+cmp -s "${folders[0]}/pantallapuntos.jpg" "${folders[1]}/pantallapuntos.jpg" && fail "two runs' pictures are the same"
+TMPDIR="$work/alone" "$game" --headless --resources "$resources" --data-dir "$work/alone-data" --seed 1 \
+  --play "Fixed Balls" --autoplay --quit-after-result >/dev/null 2>&1
+[ -z "$(ls -A "$work/alone")" ] || fail "a run left its temporary folder: $(ls -A "$work/alone")"
+
 # SIGTERM, SIGINT and SIGHUP end a long headless run within a second, cleanly, with exit code 0.
 for signal in TERM INT HUP; do
   # exec: the background job is the game itself, not a shell around it.
