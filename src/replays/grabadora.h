@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 #include "replays/repeticion.h"
 
 #include <functional>
@@ -14,15 +14,15 @@ namespace replays {
 // built, each frame's step on a real clock, every input event the app loop hands to the game, and the
 // score with a digest of the display tree when the score comes. Install it before anything that injects
 // input from a frame hook (the built-in player), so that it counts each frame before that input.
-class Grabadora {
+class Grabadora final : private core::OyenteRonda {
 public:
     Grabadora(platform::App& app, core::GameState& estado);
-    ~Grabadora();
+    ~Grabadora() override;
     Grabadora(const Grabadora&) = delete;
     Grabadora& operator=(const Grabadora&) = delete;
 
     // Where a result window stored a round's score.
-    using Guardada = core::GameState::PuntuacionGuardada;
+    using Guardada = core::PuntuacionGuardada;
     // Called with every round that reached its score, once its result window has stored the score (so a
     // kill never leaves a replay of a score that is not stored). What a listener returns is the name of
     // the replay it kept for the round's row ("" for none); the first name given goes to the window.
@@ -41,6 +41,10 @@ public:
     std::uint64_t resumenarbol() const;
 
 private:
+    void rondaempezada(double ahora) override { empezar(ahora); }
+    bool rondaterminada(long long puntos) override { return terminar(puntos); }
+    void rondaabandonada() override { ronda_.reset(); }
+    std::string puntuacionguardada(const Guardada& donde) override { return guardada(donde); }
     void empezar(double ahora);
     bool terminar(long long puntos);
     std::string guardada(const Guardada& donde);

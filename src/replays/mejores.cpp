@@ -1,7 +1,7 @@
 #include "replays/mejores.h"
 
 #include "core/xml.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "replays/diaria.h"
 #include "results/ficheropuntuaciones.h"
 
@@ -119,7 +119,7 @@ void MejoresRepeticiones::retirarhuerfanas(const results::IndiceRepeticiones& in
         platform::flush_stored_files();
 }
 
-std::string MejoresRepeticiones::guardar(const Ronda& ronda, const core::GameState::PuntuacionGuardada& donde)
+std::string MejoresRepeticiones::guardar(const Ronda& ronda, const core::PuntuacionGuardada& donde)
 {
     if (ronda.fichero.empty() || donde.ranking.empty())
         return std::string();
@@ -135,7 +135,7 @@ std::string MejoresRepeticiones::guardar(const Ronda& ronda, const core::GameSta
     return escribir(donde.propuesto, {ronda}) ? donde.propuesto : std::string();
 }
 
-std::string MejoresRepeticiones::rondatour(const Ronda& ronda, const core::GameState::PuntuacionGuardada& donde)
+std::string MejoresRepeticiones::rondatour(const Ronda& ronda, const core::PuntuacionGuardada& donde)
 {
     const results::TourEnCurso tour = results::leertourencurso(folders_);
     const std::size_t jugadas = donde.ronda;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/files.h"
+#include "platform/storage/files.h"
 #include "replays/repeticion.h"
 #include "results/indicerepeticiones.h"
 
@@ -27,7 +27,7 @@ public:
     // took one (written to the fresh name the ranking's writer proposed), a tour round added to the
     // tour's chain, kept whole when the completed tour entered the tour ranking, a daily round kept as
     // the day's best when it ranks first. Returns the name kept for the row ("" for none).
-    std::string guardar(const Ronda& ronda, const core::GameState::PuntuacionGuardada& donde);
+    std::string guardar(const Ronda& ronda, const core::PuntuacionGuardada& donde);
 
     // The replay of a stored entry: a per-screen ranking's entry by rank (1-based), a tour by its id.
     std::optional<std::filesystem::path> deentrada(std::string_view ranking, int rango);
@@ -40,7 +40,7 @@ public:
 private:
     std::filesystem::path ruta(std::string_view fichero) const;
     bool escribir(const std::string& fichero, const std::vector<Ronda>& rondas) const;
-    std::string rondatour(const Ronda& ronda, const core::GameState::PuntuacionGuardada& donde);
+    std::string rondatour(const Ronda& ronda, const core::PuntuacionGuardada& donde);
     void retirarhuerfanas(const results::IndiceRepeticiones& indice) const;
 
     const platform::Folders& folders_;

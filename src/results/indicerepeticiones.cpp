@@ -1,7 +1,7 @@
 #include "results/indicerepeticiones.h"
 
 #include "core/xml.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "results/ficheropuntuaciones.h"
 
 #include <algorithm>

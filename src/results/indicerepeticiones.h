@@ -10,7 +10,7 @@
 // whose row no longer holds that (a kill between the ranking's write and the index's) is dropped rather
 // than shown beside another round. A tour's link names the tour by its id.
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "widgets/liblistView.h"
 
 #include "core/escena.h"
-#include "platform/log.h"
-#include "platform/stage.h"
+#include "platform/runtime/log.h"
+#include "platform/display/stage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,21 +67,7 @@ platform::GroupPtr ListView::construir(const PantallaScroll& pantalla, Definicio
     itemsuperiorprevio = itemsbuffer;
     velocity = 0;
 
-    if (top_ > 0) {
-        auto marco = platform::Rect::create(contenido.get(), ancho_ + 1, top_);
-        marco->set_anchor(0, 0);
-        marco->fill = def_.colorcuadrosup;
-        marco->stroke = {0.4, 0.4, 0.4, 1};
-        marco->stroke_width = 2;
-    }
-    if (bottom_ > 0) {
-        auto marco = platform::Rect::create(contenido.get(), ancho_ + 1, bottom_);
-        marco->set_anchor(0, 0);
-        marco->set_position(0, top_ + alto_);
-        marco->fill = def_.colorcuadroinf;
-        marco->stroke = {0.4, 0.4, 0.4, 1};
-        marco->stroke_width = 2;
-    }
+    marcosvista(*contenido, {ancho_, top_, alto_, bottom_, def_.colorcuadrosup, def_.colorcuadroinf});
     contenido->set_position(def_.origenx, def_.origeny);
 
     // The mask image's clear area, inside its 8-pixel border, is stretched over the list (1.1 times its
@@ -261,10 +247,7 @@ void ListView::addScrollBar(double r, double g, double b, double a)
 
 void ListView::removeScrollBar()
 {
-    fundido_.cancel();
-    if (scrollBar)
-        scrollBar->remove_self();
-    scrollBar.reset();
+    quitarbarra(scrollBar, fundido_);
 }
 
 void ListView::moveScrollBar()
@@ -289,13 +272,7 @@ void ListView::moveScrollBar()
 
 void ListView::fundirbarra(double alpha)
 {
-    if (!scrollBar || !pantalla_.scheduler)
-        return;
-    fundido_.cancel();
-    platform::TweenDef def;
-    def.time_ms = tiempofundido;
-    def.alpha = alpha;
-    fundido_ = pantalla_.scheduler->tween(scrollBar, def);
+    widgets::fundirbarra(pantalla_, scrollBar, fundido_, alpha);
 }
 
 double ListView::yencontenedor(const TouchEvent& e) const

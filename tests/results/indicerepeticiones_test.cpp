@@ -1,7 +1,7 @@
 #include "results/indicerepeticiones.h"
 
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/storage/files.h"
+#include "platform/runtime/log.h"
 #include "results/ficheropuntuaciones.h"
 
 #include <gtest/gtest.h>
