@@ -263,16 +263,20 @@ TEST_F(FilesTest, StoredFilesAreOpenedOnlyWhenTheyAreRegularFilesWithinTheirBoun
         std::function<void(const fs::path&)> make;
         std::string refusal; // "" when the file opens
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"a regular file", [](const fs::path& p) { put(p, "<a/>"); }, ""},
         {"a link inside the folder", [&](const fs::path& p) { fs::create_symlink(folder / "plain.xml", p); }, ""},
-        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "a FIFO"},
         {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "a folder"},
         {"a link that loops", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "loops"},
         {"a link out of the folder", [&](const fs::path& p) { fs::create_symlink(dir_ / "outside.xml", p); }, "outside"},
-        {"a sparse file past the limit", [](const fs::path& p) { put(p, ""); fs::resize_file(p, 1ull << 31); },
-         "more than the 1024"},
+        {"a file past the limit", [](const fs::path& p) { put(p, std::string(1025, 'x')); }, "more than the 1024"},
     };
+#ifndef __EMSCRIPTEN__
+    // The browser's file system in memory has no FIFOs, and no sparse files.
+    cases.push_back({"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "a FIFO"});
+    cases.push_back({"a sparse file of 2 GiB", [](const fs::path& p) { put(p, ""); fs::resize_file(p, 1ull << 31); },
+                     "more than the 1024"});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = folder / "doc.xml";
