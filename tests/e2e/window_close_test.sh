@@ -7,13 +7,17 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { fail "$tool is not installed (scripts/test installs it)"; finish "window close"; }
 done
 
+# Under the sanitizers: libdbus's buffer that SDL's X11 driver leaves, in every windowed run, is not ours.
+suppressions="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/x11_window.supp"
+
 # A display of its own (Xvfb picks a free number), and the game in a window on it: $display, $xvfb, $pid.
 start() {
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
   display=:$(cat "$work/display")
-  ( DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$game" --resources "$resources" \
+  ( DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LSAN_OPTIONS="suppressions=$suppressions" \
+      exec "$game" --resources "$resources" \
       --data-dir "$work/data" --seed 1 --renderer software ) >"$work/game.log" 2>&1 &
   pid=$!
   window=""

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Stored documents that are no file the game could have written: a FIFO, a device, a link that loops, a
 # link out of the documents folder, a 2 GB sparse file (made sparse, never written). Each, as each stored
-# document a round reads, under a whole round: the game neither waits nor reads it (the round takes less
-# than a second more than over plain files, and under 100 MB), keeps it aside as NAME.damaged with a log line, and stores the round's
+# document a round reads, under a whole round: the game neither waits nor reads it (the round takes no
+# noticeable time more than over plain files, and less than 100 MB more), keeps it aside as NAME.damaged with a log line, and stores the round's
 # score in a fresh regular file.
 # usage: special_files_test.sh TARVEXA RESOURCES
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/common.sh"
@@ -17,15 +17,18 @@ make_special() { # KIND PATH
   esac
 }
 
-# The same round over plain files, the slower of two: a refused file may add nothing noticeable to it.
-base=0
+# The same round over plain files, the slower and larger of two: a refused file may add nothing noticeable
+# to it (reading 2 GB would add seconds and gigabytes), whatever the build (the sanitizers' is slower and
+# larger) and the machine's load.
+base=0 base_kb=0
 for n in 1 2; do
   mkdir -p "$work/plain-$n"
-  took=$(TMPDIR="$work/plain-$n" /usr/bin/time -f '%e' "$game" --headless --resources "$resources" \
+  read -r took kb < <(TMPDIR="$work/plain-$n" /usr/bin/time -f '%e %M' "$game" --headless --resources "$resources" \
     --data-dir "$work/plain-$n" --seed 1 --play "Fixed Balls" --autoplay --quit-after-result 2>&1 >/dev/null | tail -1)
   base=$(awk -v a="$base" -v b="$took" 'BEGIN { print (b > a ? b : a) }')
+  [ "$kb" -gt "$base_kb" ] && base_kb=$kb
 done
-echo "a round over plain files takes $base s"
+echo "a round over plain files takes $base s and $base_kb KB"
 
 for document in settings.xml puntuacion_bolas.xml preferencias_escritorio.txt replays/indice.xml; do
   for kind in fifo device loop outside sparse; do
@@ -40,8 +43,8 @@ for document in settings.xml puntuacion_bolas.xml preferencias_escritorio.txt re
     rc=$?
     [ $rc -eq 0 ] || { fail "$label: exited $rc (137: it hung): $(echo "$out" | tail -2)"; continue; }
     read -r seconds kilobytes < <(echo "$out" | sed -n 's/^took \([0-9.]*\) s \([0-9]*\) KB$/\1 \2/p')
-    awk -v s="$seconds" -v b="$base" 'BEGIN { exit !(s < b + 1.0) }' || fail "$label: took $seconds s, $base s over plain files"
-    [ "${kilobytes:-999999}" -lt 102400 ] || fail "$label: took $kilobytes KB"
+    awk -v s="$seconds" -v b="$base" 'BEGIN { exit !(s < 2 * b + 1.0) }' || fail "$label: took $seconds s, $base s over plain files"
+    [ "${kilobytes:-99999999}" -lt $((base_kb + 102400)) ] || fail "$label: took $kilobytes KB, $base_kb KB over plain files"
     [ -e "$data/$document.damaged" ] || [ -L "$data/$document.damaged" ] || fail "$label: not kept aside: $(ls "$data")"
     echo "$out" | grep -q "$(basename "$document") is damaged (" || fail "$label: no log line says why"
     score=$(echo "$out" | sed -n 's/^score: //p')
