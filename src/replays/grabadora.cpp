@@ -54,6 +54,7 @@ void Grabadora::empezar(double ahora)
     if (cedida_)
         return;
     Ronda r;
+    r.ticket = estado_.ticket ? estado_.ticket->id : std::string();
     r.pantalla = estado_.pantallaenjuego;
     r.escena = estado_.ficpantallaenjuego;
     r.modalidad = estado_.modalidad;

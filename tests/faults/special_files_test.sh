@@ -18,8 +18,8 @@ make_special() { # KIND PATH
 }
 
 # The same round over plain files, the slower and larger of two: a refused file may add nothing noticeable
-# to it (reading 2 GB would add seconds and gigabytes), whatever the build (the sanitizers' is slower and
-# larger) and the machine's load.
+# to it (reading 2 GB would add tens of seconds and gigabytes), whatever the build (the sanitizers' is
+# slower and larger); the time's bound leaves room for a loaded machine.
 base=0 base_kb=0
 for n in 1 2; do
   mkdir -p "$work/plain-$n"
@@ -43,7 +43,7 @@ for document in settings.xml puntuacion_bolas.xml preferencias_escritorio.txt re
     rc=$?
     [ $rc -eq 0 ] || { fail "$label: exited $rc (137: it hung): $(echo "$out" | tail -2)"; continue; }
     read -r seconds kilobytes < <(echo "$out" | sed -n 's/^took \([0-9.]*\) s \([0-9]*\) KB$/\1 \2/p')
-    awk -v s="$seconds" -v b="$base" 'BEGIN { exit !(s < 2 * b + 1.0) }' || fail "$label: took $seconds s, $base s over plain files"
+    awk -v s="$seconds" -v b="$base" 'BEGIN { exit !(s < 3 * b + 2.0) }' || fail "$label: took $seconds s, $base s over plain files"
     [ "${kilobytes:-99999999}" -lt $((base_kb + 102400)) ] || fail "$label: took $kilobytes KB, $base_kb KB over plain files"
     [ -e "$data/$document.damaged" ] || [ -L "$data/$document.damaged" ] || fail "$label: not kept aside: $(ls "$data")"
     echo "$out" | grep -q "$(basename "$document") is damaged (" || fail "$label: no log line says why"

@@ -746,6 +746,19 @@ struct Renderer::Impl {
         view = Affine{pixel_scale, 0, 0, pixel_scale, ox, oy};
     }
 
+    // Where the output is letterboxed, the game's picture alone: nothing is drawn in the bars (a level's gun
+    // reaches below its screen). None when the picture fills the output.
+    std::optional<SDL_Rect> picture_clip() const
+    {
+        const double w = content_w * pixel_scale, h = content_h * pixel_scale;
+        const int x0 = static_cast<int>(std::floor((out_w - w) / 2)), y0 = static_cast<int>(std::floor((out_h - h) / 2));
+        if (x0 <= 0 && y0 <= 0)
+            return std::nullopt;
+        const int x1 = static_cast<int>(std::ceil((out_w + w) / 2)), y1 = static_cast<int>(std::ceil((out_h + h) / 2));
+        return SDL_Rect{std::max(0, x0), std::max(0, y0), std::min(out_w, x1) - std::max(0, x0),
+                        std::min(out_h, y1) - std::max(0, y0)};
+    }
+
     void evict(int frames_unused)
     {
         auto old = [&](const CachedTexture& t) { return frame - t.last_used > frames_unused; };
@@ -920,7 +933,7 @@ void Renderer::render_frame(const DisplayObject& root)
     if (impl_->software && impl_->reuse_frames) {
         impl_->frames.next().start(w, h);
         impl_->recording = true;
-        impl_->draw(root, Affine{}, 1.0, std::nullopt);
+        impl_->draw(root, Affine{}, 1.0, impl_->picture_clip());
         impl_->clear_before(false); // nothing was drawn
         impl_->recording = false;
         impl_->current_clip.reset();
@@ -932,7 +945,7 @@ void Renderer::render_frame(const DisplayObject& root)
             SDL_DestroyTexture(t);
         impl_->doomed.clear();
     } else {
-        impl_->draw(root, Affine{}, 1.0, std::nullopt);
+        impl_->draw(root, Affine{}, 1.0, impl_->picture_clip());
         impl_->clear_before(false); // nothing was drawn
     }
     impl_->set_clip(std::nullopt);
