@@ -39,7 +39,7 @@ ended() {
 start
 DISPLAY=$display xdotool windowclose "$window"
 ended; rc=$?
-[ $rc -eq 0 ] || fail "a destroyed window ended the game with $rc: $(tail -3 "$work/game.log")"
+[ $rc -eq 0 ] || fail "a destroyed window ended the game with $rc: $(grep -A4 "X Error" "$work/game.log" | head -5)"
 grep -q 'The window is gone' "$work/game.log" || fail "a destroyed window is not logged: $(tail -3 "$work/game.log")"
 kill "$xvfb"; wait "$xvfb" 2>/dev/null
 

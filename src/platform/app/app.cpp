@@ -9,6 +9,9 @@
 #include "platform/app/x11_errors.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_syswm.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -254,8 +257,19 @@ App::~App()
     audio_.reset();
     fonts::shutdown();
     if (sdl_started_) {
+        // A window another program destroyed is gone already: SDL's own destroying of it meets X's error,
+        // which is taken here, before SDL closes the display with its first handler back in place.
+        void* display = nullptr;
+#ifndef __EMSCRIPTEN__
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window_ && x11_window_lost() && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+            display = info.info.x11.display;
+#endif
         if (window_)
             SDL_DestroyWindow(window_);
+        if (display != nullptr)
+            settle_x11_errors(display);
         SDL_Quit();
     }
 }

@@ -76,6 +76,19 @@ void watch_x11_errors()
 #endif
 }
 
+void settle_x11_errors([[maybe_unused]] void* display)
+{
+#ifndef __EMSCRIPTEN__
+    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr || display == nullptr)
+        return;
+    watch_x11_errors();
+    using Sync = int (*)(void*, int);
+    if (auto sync = reinterpret_cast<Sync>(::dlsym(xlib, "XSync")))
+        sync(display, 0);
+#endif
+}
+
 bool x11_window_lost()
 {
     return g_window_lost != 0;

@@ -12,4 +12,9 @@ void watch_x11_errors();
 // True once an error said the window is gone.
 bool x11_window_lost();
 
+// Takes X's errors of a lost window once more and waits for those still on their way (after the window's
+// destroying): SDL puts the handler it found back and waits for them itself when it closes the display,
+// which would end the process on them.
+void settle_x11_errors(void* display);
+
 } // namespace platform
