@@ -104,7 +104,7 @@ double cpu_seconds()
 // The ms of the capture's own log line ("Captura de FILE: N ms"): its drawing, on the frame's thread.
 double logged_ms(const std::string& log)
 {
-    const std::string mark = "Captura de pantallapuntos_original.jpg: ";
+    const std::string mark = "pantallapuntos_original.jpg: ";
     const auto at = log.rfind(mark);
     if (at == std::string::npos)
         std::abort();

@@ -11,6 +11,7 @@ TARVEXA_PACKAGES=(
   dpkg-dev file lintian desktop-file-utils appstream man-db
   postgresql libpq-dev libcpp-httplib-dev
   curl
+  xvfb xdotool
 )
 
 # Only scripts/test --fuzz needs these: clang with its libFuzzer and sanitizer runtimes.
@@ -34,6 +35,33 @@ tarvexa_boards_user() {
 }
 
 tarvexa_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
+
+# How long apt-get waits for the package manager's locks that another program holds (seconds).
+TARVEXA_APT_LOCK_WAIT=${TARVEXA_APT_LOCK_WAIT:-600}
+
+# apt-get with its arguments (after an optional "sudo"), waiting for the package manager's locks instead
+# of failing on them: dpkg's own wait covers its lock and the frontend lock, and a run that still meets a
+# lock (the package lists' lock of "update") is tried again every 5 s, within the same bound.
+tarvexa_apt() {
+  local sudo=()
+  if [ "${1:-}" = sudo ]; then sudo=(sudo); shift; fi
+  local deadline=$((SECONDS + TARVEXA_APT_LOCK_WAIT)) log status said=""
+  log=$(mktemp)
+  while :; do
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$TARVEXA_APT_LOCK_WAIT" "$@" 2>"$log"
+    status=$?
+    if [ $status -ne 0 ] && grep -qi 'could not get lock\|unable to acquire\|is another process using it' "$log" &&
+       [ $SECONDS -lt $deadline ]; then
+      [ -n "$said" ] || echo "Another program holds the package manager's lock; waiting for it (at most ${TARVEXA_APT_LOCK_WAIT}s)"
+      said=1
+      sleep 5
+      continue
+    fi
+    cat "$log" >&2
+    rm -f "$log"
+    return $status
+  done
+}
 
 # Installs the Debian packages that are not installed yet (those named, or TARVEXA_PACKAGES); does nothing
 # (and fast) when all are there.
@@ -59,8 +87,8 @@ tarvexa_install_packages() {
       exit 1
     fi
   fi
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  tarvexa_apt $sudo update -qq
+  tarvexa_apt $sudo install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # Configures (once) and builds the given preset: everything, or only the targets named after it.

@@ -37,8 +37,8 @@ tarvexa_web_install_packages() {
   fi
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing missing packages: ${missing[*]}"
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    tarvexa_apt $sudo update -qq
+    tarvexa_apt $sudo install -y -qq --no-install-recommends "${missing[@]}"
   fi
   # Source packages need deb-src entries; add Debian's own when there are none.
   if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null; then
@@ -52,7 +52,7 @@ Suites: $suite $suite-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    tarvexa_apt $sudo update -qq
   fi
   local web
   web=$(tarvexa_web_dir)

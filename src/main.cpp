@@ -10,6 +10,7 @@
 #include "platform/app/app.h"
 #include "platform/storage/files.h"
 #include "platform/runtime/options.h"
+#include "platform/runtime/signals.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "replays/repeticiones.h"
@@ -315,6 +316,8 @@ int submit_replay(const std::string& address, const platform::AppOptions& o, con
 
 int main(int argc, char** argv)
 {
+    // Before anything else: a signal from here on ends the game between two frames, never in a write.
+    platform::install_signal_handling();
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = platform::parse_command_line(args, core::version_text(), game_usage);
     if (!parsed.options) {
@@ -385,11 +388,19 @@ int main(int argc, char** argv)
     if (repeticiones && !game.autoplay)
         demo = std::make_unique<menus::DemoMenu>(app, estado, grabadora, *repeticiones);
     grabadora.autojugador(game.autoplay);
+    if (game.record) {
+        // A write of this file that a kill cut short left its temporary sibling.
+        std::error_code ec;
+        if (std::filesystem::remove(*game.record + ".tmp", ec))
+            platform::log_line("Removed " + *game.record + ".tmp, left by a write that was interrupted");
+    }
     if (game.record)
-        grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda) {
+        grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda,
+                                                                                      const replays::Grabadora::Guardada&) {
             grabada.rondas.push_back(ronda);
             if (platform::replace_file_atomically(fichero, fichero.string() + ".tmp", replays::escribirrepeticion(grabada)))
                 platform::log_line("Replay written: " + fichero.string());
+            return std::string();
         });
     std::unique_ptr<replays::Reproductor> reproductor;
     if (game.replay) {

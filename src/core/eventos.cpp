@@ -37,6 +37,17 @@ bool Eventos::rondaterminada(long long puntos)
     return apartar;
 }
 
+std::string Eventos::puntuacionguardada(const PuntuacionGuardada& donde)
+{
+    std::string guardada;
+    contar([&](OyenteRonda& o) {
+        std::string nombre = o.puntuacionguardada(donde);
+        if (guardada.empty())
+            guardada = std::move(nombre);
+    });
+    return guardada;
+}
+
 void Eventos::rondaabandonada()
 {
     contar([](OyenteRonda& o) { o.rondaabandonada(); });

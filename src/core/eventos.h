@@ -17,6 +17,17 @@ namespace core {
 
 class Escena;
 
+// Where a result window stored a round's score, handed to the replays once it is stored, so that its
+// replay is written after the score and linked to the row the score took.
+struct PuntuacionGuardada {
+    std::string ranking;   // the score file the window wrote (the tour ranking for a tour round); "" for none
+    int rango = 0;         // the row the score took, 1-based; past 25 when it took none; 0 mid-tour
+    std::string propuesto; // a fresh replay file name for that row ("" when none is to be linked)
+    std::string tour;      // a tour round: the tour's id
+    std::size_t ronda = 0; // a tour round: its place in the tour, 0 for the first
+    bool ultima = false;   // a tour round: the tour's last
+};
+
 // A level round's course. Every step has a default that does nothing.
 class OyenteRonda {
 public:
@@ -25,6 +36,9 @@ public:
     virtual void rondaempezada(double /*ahora*/) {}
     // Its score came, before the result window; true keeps the window away (as a replay or a demo does).
     virtual bool rondaterminada(long long /*puntos*/) { return false; }
+    // The round's score is stored (see PuntuacionGuardada); what it returns is the name of the replay it
+    // kept for the row ("" for none).
+    virtual std::string puntuacionguardada(const PuntuacionGuardada& /*donde*/) { return {}; }
     // The level was left without a score.
     virtual void rondaabandonada() {}
     // The round's score changed by `puntos` (a hit or a miss), as it happens.
@@ -96,6 +110,8 @@ public:
     void rondaempezada(double ahora);
     // True when any listener keeps the result window away; every listener hears it.
     bool rondaterminada(long long puntos);
+    // The first replay name a listener gives; every listener hears it.
+    std::string puntuacionguardada(const PuntuacionGuardada& donde);
     void rondaabandonada();
     void puntossumados(double puntos);
     void resultadocapturado(long long puntos);

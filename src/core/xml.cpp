@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace core {
@@ -20,6 +21,13 @@ using platform::Folder;
 
 constexpr std::array<std::string_view, 4> kTemporales = {"tourencursotmp.xml", "puntuaciontourtmp.xml",
                                                          "settingstmp.xml", "ficheropuntuaciontmp.xml"};
+// Every other temporary sibling an atomic write in the documents folder can leave: the daily files', the
+// desktop preferences', the replays index's; and in "replays/" every replay's own NAME.replay.tmp.
+constexpr std::array<std::string_view, 4> kOtrosTemporales = {"retodiariotmp.xml", "retosdiariostmp.xml",
+                                                              "preferencias_escritorio.txt.tmp",
+                                                              "replays/indicetmp.xml"};
+constexpr std::string_view kCarpetaTemporales = "replays";
+constexpr std::string_view kSufijoTemporal = ".tmp";
 
 bool is_alnum(char c)
 {
@@ -164,15 +172,27 @@ struct Lectura {
     bool legible = false;  // the file could be read to its end
     std::size_t bytes = 0; // how many it held
     std::string error;     // why it could not be read
+    std::string rechazo;   // why it is no file the game could have stored (see platform::open_stored_file)
 };
 
-// Parses the file at `path` piece by piece (nothing when it cannot be read).
-std::optional<XmlNode> analizarfichero(const std::filesystem::path& path, const XmlParser::Conservar& conservar,
-                                       Lectura& lectura)
+// The largest a document of this name can be: the settings are small, the rest bounded alike.
+std::uint64_t limitedocumento(std::string_view name)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    return name == "settings.xml" ? platform::kMaximoAjustes : platform::kMaximoDocumento;
+}
+
+// Parses the file at `path` piece by piece (nothing when it cannot be read or is refused).
+std::optional<XmlNode> analizarfichero(const std::filesystem::path& path, const XmlParser::Conservar& conservar,
+                                       Lectura& lectura, std::uint64_t limite,
+                                       const std::filesystem::path& carpeta = {})
+{
+    platform::StoredFile abierto = platform::open_stored_file(path, limite, carpeta);
+    std::FILE* file = abierto.fd >= 0 ? fdopen(abierto.fd, "rb") : nullptr;
     if (file == nullptr) {
-        lectura.error = path.string() + ": " + std::strerror(errno);
+        if (abierto.fd >= 0)
+            ::close(abierto.fd);
+        lectura.rechazo = abierto.refusal;
+        lectura.error = abierto.refusal.empty() ? abierto.error : path.string() + ": " + abierto.refusal;
         return std::nullopt;
     }
     struct Cerrar {
@@ -413,7 +433,7 @@ std::optional<XmlNode> XmlParser::loadFile(std::string_view name, const platform
     if (!path)
         return std::nullopt;
     Lectura lectura;
-    auto root = analizarfichero(*path, nullptr, lectura);
+    auto root = analizarfichero(*path, nullptr, lectura, platform::kMaximoDocumento);
     if (!lectura.legible)
         platform::log_line(lectura.error);
     return root;
@@ -533,13 +553,22 @@ bool ficherovacio(const platform::Folders& folders, std::string_view name, platf
     const auto path = folders.resolve(folder, name);
     if (!path)
         return true;
-    // One byte tells: a large stored file is not read twice just to learn that it is not empty.
-    std::FILE* file = std::fopen(path->c_str(), "rb");
-    if (file == nullptr)
+    // One byte tells: a large stored file is not read twice just to learn that it is not empty. A stored
+    // file that is none the game could have written (a FIFO, a link that loops, one far too large) is
+    // kept aside here, logged, and reads as missing.
+    const platform::StoredFile file = platform::open_stored_file(
+        *path, folder == Folder::Documents ? limitedocumento(name) : platform::kMaximoDocumento,
+        folder == Folder::Documents ? folders.root(Folder::Documents) : std::filesystem::path());
+    if (!file.refusal.empty() && folder == Folder::Documents)
+        apartardanado(folders, name, file.refusal);
+    if (file.fd < 0)
         return true;
-    const bool empty = std::fgetc(file) == EOF;
-    std::fclose(file);
-    return empty;
+    char byte = 0;
+    ssize_t got = 0;
+    while ((got = ::read(file.fd, &byte, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(file.fd);
+    return got <= 0;
 }
 
 bool copiarfichero(const platform::Folders& folders, std::string_view source, platform::Folder source_folder,
@@ -622,12 +651,25 @@ std::string_view ficherotemporal(std::string_view name)
 
 void limpiartemporales(const platform::Folders& folders)
 {
+    std::vector<std::string> names(kTemporales.begin(), kTemporales.end());
+    names.insert(names.end(), kOtrosTemporales.begin(), kOtrosTemporales.end());
+    std::error_code error;
+    const auto carpeta = documents_path(folders, kCarpetaTemporales);
+    if (carpeta && std::filesystem::is_directory(*carpeta, error))
+        for (std::filesystem::directory_iterator it(*carpeta, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() > kSufijoTemporal.size() &&
+                name.compare(name.size() - kSufijoTemporal.size(), kSufijoTemporal.size(), kSufijoTemporal) == 0)
+                names.push_back(std::string(kCarpetaTemporales) + "/" + name);
+        }
     bool removed = false;
-    for (const std::string_view name : kTemporales) {
+    for (const std::string& name : names) {
         const auto path = documents_path(folders, name);
-        std::error_code error;
-        if (path && std::filesystem::remove(*path, error)) {
-            platform::log_line("Removed " + std::string(name) + ", left by a write that was interrupted");
+        // Only files: a folder or a link of that name is not ours to remove.
+        if (!path || !std::filesystem::is_regular_file(std::filesystem::symlink_status(*path, error)))
+            continue;
+        if (std::filesystem::remove(*path, error)) {
+            platform::log_line("Removed " + name + ", left by a write that was interrupted");
             removed = true;
         }
     }
@@ -658,7 +700,12 @@ std::optional<XmlNode> cargardocumento(const platform::Folders& folders, std::st
         return std::nullopt;
     Lectura lectura;
     try {
-        auto root = analizarfichero(*path, conservar, lectura);
+        auto root = analizarfichero(*path, conservar, lectura, limitedocumento(name),
+                                    folders.root(Folder::Documents));
+        if (!lectura.rechazo.empty()) {
+            apartardanado(folders, name, lectura.rechazo);
+            return std::nullopt;
+        }
         if (!lectura.legible) {
             platform::log_line(lectura.error);
             return std::nullopt;

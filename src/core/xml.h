@@ -122,7 +122,9 @@ std::string escribirdocumento(const XmlNode& root);
 // "settingstmp.xml", and "ficheropuntuaciontmp.xml" for every per-screen score file.
 std::string_view ficherotemporal(std::string_view name);
 
-// Removes the temporary siblings a write cut short (a kill, a power cut) left in the documents folder.
+// Removes the temporary siblings a write cut short (a kill, a power cut) left in the documents folder:
+// the one registry of them (the XML documents', the daily files', the preferences', the replays index's,
+// and every NAME.replay.tmp in "replays/"). The --record file's own is removed by the run that records.
 void limpiartemporales(const platform::Folders& folders);
 
 // Replaces the documents-folder file `name` with `document` through `temporary`; the old file stays intact

@@ -801,12 +801,18 @@ void Nivel::mostrarresultado()
     core::bajarmusica(app()); // the ranking is read over a quiet loop
     const long long puntos = static_cast<long long>(redondear(puntosnivel));
     scheduler().timer(50, [this, puntos](const platform::TimerEvent&) {
+        puntuado_ = true;
+        if (estado().eventos.rondaterminada(puntos)) {
+            if (app().headless())
+                platform::log_line("score: " + std::to_string(puntos));
+            return;
+        }
+        // The window stores the score and then hands the round to the replays; a round no window took
+        // (no ranking for its mode) is handed over here, to no ranking. Only a stored score is reported.
+        auto ventana = ventana_(*this, estado().modalidad, puntos, estado().ficheropuntos);
+        estado().eventos.puntuacionguardada({});
         if (app().headless())
             platform::log_line("score: " + std::to_string(puntos));
-        puntuado_ = true;
-        if (estado().eventos.rondaterminada(puntos))
-            return;
-        auto ventana = ventana_(*this, estado().modalidad, puntos, estado().ficheropuntos);
         if (!ventana)
             ventana = platform::Group::create();
         view().insert(ventana);

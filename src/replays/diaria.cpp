@@ -136,11 +136,9 @@ void jugarreto(platform::App& app, core::GameState& estado, const RetoDiario& re
     app.scenes().go_to(campo(*pantalla, 2), {platform::Effect::Fade, 1000});
 }
 
-void guardarmejordiaria(const platform::Folders& folders, const Repeticion& cabecera, const Ronda& ronda)
+void guardarmejordiaria(const platform::Folders& folders, const Repeticion& cabecera, const Ronda& ronda, int rango)
 {
-    if (ronda.fichero != kRankingDiario)
-        return;
-    if (results::rangopuntuacion(results::leerpuntuaciones(folders, kRankingDiario), ronda.puntos) != 1)
+    if (ronda.fichero != kRankingDiario || rango != 1)
         return;
     Repeticion r{cabecera.version, cabecera.huella, {ronda}};
     const auto ruta = folders.root(platform::Folder::Documents) / kRepeticionDiaria;

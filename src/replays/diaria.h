@@ -65,7 +65,8 @@ void prepararreto(const platform::Folders& folders, const RetoDiario& reto, cons
 // Starts the day's round, as the screen selection starts a screen, with the day's ranking as its score file.
 void jugarreto(platform::App& app, core::GameState& estado, const RetoDiario& reto);
 
-// Keeps `ronda`'s replay as the day's best when it is a daily round that ranks first in the day's ranking.
-void guardarmejordiaria(const platform::Folders& folders, const Repeticion& cabecera, const Ronda& ronda);
+// Keeps `ronda`'s replay as the day's best when it is a daily round whose stored score took the day's
+// ranking's first row (`rango`, as its result window stored it).
+void guardarmejordiaria(const platform::Folders& folders, const Repeticion& cabecera, const Ronda& ronda, int rango);
 
 } // namespace replays

@@ -53,6 +53,7 @@ void Grabadora::recuperar()
 void Grabadora::empezar(double ahora)
 {
     ronda_.reset();
+    pendiente_.reset();
     tragar_ = false;
     enronda_ = true;
     frameronda_ = 0;
@@ -100,9 +101,23 @@ bool Grabadora::terminar(long long puntos)
     r.puntos = puntos;
     r.arbol = resumenarbol();
     r.aciertos = aciertos_;
-    for (const auto& fn : oyentes_)
-        fn(r);
+    pendiente_ = std::move(r);
     return false;
+}
+
+std::string Grabadora::guardada(const Guardada& donde)
+{
+    if (!pendiente_)
+        return std::string();
+    const Ronda r = std::move(*pendiente_);
+    pendiente_.reset();
+    std::string kept;
+    for (const auto& fn : oyentes_) {
+        std::string nombre = fn(r, donde);
+        if (kept.empty())
+            kept = std::move(nombre);
+    }
+    return kept;
 }
 
 } // namespace replays

@@ -21,8 +21,12 @@ public:
     Grabadora(const Grabadora&) = delete;
     Grabadora& operator=(const Grabadora&) = delete;
 
-    // Called with every round that reached its score.
-    void alterminar(std::function<void(const Ronda&)> fn) { oyentes_.push_back(std::move(fn)); }
+    // Where a result window stored a round's score.
+    using Guardada = core::PuntuacionGuardada;
+    // Called with every round that reached its score, once its result window has stored the score (so a
+    // kill never leaves a replay of a score that is not stored). What a listener returns is the name of
+    // the replay it kept for the round's row ("" for none); the first name given goes to the window.
+    void alterminar(std::function<std::string(const Ronda&, const Guardada&)> fn) { oyentes_.push_back(std::move(fn)); }
 
     // While a replay or a demo plays, nothing is recorded and its rounds' scores go to `fn` instead (with
     // the display digest); what it returns is whether the result window stays away.
@@ -57,16 +61,19 @@ private:
         if (enronda_)
             aciertos_ = sumaraciertos(aciertos_, frameronda_, puntos);
     }
+    std::string puntuacionguardada(const Guardada& donde) override { return guardada(donde); }
     void empezar(double ahora);
     bool terminar(long long puntos);
+    std::string guardada(const Guardada& donde);
 
     platform::App& app_;
     core::GameState& estado_;
     std::string version_, huella_;
     std::optional<Ronda> ronda_;
+    std::optional<Ronda> pendiente_; // a round with its score, until its window stored that score
     platform::TaskHandle tarea_;
     int observador_ = 0;
-    std::vector<std::function<void(const Ronda&)>> oyentes_;
+    std::vector<std::function<std::string(const Ronda&, const Guardada&)>> oyentes_;
     std::function<bool(long long, std::uint64_t)> cedida_;
     bool tragar_ = false; // until the next round begins, scores are kept from their result window
     bool autojugador_ = false;

@@ -10,10 +10,8 @@ Repeticiones::Repeticiones(platform::App& app, core::GameState& estado, Grabador
       mejores_(app.folders(), Repeticion{grabadora.version(), grabadora.huella(), {}})
 {
     mejores_.conciliar();
-    grabadora_.alterminar([this](const Ronda& ronda) {
-        mejores_.conciliar();
-        mejores_.ronda(ronda);
-        guardarmejordiaria(app_.folders(), Repeticion{grabadora_.version(), grabadora_.huella(), {}}, ronda);
+    grabadora_.alterminar([this](const Ronda& ronda, const Grabadora::Guardada& donde) {
+        return mejores_.guardar(ronda, donde);
     });
     estado_.eventos.repeticiones = this;
 }
@@ -61,7 +59,7 @@ void Repeticiones::ver(Repeticion repeticion, const std::string& marca, std::fun
 
 bool Repeticiones::ver(const std::filesystem::path& fichero, const std::string& marca, std::function<void()> alterminar)
 {
-    const auto texto = platform::read_file(fichero);
+    const auto texto = platform::read_stored_file(fichero, platform::kMaximoDocumento);
     if (!texto) {
         platform::log_line("Repeticion ilegible: " + fichero.string());
         return false;

@@ -332,16 +332,26 @@ std::string textopuntuaciones(const Puntuaciones& puntuaciones)
 }
 
 bool escribirpuntuaciones(const platform::Folders& folders, const Puntuaciones& cargadas, int rango,
-                          Operacion operacion, long long puntos, core::GameState* enviar, Fecha hoy)
+                          Operacion operacion, long long puntos, core::GameState* enviar, Fecha hoy,
+                          const RepeticionFila& repeticion)
 {
-    if (operacion == Operacion::Eliminar)
-        return core::reemplazarfichero(folders, cargadas.fichero, textopuntuaciones(cargadas));
+    const std::string fecha = textofecha(hoy);
+    if (operacion == Operacion::Eliminar) {
+        const bool escrito = core::reemplazarfichero(folders, cargadas.fichero, textopuntuaciones(cargadas));
+        if (escrito)
+            enlazarfilas(folders, conpuntuacion(cargadas, rango, puntos, fecha), CambioRanking::Retirada, rango,
+                         puntos, fecha, {});
+        return escrito;
+    }
     // A score below a full ranking leaves the file untouched.
-    if (rango > kMaximoRanking)
-        return false;
-    const bool escrito = core::reemplazarfichero(
-        folders, cargadas.fichero, textopuntuaciones(conpuntuacion(cargadas, rango, puntos, textofecha(hoy))));
-    if (enviar)
+    const bool escrito = rango <= kMaximoRanking &&
+                         core::reemplazarfichero(folders, cargadas.fichero,
+                                                 textopuntuaciones(conpuntuacion(cargadas, rango, puntos, fecha)));
+    if (escrito)
+        enlazarfilas(folders, cargadas, CambioRanking::Insercion, rango, puntos, fecha, repeticion);
+    else if (repeticion)
+        repeticion(kMaximoRanking + 1, std::string());
+    if (enviar && rango <= kMaximoRanking)
         enviarsirecord(*enviar, static_cast<double>(puntos));
     return escrito;
 }
@@ -358,7 +368,10 @@ bool reiniciarpuntuaciones(const platform::Folders& folders, std::string_view fi
     Puntuaciones vacias;
     vacias.fichero = actuales.fichero;
     vacias.puntuacionmaxima = actuales.puntuacionmaxima;
-    return core::reemplazarfichero(folders, fichero, literal ? *literal : textopuntuaciones(vacias));
+    const bool escrito = core::reemplazarfichero(folders, fichero, literal ? *literal : textopuntuaciones(vacias));
+    if (escrito)
+        enlazarfilas(folders, actuales, CambioRanking::Vaciado, 0, 0, std::string(), {});
+    return escrito;
 }
 
 // ---- Tour in progress
@@ -488,18 +501,29 @@ TourGuardado tourcompletado(const TourEnCurso& tour, Fecha hoy)
     return guardado;
 }
 
-bool insertartour(const platform::Folders& folders, const TourEnCurso& tour, core::GameState* enviar, Fecha hoy)
+bool insertartour(const platform::Folders& folders, const TourEnCurso& tour, core::GameState* enviar, Fecha hoy,
+                  const RepeticionFila& repeticion)
 {
-    return insertartour(folders, leerrankingtour(folders), tour, enviar, hoy);
+    return insertartour(folders, leerrankingtour(folders), tour, enviar, hoy, repeticion);
 }
 
 bool insertartour(const platform::Folders& folders, const RankingTour& ranking, const TourEnCurso& tour,
-                  core::GameState* enviar, Fecha hoy)
+                  core::GameState* enviar, Fecha hoy, const RepeticionFila& repeticion)
 {
     const TourGuardado nuevo = tourcompletado(tour, hoy);
     if (enviar)
         enviarsirecord(*enviar, core::anumero(nuevo.scoretotal));
-    return core::reemplazarfichero(folders, kRankingTour, textorankingtour(contour(ranking, nuevo)));
+    const RankingTour despues = contour(ranking, nuevo);
+    const bool escrito = core::reemplazarfichero(folders, kRankingTour, textorankingtour(despues));
+    int rango = kMaximoRanking + 1;
+    for (std::size_t i = 0; i < despues.tours.size(); ++i)
+        if (despues.tours[i].id == nuevo.id)
+            rango = static_cast<int>(i) + 1;
+    if (escrito)
+        enlazartours(folders, despues, nuevo.id, rango, repeticion);
+    else if (repeticion)
+        repeticion(kMaximoRanking + 1, std::string());
+    return escrito;
 }
 
 bool reiniciarrankingtour(const platform::Folders& folders)
@@ -511,7 +535,10 @@ bool reiniciarrankingtour(const platform::Folders& folders)
         });
     RankingTour vacio;
     vacio.puntuacionmaxima = actual.puntuacionmaxima;
-    return core::reemplazarfichero(folders, kRankingTour, literal ? *literal : textorankingtour(vacio));
+    const bool escrito = core::reemplazarfichero(folders, kRankingTour, literal ? *literal : textorankingtour(vacio));
+    if (escrito)
+        enlazartours(folders, vacio, std::string(), 0, {});
+    return escrito;
 }
 
 // ---- Leaderboard

@@ -10,6 +10,7 @@
 #include "core/game_state.h"
 #include "core/xml.h"
 #include "platform/storage/files.h"
+#include "results/indicerepeticiones.h"
 
 #include <string>
 #include <string_view>
@@ -70,12 +71,16 @@ enum class Operacion { Insertar, Eliminar };
 // Insertar: places `puntos` at `rango` dated `hoy`; nothing is written when rango is greater than 25;
 // with `enviar`, a record beating the player's best on board estado.indicepuntuacionGC is submitted.
 // Eliminar: writes `cargadas` back as it was, taking out what the last insertion placed.
+// Once the file is stored, the replays index follows its rows (see enlazarfilas): an insertion's new row
+// gets the replay `repeticion` keeps for it, a removed row's replay waits for the row's next insertion.
+// An insertion that stores nothing still asks `repeticion`, with a rank past 25.
 // True when the file was written.
 bool escribirpuntuaciones(const platform::Folders& folders, const Puntuaciones& cargadas, int rango,
                           Operacion operacion, long long puntos, core::GameState* enviar = nullptr,
-                          Fecha hoy = fechalocal());
+                          Fecha hoy = fechalocal(), const RepeticionFila& repeticion = {});
 
-// Empties the ranking, keeping the file's first three lines (and so its `puntuacionmaxima`).
+// Empties the ranking, keeping the file's first three lines (and so its `puntuacionmaxima`); its rows'
+// replays go.
 bool reiniciarpuntuaciones(const platform::Folders& folders, std::string_view fichero);
 
 // ---- Tour in progress
@@ -140,13 +145,15 @@ TourGuardado tourcompletado(const TourEnCurso& tour, Fecha hoy = fechalocal());
 
 // Stores the completed tour in the ranking file (always rewritten). With `enviar`, a total beating the
 // player's best on board estado.indicepuntuacionGC is submitted, whether or not it enters the ranking.
+// Once stored, the replays index follows (see enlazartours): the tour gets the replay `repeticion` keeps.
 bool insertartour(const platform::Folders& folders, const TourEnCurso& tour, core::GameState* enviar = nullptr,
-                  Fecha hoy = fechalocal());
+                  Fecha hoy = fechalocal(), const RepeticionFila& repeticion = {});
 // The same from `leido`, the ranking as leerrankingtour read it just before (the file unchanged since).
 bool insertartour(const platform::Folders& folders, const RankingTour& leido, const TourEnCurso& tour,
-                  core::GameState* enviar = nullptr, Fecha hoy = fechalocal());
+                  core::GameState* enviar = nullptr, Fecha hoy = fechalocal(), const RepeticionFila& repeticion = {});
 
-// Empties the tour ranking, keeping the file's first two lines (and so its `puntuacionmaxima`).
+// Empties the tour ranking, keeping the file's first two lines (and so its `puntuacionmaxima`); the tours'
+// replays go.
 bool reiniciarrankingtour(const platform::Folders& folders);
 
 // ---- Leaderboard

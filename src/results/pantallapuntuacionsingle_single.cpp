@@ -157,10 +157,22 @@ void VentanaSingle::clasificarpuntuacion(const std::string& fichero, bool enviar
         }
     }
     scroll->posicionarcontenido(centro, 750);
-    if (p <= kMaximoRanking)
+    // The score is stored first; then the round's replay is kept for the row it took (the first time), or
+    // the row's replay follows it (a bonus moved it), and the replays index is written last.
+    core::GameState& estado = e.estado();
+    const RepeticionFila repeticion = [this, &estado, enviar, &fichero](int rango, const std::string& propuesto) {
+        if (!enviar)
+            return repeticion_;
+        core::PuntuacionGuardada guardada;
+        guardada.ranking = fichero;
+        guardada.rango = rango;
+        guardada.propuesto = propuesto;
+        repeticion_ = estado.eventos.puntuacionguardada(guardada);
+        return repeticion_;
+    };
+    if (p <= kMaximoRanking || enviar)
         escribirpuntuaciones(e.app().folders(), cargadas, p, Operacion::Insertar, S, enviar ? &e.estado() : nullptr,
-                             fecha_);
-    (void)fichero;
+                             fecha_, repeticion);
 }
 
 void VentanaSingle::reclasificar(const std::string& fichero, long long delta)

@@ -77,6 +77,10 @@ void VentanaTour::construir(long long puntos, const std::string& fichero)
 
     lista(0.05 * W, 0.9 * W, 0.58);
     mostrartour();
+    // A round before the tour's last is kept once the tour file holds its score; the last one was handed
+    // over by the ranking's write.
+    if (!completo)
+        repeticionguardada(0, std::string(), false);
 
     if (completo) {
         // The next tour is counted now, so a new tour started from the play menu carries the next id.
@@ -120,6 +124,7 @@ void VentanaTour::mostrartour()
         PantallaTour& pantalla = tour.pantallas[i];
         const bool actual = fase == 1 && pantalla.nombre == tour.siguiente_nombre;
         if (actual) {
+            ronda_ = i;
             const PantallaTour& proxima = i + 1 < tour.pantallas.size() ? tour.pantallas[i + 1] : tour.pantallas.front();
             if (i + 1 == tour.pantallas.size()) {
                 tour.estado = std::string(kNoIniciado);
@@ -221,11 +226,27 @@ double VentanaTour::lineaclasificacion()
 
 void VentanaTour::guardarranking()
 {
+    const RepeticionFila repeticion = [this](int r, const std::string& propuesto) {
+        return repeticionguardada(r, propuesto, true);
+    };
     // Nothing writes the ranking between the rank line's read and this: a long file is not read twice.
     if (ranking_)
-        insertartour(escena().app().folders(), *ranking_, tour, &escena().estado());
+        insertartour(escena().app().folders(), *ranking_, tour, &escena().estado(), fechalocal(), repeticion);
     else
-        insertartour(escena().app().folders(), tour, &escena().estado());
+        insertartour(escena().app().folders(), tour, &escena().estado(), fechalocal(), repeticion);
+}
+
+std::string VentanaTour::repeticionguardada(int r, const std::string& propuesto, bool ultima)
+{
+    core::GameState& estado = escena().estado();
+    core::PuntuacionGuardada guardada;
+    guardada.ranking = std::string(kRankingTour);
+    guardada.rango = r;
+    guardada.propuesto = propuesto;
+    guardada.tour = tour.id;
+    guardada.ronda = ronda_;
+    guardada.ultima = ultima;
+    return estado.eventos.puntuacionguardada(guardada);
 }
 
 void VentanaTour::guardartour()

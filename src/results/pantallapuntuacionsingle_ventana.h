@@ -122,6 +122,7 @@ private:
     using VentanaResultado::VentanaResultado;
     void construir(long long puntos, const std::string& fichero);
     Fecha fecha_;
+    std::string repeticion_; // the replay kept for S's row: it follows the row when a bonus moves it
     void fila(const std::string& rango, const std::string& fecha, long long valor, bool nueva, double& centro);
     void parpadeo();
     void otra();
@@ -156,7 +157,11 @@ private:
     double lineaclasificacion();
     void siguiente();
 
+    // The round handed to the replays once the files that hold its score are stored.
+    std::string repeticionguardada(int rango, const std::string& propuesto, bool ultima);
+
     std::optional<RankingTour> ranking_; // the tour ranking as the rank line read it; a complete tour goes into it
+    std::size_t ronda_ = 0;               // the place of the screen just played in the tour
 };
 
 // The share flows behind the windows' Twitter and Facebook buttons. The buttons log the state and hand

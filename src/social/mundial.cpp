@@ -69,7 +69,11 @@ Mundial::Mundial(platform::App& app, core::GameState& estado, replays::Grabadora
     platform::log_line("World boards: on, at " + cliente_->base());
     cargaridentidad();
     app_.scenes().set_entry_hold([this](const std::string& escena) { return retener(escena); });
-    grabadora_.alterminar([this](const replays::Ronda& ronda) { terminada(ronda); });
+    // Once the round's score is stored, as its replay is.
+    grabadora_.alterminar([this](const replays::Ronda& ronda, const replays::Grabadora::Guardada&) {
+        terminada(ronda);
+        return std::string();
+    });
     estado_.eventos.tablasmundiales = this;
     tarea_ = app_.on_frame([this](double) { fotograma(); });
     if (registrado_)

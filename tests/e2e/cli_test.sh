@@ -61,8 +61,43 @@ out=$(run --script "$work/control.txt" 2>&1)
 case "$out" in *$'\033'*) fail "a control byte of a bad line reaches the terminal" ;; esac
 echo "$out" | grep -qF '\x1b[2J' || fail "the control byte is not shown escaped: $out"
 
-# SIGTERM and SIGINT end a long headless run within a second, cleanly, with exit code 0.
-for signal in TERM INT; do
+# A --data-dir that names a file is bad input, as is any other bad option.
+: > "$work/a-file"
+out=$("$game" --headless --resources "$resources" --data-dir "$work/a-file" --frames 3 2>&1); rc=$?
+[ $rc -eq 2 ] || fail "--data-dir naming a file exited $rc: $out"
+echo "$out" | grep -q 'is not a folder' || fail "--data-dir naming a file gives no clear message: $out"
+
+# Standard output closed after its first byte: the round still ends, stored, with exit code 0.
+TMPDIR="$work" "$game" --headless --resources "$resources" --data-dir "$work/pipe" --seed 1 --play "Fixed Balls" \
+  --autoplay --quit-after-result 2>/dev/null | head -c1 >/dev/null
+rc=${PIPESTATUS[0]}
+[ $rc -eq 0 ] || fail "a closed standard output ended the game with $rc"
+grep -q '<valor>' "$work/pipe/puntuacion_bolas.xml" 2>/dev/null || fail "a closed standard output lost the score"
+
+# Two runs at once with the same TMPDIR each keep their result pictures in a folder of their own, which
+# their capture's log line names; without TARVEXA_KEEP_TEMPORARY=1 a run's folder goes when it ends.
+mkdir -p "$work/shared" "$work/alone"
+for n in 1 2; do
+  screen=$([ $n -eq 1 ] && echo "Fixed Balls" || echo "Classic Ducks")
+  ( TMPDIR="$work/shared" TARVEXA_KEEP_TEMPORARY=1 exec "$game" --headless --resources "$resources" \
+      --data-dir "$work/two-$n" --seed $n --play "$screen" --autoplay --quit-after-result ) >"$work/two-$n.log" 2>&1 &
+done
+wait
+folders=()
+for n in 1 2; do
+  folder=$(sed -n 's/^Captura de \(.*\)\/pantallapuntos_original\.jpg: .*/\1/p' "$work/two-$n.log")
+  [ "$(dirname "$folder")" = "$work/shared" ] || fail "run $n captured into '$folder'"
+  [ -s "$folder/pantallapuntos.jpg" ] && [ -s "$folder/pantallapuntos_original.jpg" ] || fail "run $n kept no pictures"
+  folders+=("$folder")
+done
+[ "${folders[0]}" != "${folders[1]}" ] || fail "two runs at once shared the folder ${folders[0]}"
+cmp -s "${folders[0]}/pantallapuntos.jpg" "${folders[1]}/pantallapuntos.jpg" && fail "two runs' pictures are the same"
+TMPDIR="$work/alone" "$game" --headless --resources "$resources" --data-dir "$work/alone-data" --seed 1 \
+  --play "Fixed Balls" --autoplay --quit-after-result >/dev/null 2>&1
+[ -z "$(ls -A "$work/alone")" ] || fail "a run left its temporary folder: $(ls -A "$work/alone")"
+
+# SIGTERM, SIGINT and SIGHUP end a long headless run within a second, cleanly, with exit code 0.
+for signal in TERM INT HUP; do
   # exec: the background job is the game itself, not a shell around it.
   ( exec "$game" --headless --resources "$resources" --data-dir "$work/data" --seed 1 --frames 1000000000 ) \
     >"$work/signal.log" 2>&1 &

@@ -25,7 +25,7 @@ run() {
   local data=$1
   shift
   mkdir -p "$data"
-  TMPDIR="$data" "$game" --headless --resources "$res" --data-dir "$data" --seed 5 "$@" 2>&1 | tee -a "$work/all.log"
+  TMPDIR="$data" TARVEXA_KEEP_TEMPORARY=1 "$game" --headless --resources "$res" --data-dir "$data" --seed 5 "$@" 2>&1 | tee -a "$work/all.log"
   return "${PIPESTATUS[0]}"
 }
 

@@ -15,7 +15,7 @@ play() { # screen difficulty run [size]
   mkdir -p "$data"
   # The difficulty is the first <actual> of settings.xml.
   sed "0,/<actual>2<\/actual>/s//<actual>$2<\/actual>/" "$resources/settings.xml" > "$data/settings.xml"
-  TMPDIR="$data" "$game" --headless --size "${4:-960x640}" --resources "$resources" --data-dir "$data" --seed 1 \
+  TMPDIR="$data" TARVEXA_KEEP_TEMPORARY=1 "$game" --headless --size "${4:-960x640}" --resources "$resources" --data-dir "$data" --seed 1 \
     --play "$1" --autoplay --quit-after-result 2>&1
 }
 

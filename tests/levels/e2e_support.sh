@@ -16,7 +16,7 @@ play() { # scene difficulty run
   mkdir -p "$data"
   # The difficulty is the first <actual> of settings.xml.
   sed "0,/<actual>2<\/actual>/s//<actual>$2<\/actual>/" "$resources/settings.xml" > "$data/settings.xml"
-  TMPDIR="$data" "$game" --headless --resources "$resources" --data-dir "$data" --seed 1 \
+  TMPDIR="$data" TARVEXA_KEEP_TEMPORARY=1 "$game" --headless --resources "$resources" --data-dir "$data" --seed 1 \
     --play "$1" --autoplay --quit-after-result 2>&1
 }
 

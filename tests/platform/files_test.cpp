@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,6 +246,53 @@ TEST_F(FilesTest, FailedOpenOrRenameKeepsTheOldFile)
     }
     EXPECT_EQ(platform::read_file(dir_ / "b.xml" / "inside"), "old");
     EXPECT_FALSE(fs::exists(dir_ / "btmp.xml"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FilesTest, StoredFilesAreOpenedOnlyWhenTheyAreRegularFilesWithinTheirBounds)
+{
+    const fs::path folder = dir_ / "documents";
+    fs::create_directories(folder);
+    put(dir_ / "outside.xml", "<a/>");
+    put(folder / "plain.xml", "<a/>");
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> make;
+        std::string refusal; // "" when the file opens
+    };
+    std::vector<Case> cases = {
+        {"a regular file", [](const fs::path& p) { put(p, "<a/>"); }, ""},
+        {"a link inside the folder", [&](const fs::path& p) { fs::create_symlink(folder / "plain.xml", p); }, ""},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "a folder"},
+        {"a link that loops", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "loops"},
+        {"a link out of the folder", [&](const fs::path& p) { fs::create_symlink(dir_ / "outside.xml", p); }, "outside"},
+        {"a file past the limit", [](const fs::path& p) { put(p, std::string(1025, 'x')); }, "more than the 1024"},
+    };
+#ifndef __EMSCRIPTEN__
+    // The browser's file system in memory has no FIFOs, and no sparse files.
+    cases.push_back({"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "a FIFO"});
+    cases.push_back({"a sparse file of 2 GiB", [](const fs::path& p) { put(p, ""); fs::resize_file(p, 1ull << 31); },
+                     "more than the 1024"});
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = folder / "doc.xml";
+        fs::remove_all(path);
+        c.make(path);
+        const platform::StoredFile file = platform::open_stored_file(path, 1024, folder);
+        if (file.fd >= 0)
+            ::close(file.fd);
+        EXPECT_EQ(file.fd >= 0, c.refusal.empty());
+        EXPECT_NE(file.refusal.find(c.refusal), std::string::npos) << file.refusal;
+        EXPECT_TRUE(file.error.empty()) << file.error;
+    }
+    const platform::StoredFile missing = platform::open_stored_file(folder / "none.xml", 1024, folder);
+    EXPECT_EQ(missing.fd, -1);
+    EXPECT_TRUE(missing.refusal.empty());
+    EXPECT_FALSE(missing.error.empty());
 }
 
 } // namespace

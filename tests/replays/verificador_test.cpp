@@ -33,7 +33,10 @@ std::string grabar(const std::string& pantalla, std::uint64_t semilla, std::opti
     if (!ticket.empty())
         grabadora.ticket(ticket);
     Repeticion rep{grabadora.version(), grabadora.huella(), {}};
-    grabadora.alterminar([&rep](const Ronda& r) { rep.rondas.push_back(r); });
+    grabadora.alterminar([&rep](const Ronda& r, const Grabadora::Guardada&) {
+        rep.rondas.push_back(r);
+        return std::string();
+    });
     levels::AjustesAutojugador ajustes;
     ajustes.semilla = semilla;
     const auto jugador = levels::instalarautojugador(h.app(), ajustes);

@@ -5,8 +5,13 @@
 #include "platform/runtime/log.h"
 #include "platform/runtime/options.h"
 #include "platform/text/fonts.h"
+#include "platform/runtime/signals.h"
+#include "platform/app/x11_errors.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_syswm.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -147,15 +152,6 @@ double ms_since(std::uint64_t counter)
     return (SDL_GetPerformanceCounter() - counter) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// Set by SIGTERM and SIGINT; the frame loop ends the game between two frames, so that a write in
-// progress finishes and the databases are closed as on any other way out.
-volatile std::sig_atomic_t g_signal = 0;
-
-extern "C" void on_end_signal(int signal)
-{
-    g_signal = signal;
-}
-
 } // namespace
 
 ParseResult parse_command_line(const std::vector<std::string>& args, const std::string& version_text,
@@ -241,10 +237,6 @@ App::App(AppOptions options)
 
 App::~App()
 {
-    if (signals_installed_) {
-        sigaction(SIGTERM, &previous_term_, nullptr);
-        sigaction(SIGINT, &previous_int_, nullptr);
-    }
     if (scenes_)
         scenes_->shutdown();
     focus_ring_.reset();
@@ -256,12 +248,29 @@ App::~App()
     services_.reset();
     stage_.reset();
     captures_.reset(); // the pictures being written are finished while their encoder is still loaded
+    if (!private_temporary_.empty()) {
+        const char* keep = std::getenv("TARVEXA_KEEP_TEMPORARY");
+        std::error_code ec;
+        if (keep == nullptr || std::string_view(keep) != "1")
+            std::filesystem::remove_all(private_temporary_, ec);
+    }
     renderer_.reset();
     audio_.reset();
     fonts::shutdown();
     if (sdl_started_) {
+        // A window another program destroyed is gone already: SDL's own destroying of it meets X's error,
+        // which is taken here, before SDL closes the display with its first handler back in place.
+        void* display = nullptr;
+#ifndef __EMSCRIPTEN__
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window_ && x11_window_lost() && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+            display = info.info.x11.display;
+#endif
         if (window_)
             SDL_DestroyWindow(window_);
+        if (display != nullptr)
+            settle_x11_errors(display);
         SDL_Quit();
     }
 }
@@ -278,17 +287,11 @@ bool App::init()
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
     // SDL would turn the signals into a quit event that only a window's event loop reads; ours reach every
-    // mode, and from the start, as a signal during start-up is kept for the first frame.
+    // mode, and from the start (main installs them first), as a signal during start-up is kept for the
+    // first frame.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (options_.handle_signals) {
-        g_signal = 0;
-        struct sigaction action {};
-        action.sa_handler = on_end_signal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, &previous_term_);
-        sigaction(SIGINT, &action, &previous_int_);
-        signals_installed_ = true;
-    }
+    if (options_.handle_signals)
+        install_signal_handling();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         log_line(std::string("Cannot start SDL: ") + SDL_GetError());
         return false;
@@ -312,11 +315,21 @@ bool App::init()
         exit_code_ = kExitUsage;
         return false;
     }
+    // Pictures go to a folder of this run's own: two runs at once never overwrite each other's.
+    private_temporary_ = Folders::make_private_temporary();
+    if (private_temporary_.empty())
+        return false;
     folders_ = std::make_unique<Folders>(fs::weakly_canonical(resources, ec),
                                          options_.data_dir.empty() ? Folders::default_documents() : options_.data_dir,
-                                         Folders::default_temporary());
-    if (!folders_->ensure_writable_folders())
+                                         private_temporary_);
+    if (!folders_->ensure_writable_folders()) {
+        // A --data-dir that names a file, or a place where no folder can be made, is bad input.
+        if (!options_.data_dir.empty() && !fs::is_directory(options_.data_dir, ec)) {
+            log_line("--data-dir " + options_.data_dir.string() + " is not a folder and cannot be made one");
+            exit_code_ = kExitUsage;
+        }
         return false;
+    }
 
     stage_ = std::make_unique<Stage>(options_.width, options_.height);
     scenes_ = std::make_unique<SceneManager>(*stage_);
@@ -342,6 +355,8 @@ bool App::init()
         }
         // Smaller than this, the menus' lettering and the HUD can no longer be read.
         SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
+        if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string_view(driver) == "x11")
+            watch_x11_errors();
         renderer_ = std::make_unique<Renderer>(window_, options_.width, options_.height,
                                                [this](const std::string& n) { return resource_path(n); },
                                                use_software_renderer(options_.renderer));
@@ -892,8 +907,13 @@ int App::run()
     if (exit_code_ != 0)
         return exit_code_;
     while (!quit_) {
-        if (signals_installed_ && g_signal != 0) {
-            log_line("Signal " + std::to_string(g_signal) + ": ending the game");
+        if (const int signal = options_.handle_signals ? ending_signal() : 0; signal != 0) {
+            log_line("Signal " + std::to_string(signal) + ": ending the game");
+            request_quit(kExitOk);
+            break;
+        }
+        if (window_ && x11_window_lost()) {
+            log_line("The window is gone: ending the game");
             request_quit(kExitOk);
             break;
         }
@@ -934,7 +954,7 @@ bool App::capture_jpeg(const Group& group, JpegCapture capture, std::function<vo
     SDL_Surface* pixels = offscreen_renderer().render_to_surface(group, capture.scale, false);
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.1f", ms_since(start));
-    log_line("Captura de " + capture.file.filename().string() + ": " + ms + " ms");
+    log_line("Captura de " + capture.file.string() + ": " + ms + " ms");
     captures_->write(pixels, std::move(capture), std::move(written));
     return pixels != nullptr;
 }

@@ -267,10 +267,8 @@ private:
     std::optional<double> capture_scale_; // a capture is coming: its target is made during the next frame
     std::uint64_t capture_asked_ = 0;     // the frame that asked for it
     std::unique_ptr<std::ofstream> frame_log_;
-    // The handlers of SIGTERM and SIGINT before ours, given back when the app goes.
-    bool signals_installed_ = false;
-    struct sigaction previous_term_ {};
-    struct sigaction previous_int_ {};
+    // The run's own temporary folder, removed when the app goes (TARVEXA_KEEP_TEMPORARY=1 keeps it).
+    std::filesystem::path private_temporary_;
 };
 
 } // namespace platform

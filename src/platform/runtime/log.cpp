@@ -31,6 +31,9 @@ void log_line(std::string_view line)
         sink(line);
         return;
     }
+    // A write that failed (a closed pipe, a full disk) is not fatal, and the next line is tried again.
+    if (!std::cout)
+        std::cout.clear();
     std::cout << line << '\n' << std::flush;
 }
 

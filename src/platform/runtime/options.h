@@ -12,8 +12,8 @@ std::optional<double> number_option(std::string_view text, double low, double hi
 // The same for whole numbers.
 std::optional<long long> whole_option(std::string_view text, long long low, long long high);
 
-// Exit codes of the game: 0 a normal end (also on SIGTERM or SIGINT), 2 a usage or input error (a bad
-// option, a missing resource folder, a bad script); anything else is a fault.
+// Exit codes of the game: 0 a normal end (also on SIGTERM, SIGINT or SIGHUP), 2 a usage or input error (a bad
+// option, a missing resource folder, a --data-dir that is no folder, a bad script); anything else is a fault.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 2;
 

@@ -140,6 +140,19 @@ fs::path Folders::default_temporary()
     return base / ("tarvexa-" + std::to_string(getuid()));
 }
 
+fs::path Folders::make_private_temporary()
+{
+    std::string pattern = default_temporary().string() + "-XXXXXX";
+    // A $TMPDIR not made yet is made, as the folders of a run always were.
+    std::error_code ec;
+    fs::create_directories(default_temporary().parent_path(), ec);
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        log_line("Cannot make a temporary folder " + pattern + ": " + errno_text(errno));
+        return {};
+    }
+    return pattern;
+}
+
 fs::path Folders::default_resources(const fs::path& executable_folder)
 {
     std::error_code ec;
@@ -226,6 +239,111 @@ std::optional<std::string> read_file(const fs::path& path, std::string* error)
     return bytes;
 }
 
+StoredFile open_stored_file(const fs::path& path, std::uint64_t limit, const fs::path& folder)
+{
+    StoredFile out;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        out.error = path.string() + ": " + errno_text(errno);
+        return out;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code ec;
+        const fs::path target = fs::canonical(path, ec);
+        if (ec) {
+            // A link that loops, or leads nowhere: both are as unusable as a damaged file.
+            if (ec.value() == ELOOP)
+                out.refusal = "a link that loops";
+            else if (ec.value() == ENOENT)
+                out.refusal = "a link to nothing";
+            else
+                out.error = path.string() + ": " + ec.message();
+            return out;
+        }
+        if (!folder.empty()) {
+            const fs::path inside = fs::weakly_canonical(folder, ec);
+            const auto end = std::mismatch(inside.begin(), inside.end(), target.begin(), target.end()).first;
+            if (ec || end != inside.end()) {
+                out.refusal = "a link to " + target.string() + ", outside " + folder.string();
+                return out;
+            }
+        }
+    }
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer that never comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            out.refusal = "a link that loops";
+        else
+            out.error = path.string() + ": " + errno_text(errno);
+        return out;
+    }
+    if (::fstat(fd, &info) != 0) {
+        out.error = path.string() + ": " + errno_text(errno);
+        ::close(fd);
+        return out;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        out.refusal = S_ISFIFO(info.st_mode)  ? "a FIFO, not a file"
+                      : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device, not a file"
+                      : S_ISDIR(info.st_mode) ? "a folder, not a file"
+                                              : "not a regular file";
+        ::close(fd);
+        return out;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        out.refusal = std::to_string(info.st_size) + " bytes, more than the " + std::to_string(limit) +
+                      " such a file can have";
+        ::close(fd);
+        return out;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    out.fd = fd;
+    return out;
+}
+
+std::optional<std::string> read_stored_file(const fs::path& path, std::uint64_t limit, std::string* error,
+                                            bool* refused, const fs::path& folder)
+{
+    StoredFile file = open_stored_file(path, limit, folder);
+    if (refused != nullptr)
+        *refused = !file.refusal.empty();
+    if (file.fd < 0) {
+        if (error != nullptr)
+            *error = file.refusal.empty() ? file.error : path.string() + ": " + file.refusal;
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            if (error != nullptr)
+                *error = path.string() + ": " + errno_text(errno);
+            ::close(file.fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        // A file that grew past its limit while being read is refused all the same.
+        if (bytes.size() > limit) {
+            if (refused != nullptr)
+                *refused = true;
+            if (error != nullptr)
+                *error = path.string() + ": more than the " + std::to_string(limit) + " bytes such a file can have";
+            ::close(file.fd);
+            return std::nullopt;
+        }
+    }
+    ::close(file.fd);
+    return bytes;
+}
+
 bool write_file(const fs::path& path, std::string_view bytes, std::string* error)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -296,6 +414,11 @@ bool replace_with_mode(const fs::path& target, const fs::path& temporary, std::s
     }
     if (::close(fd) != 0)
         return fail("closing", errno_text(errno));
+    // The rename replaces a link itself, never the file it leads to: a stored file is never written
+    // through a link, wherever it points.
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        log_line(target.string() + " is a link: it is replaced by the file itself, not written through");
     if (std::rename(temporary.c_str(), target.c_str()) != 0)
         return fail("renaming", errno_text(errno));
     // The new file is in place; a folder that cannot be synced only weakens durability.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,6 +24,10 @@ public:
     // temporary from $TMPDIR (or /tmp) + "/tarvexa-<uid>". Resource must be given.
     static std::filesystem::path default_documents();
     static std::filesystem::path default_temporary();
+    // A folder of this run's own for its pictures, made with mkdtemp beside where default_temporary()
+    // points ("tarvexa-<uid>-XXXXXX", mode 0700), so that two runs at once never share one; empty (logged)
+    // when it cannot be made. Whoever makes it removes it at exit.
+    static std::filesystem::path make_private_temporary();
     // The resource folder for an executable in `executable_folder`: "../share/tarvexa" of an installed game
     // (any prefix), else "../resources" of a build folder, else "resources" in the working folder.
     static std::filesystem::path default_resources(const std::filesystem::path& executable_folder);
@@ -50,6 +55,30 @@ std::filesystem::path home_folder();
 // Whole-file reads and writes. Errors are reported through the optional / bool and `error` when given;
 // they never throw.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error = nullptr);
+
+// The largest stored files the game reads: a document (a ranking, a tour, an index, a replay) and the
+// settings. Anything larger is no file the game wrote, and is refused before a byte of it is read.
+inline constexpr std::uint64_t kMaximoDocumento = 64ull << 20;
+inline constexpr std::uint64_t kMaximoAjustes = 1ull << 20;
+
+// A stored file opened for reading, or why not.
+struct StoredFile {
+    int fd = -1;         // open for reading, to be closed by the caller; -1 when not opened
+    std::string refusal; // set when the file is there but is none the game could have stored
+    std::string error;   // set when it cannot be opened (missing, no permission)
+};
+
+// Opens a stored file for reading without ever waiting on it: a FIFO, a device or a socket is refused
+// (checked after a non-blocking open, so nothing blocks), as are a link that loops or leads out of
+// `folder` (when given), and a file larger than `limit`, which is refused without being read.
+StoredFile open_stored_file(const std::filesystem::path& path, std::uint64_t limit,
+                            const std::filesystem::path& folder = {});
+
+// read_file through open_stored_file: the whole of a stored file, or nothing with `error` (and `refused`,
+// when given, telling whether the file was refused rather than missing or unreadable).
+std::optional<std::string> read_stored_file(const std::filesystem::path& path, std::uint64_t limit,
+                                            std::string* error = nullptr, bool* refused = nullptr,
+                                            const std::filesystem::path& folder = {});
 
 // Creates or truncates the file and writes the bytes (not atomic: for files nobody depends on).
 bool write_file(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);

@@ -23,10 +23,17 @@ bool Preferences::load(const std::filesystem::path& file)
     values_.clear();
     ++version_;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
+    // The entry itself: a link that loops or leads nowhere is there, and refused below.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
         return true;
     std::string error;
-    const auto bytes = read_file(file, &error);
+    bool refused = false;
+    const auto bytes = read_stored_file(file, kMaximoAjustes, &error, &refused, file.parent_path());
+    if (!bytes && refused) {
+        // A FIFO, a looping link or a huge file: kept aside, and the defaults stand.
+        set_aside_damaged(file, error, "the defaults are used");
+        return true;
+    }
     if (!bytes) {
         log_line("Cannot read the preferences " + file.string() + ": " + error);
         return false;
