@@ -10,10 +10,12 @@
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/options.h"
+#include "platform/stored_merge.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "replays/repeticiones.h"
 #include "replays/reproductor.h"
+#include "results/mezcla.h"
 #include "social/compartir.h"
 
 #include <iostream>
@@ -152,6 +154,8 @@ int main(int argc, char** argv)
         parsed.options->height = repeticion.rondas.front().alto;
     }
 
+    // Another copy of the game (a second browser tab) may store the same files: its change and ours are merged.
+    platform::set_stored_merger(results::mezclarguardados);
     platform::App app(*parsed.options);
     if (!app.init())
         return app.exit_code() != 0 ? app.exit_code() : 1;
