@@ -2,7 +2,7 @@
 # packages, and the static site. Sourced by scripts/web and scripts/test, after common.sh.
 
 TARVEXA_WEB_PACKAGES=(
-  emscripten binaryen dpkg-dev tcl python3
+  emscripten binaryen dpkg-dev tcl python3 python3-brotli
   chromium-headless-shell
 )
 

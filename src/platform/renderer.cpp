@@ -746,6 +746,20 @@ struct Renderer::Impl {
         view = Affine{pixel_scale, 0, 0, pixel_scale, ox, oy};
     }
 
+    // The content area in output pixels when the output letterboxes it (bands beside or above and below it),
+    // nothing when the content fills the output.
+    std::optional<SDL_Rect> content_area() const
+    {
+        const int x = static_cast<int>(std::lround(view.apply({0, 0}).x));
+        const int y = static_cast<int>(std::lround(view.apply({0, 0}).y));
+        const int right = static_cast<int>(std::lround(view.apply({content_w, content_h}).x));
+        const int bottom = static_cast<int>(std::lround(view.apply({content_w, content_h}).y));
+        if (x <= 0 && y <= 0 && right >= out_w && bottom >= out_h)
+            return std::nullopt;
+        return SDL_Rect{std::max(0, x), std::max(0, y), std::min(out_w, right) - std::max(0, x),
+                        std::min(out_h, bottom) - std::max(0, y)};
+    }
+
     void evict(int frames_unused)
     {
         auto old = [&](const CachedTexture& t) { return frame - t.last_used > frames_unused; };
@@ -917,10 +931,15 @@ void Renderer::render_frame(const DisplayObject& root)
     impl_->target = nullptr;
     impl_->set_clip(std::nullopt);
     impl_->clear_pending = true;
+    // A letterboxed frame is cleared whole and drawn inside the content area only: what the scenes keep just
+    // outside it (a gun lowered out of sight, a hidden panel) never shows in the black bands.
+    const std::optional<SDL_Rect> content = impl_->content_area();
     if (impl_->software && impl_->reuse_frames) {
         impl_->frames.next().start(w, h);
         impl_->recording = true;
-        impl_->draw(root, Affine{}, 1.0, std::nullopt);
+        if (content)
+            impl_->clear_before(false);
+        impl_->draw(root, Affine{}, 1.0, content);
         impl_->clear_before(false); // nothing was drawn
         impl_->recording = false;
         impl_->current_clip.reset();
@@ -932,7 +951,9 @@ void Renderer::render_frame(const DisplayObject& root)
             SDL_DestroyTexture(t);
         impl_->doomed.clear();
     } else {
-        impl_->draw(root, Affine{}, 1.0, std::nullopt);
+        if (content)
+            impl_->clear_before(false);
+        impl_->draw(root, Affine{}, 1.0, content);
         impl_->clear_before(false); // nothing was drawn
     }
     impl_->set_clip(std::nullopt);
