@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <string>
 
 struct Mix_Chunk;
@@ -84,6 +85,7 @@ private:
     bool audible_;
     int first_channel_;
     std::array<Voice, mixer_channels> voices_;
+    std::set<std::filesystem::path> unavailable_; // pieces that could not be decoded: never tried again
     int current_ = 0;                 // the voice of piece_
     std::filesystem::path piece_;
     Ramp duck_;
