@@ -75,7 +75,7 @@ var Module = (function () {
       loaded += Math.min(downloads[n].loaded, downloads[n].total);
     });
     // The file packager reports its own downloads, keyed by address.
-    var data = Module.dataFileDownloads || {};
+    var data = (typeof Module !== 'undefined' && Module.dataFileDownloads) || {};
     Object.keys(data).forEach(function (url) {
       var name = url.split('/').pop();
       if (downloads[name]) downloads[name].loaded = Math.max(downloads[name].loaded, data[url].loaded || 0);

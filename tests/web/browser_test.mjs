@@ -4,6 +4,11 @@
 // a level under the built-in player ends with a positive score in its result window, and after a reload that
 // score is still stored and the scores browser opens. The console must show no error. Screenshots of each
 // step are kept in the artefacts folder.
+// As an app: the loading bar never goes back under a slow network; the music is fetched after the first
+// frame and none is missing; a reload with the service worker in control transfers under 500 KB; three tabs
+// scoring at once keep every score; a phone held upright is asked to turn and one held sideways is not; the
+// letterbox bands stay black after live resizes; with the server gone a reload still reaches the main menu.
+// What the server sent is counted from its own log, so the service worker's fetches count too.
 //
 // usage: node browser_test.mjs SITE NATIVE_GAME RESOURCES ARTEFACTS NODE_MODULES
 // Button positions come from the native game's display tree at the same content size (the layout code is
@@ -75,12 +80,29 @@ const facebook = centre(result, 'facebook');
 
 // ---- The server and the browser.
 
-const server = spawn('python3', [path.join(path.dirname(new URL(import.meta.url).pathname), '../../packaging/web/serve.py'),
-  site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const port = await new Promise((resolve, reject) => {
-  server.stdout.once('data', (d) => resolve(Number(String(d).trim())));
-  server.once('exit', (code) => reject(new Error('the server stopped: ' + code)));
-});
+const serverScript = path.join(path.dirname(new URL(import.meta.url).pathname), '../../packaging/web/serve.py');
+let served = []; // { at, status, bytes, path } per answer, from the server's log
+let server = null;
+async function startServer(port) {
+  server = spawn('python3', [serverScript, site, String(port), '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let buffered = '';
+  return new Promise((resolve, reject) => {
+    server.stdout.on('data', (d) => {
+      buffered += String(d);
+      let nl;
+      while ((nl = buffered.indexOf('\n')) >= 0) {
+        const line = buffered.slice(0, nl);
+        buffered = buffered.slice(nl + 1);
+        const m = /^served (\d+) (\d+) (.*)$/.exec(line);
+        if (m) served.push({ at: Date.now(), status: +m[1], bytes: +m[2], path: m[3] });
+        else if (/^\d+$/.test(line)) resolve(Number(line));
+      }
+    });
+    server.once('exit', (code) => reject(new Error('the server stopped: ' + code)));
+  });
+}
+const sentSince = (t) => served.filter((a) => a.at >= t).reduce((n, a) => n + a.bytes, 0);
+const port = await startServer(0);
 const base = `http://127.0.0.1:${port}/`;
 
 const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
