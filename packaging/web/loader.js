@@ -263,6 +263,7 @@ var Module = (function () {
     tarvexaFileArriving: function (path) { return arriving[path] ? 1 : 0; },
     tarvexaFirstFrame: function () {
       started = true;
+      window.tarvexaFirstFrameAt = performance.now();
       settle();
       checkOrientation();
       console.log('Tarvexa: first frame');
