@@ -15,6 +15,7 @@
   var seen = {};    // path -> bytes: the copy this tab last had from the store (or stored itself)
   var own = {};     // path -> bytes: the copy this tab's game last wrote, or found at start
   var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('tarvexa-documents') : null;
+  var loaded = false; // the stored files are in this tab's file system
 
   function same(a, b) {
     if (!a || !b) return !a && !b;
@@ -78,6 +79,7 @@
       Object.keys(files).forEach(function (path) {
         if (!files[path].dir) seen[path] = own[path] = files[path].bytes;
       });
+      loaded = true;
       if (Module['tarvexaDocumentsLoaded']) Module['tarvexaDocumentsLoaded'](home);
       removeRunDependency('tarvexa-documents');
     });
@@ -156,7 +158,7 @@
   // Another tab stored these files: take its copies of those this tab has not changed since it last had them.
   if (channel) channel.onmessage = function (event) {
     var paths = (event.data && event.data.paths) || [];
-    if (!paths.length || typeof FS === 'undefined') return;
+    if (!paths.length || !loaded) return;
     IDBFS.getDB(home, function (err, db) {
       if (err) return;
       var store = db.transaction([STORE], 'readonly').objectStore(STORE);

@@ -216,7 +216,9 @@ try {
   await page.goto(base, { waitUntil: 'load' });
   await waitFor(/^Tarvexa: first frame$/, 30000, 'first visit');
   const firstFrame = Date.now() - started;
-  const firstBytes = sentSince(started);
+  // The music is asked for after the first frame (checked below); on loopback it may be sent before this
+  // test sees the frame's log line, and it is not part of what the visit needs to start.
+  const firstBytes = served.filter((a) => a.at >= started && !/musica_/.test(a.path)).reduce((n, a) => n + a.bytes, 0);
   console.log(`first visit: ${(firstBytes / 1e6).toFixed(2)} MB sent up to the first frame, first frame ${firstFrame} ms`);
   for (const a of served.filter((a) => a.at >= started)) console.log(`  ${a.status} ${a.bytes} ${a.path}`);
   if (scenes()[0] !== 'menu_idioma') fail('a fresh profile did not open on the language screen: ' + scenes()[0]);
@@ -390,7 +392,9 @@ try {
   await other.setViewport({ width, height });
   const otherLines = [];
   watch(other, otherLines);
-  await other.goto(base, { waitUntil: 'load' });
+  // Without the service worker: the browser's network throttling, which makes the plaque last long enough to
+  // be seen, does not reach a worker's fetches.
+  await other.goto(base + '?no-worker', { waitUntil: 'load' });
   if (!(await seenIn(otherLines, /^Entrando en escena: menu_idioma$/, 30000))) fail('the second visitor saw no language screen');
   const hasSpanish = () => other.evaluate(() => FS.analyzePath('/resources/spanish/infogame2.png').exists);
   if (await hasSpanish()) fail('the Spanish pictures came with the first visit');
