@@ -6,9 +6,9 @@
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "menus/menu_info.h"
-#include "platform/app.h"
-#include "platform/log.h"
-#include "platform/renderer.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
+#include "platform/drawing/renderer.h"
 
 #include "bench_support.h"
 
@@ -37,7 +37,7 @@ struct Juego {
         o.width = ancho;
         o.height = alto;
         app = bench_support::iniciar(o);
-        tarvexa::registrarescenas(*app, estado);
+        tarvexa::Escenas escenas(*app, estado);
         core::arrancar(*app, estado);
         for (int i = 0; i < 60 * 3; ++i)
             app->step();

@@ -12,11 +12,11 @@
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
 #include "levels/nivel.h"
-#include "platform/app.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/renderer.h"
+#include "platform/app/app.h"
+#include "platform/storage/files.h"
+#include "platform/runtime/log.h"
+#include "platform/physics/physics.h"
+#include "platform/drawing/renderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -46,9 +47,11 @@ struct Partida {
     fs::path carpeta;
     std::unique_ptr<platform::App> app;
     core::GameState estado;
+    std::optional<tarvexa::Escenas> escenas;
     // Called by hand before each frame, so that its time can be told apart from the game's.
     std::unique_ptr<levels::Autojugador> jugador;
     bool capturado = false;
+    std::optional<core::AlCapturar> alcapturar;
 
     explicit Partida(const std::string& pantalla)
     {
@@ -76,8 +79,8 @@ struct Partida {
         app = std::make_unique<platform::App>(o);
         if (!app->init())
             std::abort();
-        tarvexa::registrarescenas(*app, estado);
-        estado.resultadocapturado = [this](long long) { capturado = true; };
+        escenas.emplace(*app, estado);
+        alcapturar.emplace(estado.eventos, [this](long long) { capturado = true; });
         jugador = std::make_unique<levels::Autojugador>(*app, levels::AjustesAutojugador{0.8, 1});
         core::arrancar(*app, estado, [this, pantalla] {
             if (auto i = levels::buscarpantalla(estado, pantalla))

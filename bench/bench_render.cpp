@@ -7,9 +7,9 @@
 #include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
-#include "platform/app.h"
-#include "platform/log.h"
-#include "platform/renderer.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
+#include "platform/drawing/renderer.h"
 
 #include "bench_support.h"
 
@@ -32,7 +32,7 @@ void RenderScreen(benchmark::State& state, const std::string& pantalla)
     o.height = h;
     auto app = bench_support::iniciar(o);
     core::GameState estado;
-    tarvexa::registrarescenas(*app, estado);
+    tarvexa::Escenas escenas(*app, estado);
     auto jugador = bench_support::jugarconautojugador(*app, estado, pantalla);
     for (int i = 0; i < 60 * 13; ++i) // the fade in, then 12 s of play
         app->step();
@@ -63,7 +63,7 @@ void RenderPlay(benchmark::State& state, const std::string& pantalla)
     o.height = h;
     auto app = bench_support::iniciar(o);
     core::GameState estado;
-    tarvexa::registrarescenas(*app, estado);
+    tarvexa::Escenas escenas(*app, estado);
     auto jugador = bench_support::jugarconautojugador(*app, estado, pantalla);
     {
         auto resolve = [&](const std::string& n) { return app->resource_path(n); };

@@ -9,8 +9,8 @@
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/xml.h"
-#include "platform/app.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
 #include "results/ficheropuntuaciones.h"
 #include "results/pantallapuntuacionsingle.h"
 
@@ -62,7 +62,7 @@ void VentanaSingleFullRanking(benchmark::State& state)
         state.PauseTiming();
         b.escribir(fichero, texto);
         state.ResumeTiming();
-        b.abrir([&] { return results::ventanasingle(b.escena(), 987654, fichero); }); // rank 13
+        b.abrir([&] { return b.escenas->resultados().ventanasingle(b.escena(), 987654, fichero); }); // rank 13
     }
 }
 
@@ -90,7 +90,7 @@ void VentanaTourLastScreen(benchmark::State& state)
         b.escribir("puntuaciontour.xml", textoranking);
         b.escribir("tourencurso.xml", textotour);
         state.ResumeTiming();
-        b.abrir([&] { return results::ventanatour(b.escena(), 50000, "puntuaciontour.xml"); });
+        b.abrir([&] { return b.escenas->resultados().ventanatour(b.escena(), 50000, "puntuaciontour.xml"); });
     }
 }
 
@@ -126,9 +126,9 @@ void ResultCapture(benchmark::State& state, const std::string& pantalla)
         auto app = bench_support::iniciar(bench_support::opciones(carpeta));
         {
             core::GameState estado;
-            tarvexa::registrarescenas(*app, estado);
+            tarvexa::Escenas escenas(*app, estado);
             bool capturado = false;
-            estado.resultadocapturado = [&](long long) { capturado = true; };
+            core::AlCapturar alcapturar(estado.eventos, [&](long long) { capturado = true; });
             auto jugador = bench_support::jugarconautojugador(*app, estado, pantalla);
             double pared = 0, hilo = 0;
             while (!capturado && app->clock().now_ms() < 180000) {

@@ -8,7 +8,7 @@
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/xml.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 #include "results/ficheropuntuaciones.h"
 #include "results/scores.h"
 

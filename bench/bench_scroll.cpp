@@ -2,9 +2,9 @@
 // the CPU time per frame of the logic (touch tracking, coasting, spring-back, bar), of the coasting
 // frames alone, and of drawing the whole screen with the software renderer. Then filling a view with n rows
 // of text, as a long score list does: linear in n when each insertion costs the same.
-#include "platform/app.h"
-#include "platform/log.h"
-#include "platform/renderer.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
+#include "platform/drawing/renderer.h"
 #include "widgets/libscrollView.h"
 
 #include "bench_support.h"

@@ -4,8 +4,8 @@
 #include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
-#include "platform/app.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
 
 #include "bench_support.h"
 
@@ -24,7 +24,7 @@ void start_once(const fs::path& documents)
     if (!app.init())
         std::abort();
     core::GameState estado;
-    tarvexa::registrarescenas(app, estado);
+    tarvexa::Escenas escenas(app, estado);
     core::arrancar(app, estado);
     app.step();
     benchmark::DoNotOptimize(app.scenes().current_name());

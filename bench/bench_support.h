@@ -9,12 +9,13 @@
 #include "core/startup.h"
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 #include "results/ficheropuntuaciones.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -101,13 +102,14 @@ struct JuegoEnVacio {
 
     std::unique_ptr<platform::App> app;
     core::GameState estado;
+    std::optional<tarvexa::Escenas> escenas;
     std::filesystem::path documentos;
 
     JuegoEnVacio()
     {
         documentos = carpetanueva();
         app = iniciar(opciones(documentos));
-        tarvexa::registrarescenas(*app, estado);
+        escenas.emplace(*app, estado);
         app->scenes().register_scene("vacia", [this] { return std::make_unique<Vacia>(*app, estado); });
         core::arrancar(*app, estado, [this] { app->scenes().go_to("vacia", {platform::Effect::None, 0}); });
         for (int i = 0; i < 10; ++i)

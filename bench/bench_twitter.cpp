@@ -1,8 +1,8 @@
 // The Twitter client's work on the game thread: signing a status update, and building the multipart body
 // of a tweet with the result picture (its Base64 lines), for pictures of the sizes a capture gives. Both
 // run inside one frame, so they must stay well under its 16.7 ms.
-#include "platform/crypto.h"
-#include "platform/http.h"
+#include "platform/network/crypto.h"
+#include "platform/network/http.h"
 #include "social/twitterfacade.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // opening of stored files of up to 10 MB in hostile shapes.
 #include "core/xml.h"
 
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/storage/files.h"
+#include "platform/runtime/log.h"
 #include "results/ficheropuntuaciones.h"
 
 #include <benchmark/benchmark.h>

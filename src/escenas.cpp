@@ -11,17 +11,18 @@
 #include "menus/menu_settings.h"
 #include "menus/pantalla_transicion.h"
 
+#include "results/pantallapuntuacionsingle.h"
 #include "results/scores.h"
 
 #include <memory>
 
 namespace tarvexa {
 
-void registrarescenas(platform::App& app, core::GameState& estado)
+Escenas::Escenas(platform::App& app, core::GameState& estado)
+    : estado_(estado), resultados_(std::make_unique<results::Modulo>())
 {
+    estado_.eventos.resultados = resultados_.get();
     // Each scene module adds its line here: app.scenes().register_scene(name, factory).
-    (void)app;
-    (void)estado;
     levels::registrarniveles(app, estado);
     app.scenes().register_scene("menu", [&app, &estado] { return std::make_unique<menus::Menu>(app, estado); });
     app.scenes().register_scene("menu_play", [&app, &estado] { return std::make_unique<menus::MenuPlay>(app, estado); });
@@ -36,6 +37,12 @@ void registrarescenas(platform::App& app, core::GameState& estado)
     app.scenes().register_scene("pantalla_transicion",
                                 [&app, &estado] { return std::make_unique<menus::PantallaTransicion>(app, estado); });
     app.scenes().register_scene("scores", [&app, &estado] { return std::make_unique<results::Scores>(app, estado); });
+}
+
+Escenas::~Escenas()
+{
+    if (estado_.eventos.resultados == resultados_.get())
+        estado_.eventos.resultados = nullptr;
 }
 
 } // namespace tarvexa

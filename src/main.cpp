@@ -3,14 +3,14 @@
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "core/version.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
 #include "menus/demo.h"
-#include "platform/app.h"
-#include "platform/files.h"
-#include "platform/options.h"
-#include "platform/stored_merge.h"
+#include "platform/app/app.h"
+#include "platform/storage/files.h"
+#include "platform/runtime/options.h"
+#include "platform/storage/stored_merge.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "replays/repeticiones.h"
@@ -160,9 +160,10 @@ int main(int argc, char** argv)
     if (!app.init())
         return app.exit_code() != 0 ? app.exit_code() : 1;
     core::GameState estado;
-    tarvexa::registrarescenas(app, estado);
+    tarvexa::Escenas escenas(app, estado);
+    std::optional<core::AlCapturar> alcapturar;
     if (game.quit_after_result)
-        estado.resultadocapturado = [&app](long long) { app.request_quit(0); };
+        alcapturar.emplace(estado.eventos, [&app](long long) { app.request_quit(0); });
     // Before the built-in player: the recorder counts each frame before the player's input of that frame.
     replays::Grabadora grabadora(app, estado);
     replays::Repeticion grabada{grabadora.version(), grabadora.huella(), {}};
@@ -210,6 +211,6 @@ int main(int argc, char** argv)
         };
     core::arrancar(app, estado, entry);
     // After start-up, which reads the Twitter credentials and the fan page; gone before the app.
-    const auto compartir = social::instalarcompartir(app, estado);
+    const auto compartir = social::instalarcompartir(app, estado, escenas.resultados());
     return app.run();
 }

@@ -1,6 +1,6 @@
 #include "core/bullet_holes.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 
 namespace core {
 

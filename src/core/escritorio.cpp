@@ -1,7 +1,7 @@
 #include "core/escritorio.h"
 
 #include "core/game_state.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // own in the documents folder and offered by the settings screen on a desktop only. Each choice is one
 // entry of `opcionesescritorio`: adding a choice is adding an entry.
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "core/game_state.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <cerrno>
 #include <charconv>

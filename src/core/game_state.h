@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/eventos.h"
 #include "core/links.h"
 #include "core/xml.h"
-#include "platform/audio.h"
-#include "platform/preferences.h"
+#include "platform/audio/audio.h"
+#include "platform/storage/preferences.h"
 
 #include <array>
 #include <cstdint>
@@ -85,29 +86,12 @@ public:
     std::string usuarioGC = "No name";
     std::string estadologin = "Login automatico";
     std::string estadoconexion = "Normal";
-    // Set by the leaderboard client when it exists; while empty, logging in does nothing and the service
-    // counts as not connected.
-    std::function<void()> loginGC;
-    std::function<bool()> conectadoGC;
-    // Submits a record to a board (row, score); set by the leaderboard client, nothing is sent while empty.
-    std::function<void(int fila, double puntuacion)> enviarpuntuacionmaximaGC;
-
-    // Called by a level once its result picture is written, with the rounded score it handed on.
-    std::function<void(long long puntos)> resultadocapturado;
     // Called with the language folder the screens will draw from, when start-up reads it and when it
     // changes; start-up asks the platform for that folder's resources.
     std::function<void(const std::string& idioma)> idiomaenuso;
 
-    // A level round's course, for the replays: built (at the scene's clock time, before anything is drawn
-    // from the random source), its score come (before the result window; true keeps the window away, as
-    // a replay or a demo does), and left without a score.
-    std::function<void(double ahora)> rondaempezada;
-    std::function<bool(long long puntos)> rondaterminada;
-    std::function<void()> rondaabandonada;
-    // The stored rankings' replays, once they are kept: whether an entry has one (a per-screen ranking's
-    // entry by its rank, a tour by its id), and watching it (the scores browser comes back after it).
-    std::function<bool(const std::string& ranking, const std::string& clave)> tienerepeticion;
-    std::function<void(const std::string& ranking, const std::string& clave)> verrepeticion;
+    // The modules' meeting point: round events, the leaderboard client, the replays' store.
+    Eventos eventos;
 
     // The daily round, while its ranking is the current score file: its levels play on the day's seed and
     // difficulty, and the player's own difficulty comes back when such a level goes.

@@ -1,6 +1,6 @@
 #include "core/leaderboard.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,13 +49,18 @@ void abrirvista(platform::App& app, GameState& estado, int fila)
     app.leaderboard().google_play().show_leaderboards([&estado] { estado.vistaleaderboard = false; });
 }
 
-// The login procedure with its handlers and the two safe retries. Held by the game state's loginGC hook;
-// callbacks hold it weakly.
-class ClienteGC : public std::enable_shared_from_this<ClienteGC> {
+// The login procedure with its handlers and the two safe retries. Held by the game state's meeting point
+// (eventos.clasificaciones); callbacks hold it weakly.
+class ClienteGC final : public ClienteClasificaciones, public std::enable_shared_from_this<ClienteGC> {
 public:
     ClienteGC(platform::App& app, GameState& estado) : app_(app), estado_(estado) {}
 
-    void login();
+    void login() override;
+    bool conectado() const override { return app_.leaderboard().google_play().is_connected(); }
+    void enviarpuntuacionmaxima(int fila, double puntos) override
+    {
+        enviarpuntuacionmaximaGC(app_, estado_, fila, puntos);
+    }
     void cargarjugador();
     // Runs the login once, the first time the main menu is on screen on Android.
     void esperarmenu();
@@ -244,11 +249,7 @@ double esperareintentoGC(int intento)
 void instalarclienteGC(platform::App& app, GameState& estado)
 {
     auto cliente = std::make_shared<ClienteGC>(app, estado);
-    estado.loginGC = [cliente] { cliente->login(); };
-    estado.conectadoGC = [&app] { return app.leaderboard().google_play().is_connected(); };
-    estado.enviarpuntuacionmaximaGC = [&app, &estado](int fila, double puntos) {
-        enviarpuntuacionmaximaGC(app, estado, fila, puntos);
-    };
+    estado.eventos.clasificaciones = cliente;
     if (app.services().device() == platform::DeviceKind::Android)
         cliente->esperarmenu();
 }

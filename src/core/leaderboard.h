@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 
 #include <string_view>
 
@@ -10,7 +10,7 @@ namespace core {
 // The leaderboard client: logs the player in to Game Center (plataforma "Apple") or Google Play Games
 // ("Android"), loads every board's best into puntuacionesGC, submits records and opens the service's view.
 
-// Installs the client in the game state: sets loginGC and conectadoGC. On Android the first login runs
+// Installs the client in the game state (eventos.clasificaciones). On Android the first login runs
 // when the main menu is first on screen. The app and the state must outlive every later frame.
 void instalarclienteGC(platform::App& app, GameState& estado);
 

@@ -16,8 +16,8 @@ void arranque(GameState& estado, platform::SystemServices& servicios)
     if (en(servicios, platform::DeviceKind::Ios)) {
         estado.loggedIntoGC = false;
         estado.plataforma = "Apple";
-        if (estado.loginGC)
-            estado.loginGC();
+        if (estado.eventos.clasificaciones)
+            estado.eventos.clasificaciones->login();
     } else if (en(servicios, platform::DeviceKind::Android)) {
         estado.plataforma = "Android";
     }
@@ -41,7 +41,7 @@ void reanudacion(GameState& estado, platform::SystemServices& servicios, std::st
     if (escenaactual == "menu")
         estado.iniciojuego = false;
     if (en(servicios, platform::DeviceKind::Android) && !estado.recieninstalado) {
-        const bool conectado = estado.conectadoGC && estado.conectadoGC();
+        const bool conectado = estado.eventos.clasificaciones && estado.eventos.clasificaciones->conectado();
         if (!conectado) {
             estado.loggedIntoGC = false;
             if (estado.estadoconexion == "Normal")

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "core/links.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 namespace core {
 

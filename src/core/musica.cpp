@@ -81,14 +81,22 @@ void subirmusica(platform::App& app)
     app.audio().music().duck(1, bajada_ms);
 }
 
-void vigilarmusica(platform::App& app, const GameState& estado)
+void VigilanteMusica::vigilar(platform::App& app, const GameState& estado)
 {
     auto& musica = app.audio().music();
     musica.set_enabled(estado.sonido == 1);
-    const std::string volumen = preferencia(estado, kPrefMusica);
-    musica.set_volume(volumen == "off" ? 0 : volumen == "low" ? 0.4 : 1);
+    if (estado.preferencias.version() != preferencias_) {
+        preferencias_ = estado.preferencias.version();
+        const std::string volumen = preferencia(estado, kPrefMusica);
+        volumen_ = volumen == "off" ? 0 : volumen == "low" ? 0.4 : 1;
+    }
+    musica.set_volume(volumen_);
+    if (app.scenes().version() != escenas_) {
+        escenas_ = app.scenes().version();
+        temamenus_ = piezadeescena(app.scenes().current_name()) == temamenus;
+    }
     // The theme already playing at full level goes on untouched.
-    if (piezadeescena(app.scenes().current_name()) == temamenus &&
+    if (temamenus_ &&
         (musica.current().filename() != temamenus || musica.duck_level() != 1))
         musicamenus(app);
 }

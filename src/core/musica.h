@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 
+#include <cstdint>
 #include <string>
 
 namespace core {
@@ -23,7 +24,17 @@ void musicanivel(platform::App& app, const std::string& escena);
 void bajarmusica(platform::App& app);
 void subirmusica(platform::App& app);
 
-// Watches every frame: the sound setting, and a menu screen reached from a level, which brings back the theme.
-void vigilarmusica(platform::App& app, const GameState& estado);
+// Watches every frame: the sound setting, the desktop's music volume, and a menu screen reached from a level,
+// which brings back the theme. The volume is read again only when the preferences change, and which piece
+// belongs to the scene only when the scene does.
+class VigilanteMusica {
+public:
+    void vigilar(platform::App& app, const GameState& estado);
+
+private:
+    std::uint64_t preferencias_ = ~std::uint64_t{0}, escenas_ = ~std::uint64_t{0};
+    double volumen_ = 1;
+    bool temamenus_ = false; // the scene on screen plays the menus' theme
+};
 
 } // namespace core

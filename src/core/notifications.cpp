@@ -1,6 +1,6 @@
 #include "core/notifications.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 namespace core {
 

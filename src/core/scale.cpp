@@ -1,6 +1,6 @@
 #include "core/scale.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <string>
 

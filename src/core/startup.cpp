@@ -6,8 +6,8 @@
 #include "core/musica.h"
 #include "core/scale.h"
 #include "core/settings.h"
-#include "platform/log.h"
-#include "platform/url.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/url.h"
 
 #include <filesystem>
 #include <string>
@@ -223,7 +223,7 @@ void arrancar(platform::App& app, GameState& estado, const std::function<void()>
     app.on_lifecycle([&app, &estado](platform::LifecycleEvent evento) {
         eventosistema(estado, app.services(), app.scenes().current_name(), evento);
     });
-    app.on_frame([&app, &estado](double) { vigilarmusica(app, estado); });
+    app.on_frame([&app, &estado, vigilante = VigilanteMusica{}](double) mutable { vigilante.vigilar(app, estado); });
 
     // Multitouch needs no switch here: the platform always delivers every finger.
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/app.h"
-#include "platform/config.h"
+#include "platform/app/app.h"
+#include "platform/storage/config.h"
 
 #include <functional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "core/textos.h"
 
-#include "platform/config.h"
+#include "platform/storage/config.h"
 
 namespace core {
 

@@ -1,7 +1,7 @@
 #include "core/xml.h"
 
-#include "platform/log.h"
-#include "platform/url.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/url.h"
 
 #include <algorithm>
 #include <array>

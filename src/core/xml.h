@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "levels/autoplay.h"
 
 #include "levels/nivel.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/app.h"
-#include "platform/random.h"
+#include "platform/app/app.h"
+#include "platform/runtime/random.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "levels/bolas.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <array>
 #include <cmath>

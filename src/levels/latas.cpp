@@ -1,7 +1,7 @@
 #include "levels/latas.h"
 
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <cmath>

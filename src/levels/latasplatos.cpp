@@ -1,7 +1,7 @@
 #include "levels/latasplatos.h"
 
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/runtime/log.h"
 
 
 namespace levels {

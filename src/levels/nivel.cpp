@@ -1,8 +1,8 @@
 #include "levels/nivel.h"
 
 #include "core/musica.h"
-#include "platform/fonts.h"
-#include "platform/log.h"
+#include "platform/text/fonts.h"
+#include "platform/runtime/log.h"
 #include "results/pantallapuntuacionsingle.h"
 
 #include <algorithm>
@@ -42,21 +42,29 @@ constexpr double anchobotonpanel = 180, altobotonpanel = 42;
 const platform::Color verde{0, 1, 0, 1};
 const platform::Color rojo{1, 0, 0, 1};
 
-platform::GroupPtr ventanapormodalidad(core::Escena& escena, const std::string& modalidad, long long puntos,
-                                       const std::string& fichero)
+// A level's score opens the result window of the module connected to the game state, and leaving goes
+// through it too (it stops the window's blink cycle); without one there is no window and leaving just goes.
+platform::GroupPtr ventanadelmodulo(core::Escena& escena, const std::string& modalidad, long long puntos,
+                                    const std::string& fichero)
 {
-    if (modalidad == "Tour-Nuevo" || modalidad == "Tour-Continuar" || modalidad == "Tour-Restart")
-        return results::ventanatour(escena, puntos, fichero);
-    if (modalidad == "Single-Seleccionar" || modalidad == "Single-Aleatorio")
-        return results::ventanasingle(escena, puntos, fichero);
-    platform::log_line("No result window for mode \"" + modalidad + "\"");
+    if (core::Resultados* resultados = escena.estado().eventos.resultados)
+        return resultados->ventana(escena, modalidad, puntos, fichero);
+    platform::log_line("No result module: the score opens no window");
     return platform::Group::create();
+}
+
+void salirpormodulo(core::Escena& escena, const std::string& destino, const std::string& efecto, double ms)
+{
+    if (core::Resultados* resultados = escena.estado().eventos.resultados)
+        resultados->salir(escena, destino, efecto, ms);
+    else
+        escena.app().scenes().go_to(destino, {platform::Effect::Fade, ms});
 }
 
 } // namespace
 
 Nivel::Nivel(platform::App& app, core::GameState& estado)
-    : core::Escena(app, estado), ventana_(ventanapormodalidad), salida_(results::mostrarpatrocinadores)
+    : core::Escena(app, estado), ventana_(ventanadelmodulo), salida_(salirpormodulo)
 {
     // Before the level's own members read the difficulty: the daily round plays on the day's while its
     // ranking is the current score file; once another screen is played the player's own comes back.
@@ -108,8 +116,7 @@ void Nivel::create()
     platform::log_line("PANTALLA EN JUEGO: " + estado().pantallaenjuego);
     if (const auto& diaria = estado().diaria)
         app().random().reseed(diaria->semilla);
-    if (estado().rondaempezada)
-        estado().rondaempezada(scheduler().now_ms());
+    estado().eventos.rondaempezada(scheduler().now_ms());
     view().x = 0;
     marcador_ = platform::Group::create();
     menu_ = menupausa(W(), H());
@@ -187,8 +194,8 @@ void Nivel::hide()
 void Nivel::destroy()
 {
     platform::log_line("Nivel destruido: " + name());
-    if (!puntuado_ && estado().rondaabandonada)
-        estado().rondaabandonada();
+    if (!puntuado_)
+        estado().eventos.rondaabandonada();
 
     // The banner lives outside the view: it must not outlast the scene.
     if (cartel_)
@@ -741,7 +748,7 @@ void Nivel::mostrarresultado()
         if (app().headless())
             platform::log_line("score: " + std::to_string(puntos));
         puntuado_ = true;
-        if (estado().rondaterminada && estado().rondaterminada(puntos))
+        if (estado().eventos.rondaterminada(puntos))
             return;
         auto ventana = ventana_(*this, estado().modalidad, puntos, estado().ficheropuntos);
         if (!ventana)
@@ -763,10 +770,8 @@ void Nivel::capturarresultado(long long puntos)
     captura.copy_width = static_cast<int>(W() / 2);
     captura.copy_height = static_cast<int>(H() / 2);
     // The game state outlives the scene, which may be gone by the time a window's worker is done.
-    app().capture_jpeg(view(), std::move(captura), [&estado = estado(), puntos](bool) {
-        if (estado.resultadocapturado)
-            estado.resultadocapturado(puntos);
-    });
+    app().capture_jpeg(view(), std::move(captura),
+                       [&estado = estado(), puntos](bool) { estado.eventos.resultadocapturado(puntos); });
 }
 
 void Nivel::limpiarnivel()

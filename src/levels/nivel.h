@@ -2,8 +2,8 @@
 
 #include "core/escena.h"
 #include "levels/pause.h"
-#include "platform/physics.h"
-#include "platform/scheduler.h"
+#include "platform/physics/physics.h"
+#include "platform/display/scheduler.h"
 
 #include <functional>
 #include <memory>

@@ -8,13 +8,47 @@
 #include "levels/patos.h"
 #include "levels/platos.h"
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
 namespace levels {
 
 namespace {
-Nivel* nivelenjuego(platform::App& app)
-{
-    return app.scenes().transitioning() ? nullptr : dynamic_cast<Nivel*>(app.scenes().current());
-}
+
+// What the app's input and frame hooks ask every time, looked up again only when it may have changed: the
+// level on screen (when the scene manager's version moves) and the mouse's aim scheme (when the preferences
+// change, or a replay's round brings its own).
+class EnJuego {
+public:
+    Nivel* nivel(platform::App& app)
+    {
+        auto& escenas = app.scenes();
+        if (escenas.version() != escenas_) {
+            escenas_ = escenas.version();
+            nivel_ = dynamic_cast<Nivel*>(escenas.current());
+        }
+        return escenas.transitioning() ? nullptr : nivel_;
+    }
+
+    bool apuntadopuntero(const core::GameState& estado)
+    {
+        if (estado.preferencias.version() != preferencias_ || estado.apuntadoronda != ronda_) {
+            preferencias_ = estado.preferencias.version();
+            ronda_ = estado.apuntadoronda;
+            puntero_ = core::apuntadopuntero(estado);
+        }
+        return puntero_;
+    }
+
+private:
+    std::uint64_t escenas_ = ~std::uint64_t{0}, preferencias_ = ~std::uint64_t{0};
+    Nivel* nivel_ = nullptr;
+    std::optional<std::string> ronda_;
+    bool puntero_ = true;
+};
+
 } // namespace
 
 void registrarniveles(platform::App& app, core::GameState& estado)
@@ -27,16 +61,17 @@ void registrarniveles(platform::App& app, core::GameState& estado)
     registrarlatasplatos(app, estado);
 
     // Every input event passes here first: a level on screen takes what aims and fires.
-    app.on_input([&app, &estado](const platform::InputEvent& e) {
-        Nivel* nivel = nivelenjuego(app);
-        return nivel && nivel->entrada(e, core::apuntadopuntero(estado));
+    auto enjuego = std::make_shared<EnJuego>();
+    app.on_input([&app, &estado, enjuego](const platform::InputEvent& e) {
+        Nivel* nivel = enjuego->nivel(app);
+        return nivel && nivel->entrada(e, enjuego->apuntadopuntero(estado));
     });
     // Over a level in play the sight is the cursor (with the pointer scheme) and the focus ring has nothing
     // to show.
-    app.on_frame([&app, &estado](double) {
-        Nivel* nivel = nivelenjuego(app);
+    app.on_frame([&app, &estado, enjuego](double) {
+        Nivel* nivel = enjuego->nivel(app);
         const bool jugando = nivel && nivel->enjuego();
-        app.set_cursor_hidden(jugando && core::apuntadopuntero(estado) && app.has_focus());
+        app.set_cursor_hidden(jugando && enjuego->apuntadopuntero(estado) && app.has_focus());
         if (jugando)
             app.focus_ring().hide();
     });

@@ -1,6 +1,6 @@
 #include "levels/pajaros.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "levels/patos.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <cmath>

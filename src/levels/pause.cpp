@@ -1,6 +1,6 @@
 #include "levels/pause.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 namespace levels {
 

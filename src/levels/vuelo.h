@@ -1,7 +1,7 @@
 #pragma once
 
 #include "levels/nivel.h"
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 
 #include <array>
 #include <string>

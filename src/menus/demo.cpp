@@ -1,6 +1,6 @@
 #include "menus/demo.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "replays/mejores.h"
 
 namespace menus {

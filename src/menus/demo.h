@@ -2,7 +2,7 @@
 
 #include "core/game_state.h"
 #include "levels/autoplay.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 #include "replays/repeticiones.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "core/bullet_holes.h"
 #include "core/links.h"
-#include "platform/imagesize.h"
-#include "platform/log.h"
+#include "platform/app/imagesize.h"
+#include "platform/runtime/log.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/escena.h"
-#include "platform/display.h"
-#include "platform/scheduler.h"
+#include "platform/display/display.h"
+#include "platform/display/scheduler.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "menus/menu_info.h"
 
 #include "core/links.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <array>

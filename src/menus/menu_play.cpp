@@ -2,8 +2,8 @@
 
 #include "menus/botondiario.h"
 #include "menus/menu_settings_panel.h"
-#include "platform/imagesize.h"
-#include "platform/log.h"
+#include "platform/app/imagesize.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <functional>

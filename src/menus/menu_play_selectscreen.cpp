@@ -1,6 +1,6 @@
 #include "menus/menu_play_selectscreen.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <string>
 

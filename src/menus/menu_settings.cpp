@@ -2,7 +2,7 @@
 
 #include "core/settings.h"
 #include "menus/menu_settings_escritorio.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 namespace menus {
 

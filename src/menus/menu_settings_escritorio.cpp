@@ -2,7 +2,7 @@
 
 #include "core/escritorio.h"
 #include "menus/menu_settings_panel.h"
-#include "platform/stage.h"
+#include "platform/display/stage.h"
 
 namespace menus {
 

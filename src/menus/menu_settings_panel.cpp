@@ -1,7 +1,7 @@
 #include "menus/menu_settings_panel.h"
 
 #include "core/settings.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 namespace menus {
 

@@ -5,8 +5,8 @@
 // and the option rows the two settings screens build from the settings tree.
 
 #include "core/escena.h"
-#include "platform/display.h"
-#include "platform/imagesize.h"
+#include "platform/display/display.h"
+#include "platform/app/imagesize.h"
 #include "widgets/libscrollView.h"
 
 #include <cstddef>

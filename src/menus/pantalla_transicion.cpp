@@ -1,6 +1,6 @@
 #include "menus/pantalla_transicion.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <string>
 

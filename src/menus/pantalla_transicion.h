@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/escena.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "replays/diaria.h"
 
 #include "core/xml.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/random.h"
 #include "replays/nodos.h"
 #include "results/ficheropuntuaciones.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/escritorio.h"
 #include "core/version.h"
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 namespace replays {
 
@@ -14,9 +14,7 @@ Grabadora::Grabadora(platform::App& app, core::GameState& estado)
         pantallas = platform::read_file(*ruta).value_or("");
     huella_ = huellajuego(pantallas);
 
-    estado_.rondaempezada = [this](double ahora) { empezar(ahora); };
-    estado_.rondaterminada = [this](long long puntos) { return terminar(puntos); };
-    estado_.rondaabandonada = [this] { ronda_.reset(); };
+    estado_.eventos.escuchar(*this);
     observador_ = app_.add_input_observer([this](const platform::InputEvent& evento, bool enmarco) {
         if (ronda_)
             ronda_->entradas.push_back({enmarco ? ronda_->frames : ronda_->frames + 1, enmarco, evento});
@@ -34,9 +32,7 @@ Grabadora::~Grabadora()
 {
     tarea_.cancel();
     app_.remove_input_observer(observador_);
-    estado_.rondaempezada = nullptr;
-    estado_.rondaterminada = nullptr;
-    estado_.rondaabandonada = nullptr;
+    estado_.eventos.dejardeescuchar(*this);
 }
 
 std::uint64_t Grabadora::resumenarbol() const

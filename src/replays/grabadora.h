@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 #include "replays/repeticion.h"
 
 #include <functional>
@@ -14,10 +14,10 @@ namespace replays {
 // built, each frame's step on a real clock, every input event the app loop hands to the game, and the
 // score with a digest of the display tree when the score comes. Install it before anything that injects
 // input from a frame hook (the built-in player), so that it counts each frame before that input.
-class Grabadora {
+class Grabadora final : private core::OyenteRonda {
 public:
     Grabadora(platform::App& app, core::GameState& estado);
-    ~Grabadora();
+    ~Grabadora() override;
     Grabadora(const Grabadora&) = delete;
     Grabadora& operator=(const Grabadora&) = delete;
 
@@ -37,6 +37,9 @@ public:
     std::uint64_t resumenarbol() const;
 
 private:
+    void rondaempezada(double ahora) override { empezar(ahora); }
+    bool rondaterminada(long long puntos) override { return terminar(puntos); }
+    void rondaabandonada() override { ronda_.reset(); }
     void empezar(double ahora);
     bool terminar(long long puntos);
 

@@ -1,7 +1,7 @@
 #include "replays/mejores.h"
 
 #include "core/xml.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "replays/diaria.h"
 #include "replays/nodos.h"
 #include "results/ficheropuntuaciones.h"

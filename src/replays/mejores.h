@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/files.h"
+#include "platform/storage/files.h"
 #include "replays/repeticion.h"
 
 #include <filesystem>

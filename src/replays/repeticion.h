@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/input.h"
-#include "platform/random.h"
+#include "platform/input/input.h"
+#include "platform/runtime/random.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "replays/repeticiones.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "replays/diaria.h"
 
 namespace replays {
@@ -15,24 +15,30 @@ Repeticiones::Repeticiones(platform::App& app, core::GameState& estado, Grabador
         mejores_.ronda(ronda);
         guardarmejordiaria(app_.folders(), Repeticion{grabadora_.version(), grabadora_.huella(), {}}, ronda);
     });
-    estado_.tienerepeticion = [this](const std::string& ranking, const std::string& clave) {
-        return ranking == "puntuaciontour.xml" ? mejores_.detour(clave).has_value()
-                                               : mejores_.deentrada(ranking, static_cast<int>(core::anumero(clave))).has_value();
-    };
-    estado_.verrepeticion = [this](const std::string& ranking, const std::string& clave) {
-        const auto fichero = ranking == "puntuaciontour.xml"
-                                 ? mejores_.detour(clave)
-                                 : mejores_.deentrada(ranking, static_cast<int>(core::anumero(clave)));
-        if (fichero && !viendo())
-            ver(*fichero, "Replay", [this] { app_.scenes().go_to("scores", {platform::Effect::Fade, 500}); });
-    };
+    estado_.eventos.repeticiones = this;
+}
+
+bool Repeticiones::tienerepeticion(const std::string& ranking, const std::string& clave)
+{
+    if (ranking == "puntuaciontour.xml")
+        return mejores_.detour(clave).has_value();
+    return mejores_.deentrada(ranking, static_cast<int>(core::anumero(clave))).has_value();
+}
+
+void Repeticiones::verrepeticion(const std::string& ranking, const std::string& clave)
+{
+    const auto fichero = ranking == "puntuaciontour.xml"
+                             ? mejores_.detour(clave)
+                             : mejores_.deentrada(ranking, static_cast<int>(core::anumero(clave)));
+    if (fichero && !viendo())
+        ver(*fichero, "Replay", [this] { app_.scenes().go_to("scores", {platform::Effect::Fade, 500}); });
 }
 
 Repeticiones::~Repeticiones()
 {
     liberar_.cancel();
-    estado_.tienerepeticion = nullptr;
-    estado_.verrepeticion = nullptr;
+    if (estado_.eventos.repeticiones == this)
+        estado_.eventos.repeticiones = nullptr;
 }
 
 void Repeticiones::ver(Repeticion repeticion, const std::string& marca, std::function<void()> alterminar)

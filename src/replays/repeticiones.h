@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 #include "replays/grabadora.h"
 #include "replays/mejores.h"
 #include "replays/reproductor.h"
@@ -14,10 +14,10 @@ namespace replays {
 
 // The replays inside the running game: the stored rankings' replays kept as rounds end (and the day's
 // best), the scores browser's way to watch them, and watching a replay on screen, which the demo uses too.
-class Repeticiones {
+class Repeticiones final : private core::RepeticionesRanking {
 public:
     Repeticiones(platform::App& app, core::GameState& estado, Grabadora& grabadora);
-    ~Repeticiones();
+    ~Repeticiones() override;
     Repeticiones(const Repeticiones&) = delete;
     Repeticiones& operator=(const Repeticiones&) = delete;
 
@@ -31,6 +31,10 @@ public:
     MejoresRepeticiones& mejores() { return mejores_; }
 
 private:
+    // The scores browser's questions: an entry's replay (a ranking's entry by its rank, a tour by its id).
+    bool tienerepeticion(const std::string& ranking, const std::string& clave) override;
+    void verrepeticion(const std::string& ranking, const std::string& clave) override;
+
     platform::App& app_;
     core::GameState& estado_;
     Grabadora& grabadora_;

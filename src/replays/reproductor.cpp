@@ -1,6 +1,6 @@
 #include "replays/reproductor.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 namespace replays {
 

@@ -1,6 +1,6 @@
 #include "results/ficheropuntuaciones.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -518,14 +518,14 @@ bool reiniciarrankingtour(const platform::Folders& folders)
 
 bool enviarsirecord(core::GameState& estado, double puntos)
 {
-    if (!estado.loggedIntoGC || !estado.enviarpuntuacionmaximaGC)
+    if (!estado.loggedIntoGC || !estado.eventos.clasificaciones)
         return false;
     const auto fila = static_cast<long long>(estado.indicepuntuacionGC);
     if (fila < 1 || fila > static_cast<long long>(estado.puntuacionesGC.size()))
         return false;
     if (!(puntos > estado.puntuacionesGC[static_cast<std::size_t>(fila - 1)].puntuacion))
         return false;
-    estado.enviarpuntuacionmaximaGC(static_cast<int>(fila), puntos);
+    estado.eventos.clasificaciones->enviarpuntuacionmaxima(static_cast<int>(fila), puntos);
     return true;
 }
 

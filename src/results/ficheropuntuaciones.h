@@ -9,7 +9,7 @@
 
 #include "core/game_state.h"
 #include "core/xml.h"
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 #include <optional>
 #include <string>

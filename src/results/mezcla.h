@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/stored_merge.h"
+#include "platform/storage/stored_merge.h"
 
 #include <optional>
 #include <string>

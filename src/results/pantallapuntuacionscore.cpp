@@ -1,7 +1,7 @@
 #include "results/pantallapuntuacionscore.h"
 
-#include "platform/imagesize.h"
-#include "platform/log.h"
+#include "platform/app/imagesize.h"
+#include "platform/runtime/log.h"
 #include "results/ficheropuntuaciones.h"
 #include "results/listaventana.h"
 #include "results/pantallapuntuacionsingle.h"
@@ -58,7 +58,8 @@ std::shared_ptr<platform::Text> texto(core::Escena& e, const std::string& conten
 void marcarepeticion(core::Escena& e, widgets::ScrollView& scroll, double y, const std::string& ranking,
                      const std::string& clave)
 {
-    if (!e.estado().tienerepeticion || !e.estado().tienerepeticion(ranking, clave))
+    core::RepeticionesRanking* repeticiones = e.estado().eventos.repeticiones;
+    if (!repeticiones || !repeticiones->tienerepeticion(ranking, clave))
         return;
     const double lado = e.u(26);
     auto marca = platform::Group::create();
@@ -79,10 +80,11 @@ void marcarepeticion(core::Escena& e, widgets::ScrollView& scroll, double y, con
         } else if (t.phase == platform::TouchPhase::Ended || t.phase == platform::TouchPhase::Cancelled) {
             e.app().stage().clear_focus(t.id);
             const platform::Point p = z->screen_to_local({t.x, t.y});
+            core::RepeticionesRanking* repeticiones = e.estado().eventos.repeticiones;
             if (t.phase == platform::TouchPhase::Ended && std::abs(p.x) <= lado / 2 && std::abs(p.y) <= lado / 2 &&
-                e.estado().verrepeticion) {
+                repeticiones) {
                 platform::log_line("Ver repeticion: " + ranking + " " + clave);
-                e.estado().verrepeticion(ranking, clave);
+                repeticiones->verrepeticion(ranking, clave);
             }
         }
         return true;

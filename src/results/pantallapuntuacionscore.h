@@ -6,7 +6,7 @@
 
 #include "core/escena.h"
 #include "core/xml.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "widgets/libscrollView.h"
 
 #include <functional>

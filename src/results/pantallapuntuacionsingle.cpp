@@ -1,7 +1,7 @@
 #include "results/pantallapuntuacionsingle.h"
 
-#include "platform/imagesize.h"
-#include "platform/log.h"
+#include "platform/app/imagesize.h"
+#include "platform/runtime/log.h"
 #include "results/listaventana.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 
@@ -28,28 +28,30 @@ platform::Effect efecto(const std::string& nombre)
     return platform::Effect::None;
 }
 
-std::unique_ptr<FlujosCompartir>& flujos()
-{
-    static std::unique_ptr<FlujosCompartir> instalados = std::make_unique<FlujosCompartir>();
-    return instalados;
-}
-
 } // namespace
 
-EstadoModulo& modulo()
+Modulo::Modulo() : estado_(std::make_unique<EstadoModulo>())
 {
-    static EstadoModulo estado;
-    return estado;
+    instalarcompartir(nullptr);
 }
 
-void instalarcompartir(std::unique_ptr<FlujosCompartir> nuevos)
+Modulo::~Modulo() = default;
+
+void Modulo::instalarcompartir(std::unique_ptr<FlujosCompartir> nuevos)
 {
-    flujos() = nuevos ? std::move(nuevos) : std::make_unique<FlujosCompartir>();
+    flujos_ = nuevos ? std::move(nuevos) : std::make_unique<FlujosCompartir>();
+    flujos_->modulo_ = estado_.get();
 }
 
-FlujosCompartir& compartir()
+platform::GroupPtr Modulo::ventana(core::Escena& escena, const std::string& modalidad, long long puntos,
+                                   const std::string& fichero)
 {
-    return *flujos();
+    if (modalidad == "Tour-Nuevo" || modalidad == "Tour-Continuar" || modalidad == "Tour-Restart")
+        return ventanatour(escena, puntos, fichero);
+    if (modalidad == "Single-Seleccionar" || modalidad == "Single-Aleatorio")
+        return ventanasingle(escena, puntos, fichero);
+    platform::log_line("No result window for mode \"" + modalidad + "\"");
+    return platform::Group::create();
 }
 
 namespace {
@@ -83,30 +85,31 @@ std::string formatearpuntos(long long n)
     return puntosconsigno(magnitud, n < 0);
 }
 
-platform::GroupPtr ventanasingle(core::Escena& escena, long long puntos, const std::string& fichero)
+platform::GroupPtr Modulo::ventanasingle(core::Escena& escena, long long puntos, const std::string& fichero)
 {
-    auto ventana = VentanaSingle::crear(escena, puntos, fichero);
-    modulo().ventana = ventana;
+    auto ventana = VentanaSingle::crear(*this, escena, puntos, fichero);
+    estado_->ventana = ventana;
     return ventana;
 }
 
-platform::GroupPtr ventanatour(core::Escena& escena, long long puntos, const std::string& fichero)
+platform::GroupPtr Modulo::ventanatour(core::Escena& escena, long long puntos, const std::string& fichero)
 {
-    auto ventana = VentanaTour::crear(escena, puntos, fichero);
-    modulo().ventana = ventana;
+    auto ventana = VentanaTour::crear(*this, escena, puntos, fichero);
+    estado_->ventana = ventana;
     return ventana;
 }
 
-void mostrarpatrocinadores(core::Escena& escena, const std::string& destino, const std::string& nombreefecto, double ms)
+void Modulo::mostrarpatrocinadores(core::Escena& escena, const std::string& destino, const std::string& nombreefecto,
+                                   double ms)
 {
-    modulo().tweenparpadeo.cancel();
-    modulo().timerparpadeo.cancel();
+    estado_->tweenparpadeo.cancel();
+    estado_->timerparpadeo.cancel();
     escena.app().scenes().go_to(destino, {efecto(nombreefecto), ms});
 }
 
-void limpiar_pantalla()
+void Modulo::limpiar_pantalla()
 {
-    if (auto ventana = modulo().ventana.lock())
+    if (auto ventana = estado_->ventana.lock())
         ventana->remove_self();
     platform::log_line("ELIMINANDO PUNTUACIONES");
 }
@@ -166,18 +169,18 @@ void VentanaResultado::botonescompartir(double separacion)
     std::weak_ptr<VentanaResultado> yo = std::static_pointer_cast<VentanaResultado>(shared_from_this());
     botontwitter->on_release = [yo](platform::Button&) {
         if (auto v = yo.lock()) {
-            if (modulo().estadofacebook == kEnCurso)
+            if (v->modulo().estadofacebook == kEnCurso)
                 return;
             platform::log_line("statustweet: " + v->estadotwitter);
-            compartir().twitter(*v);
+            v->resultados().compartir().twitter(*v);
         }
     };
     botonfacebook->on_release = [yo](platform::Button&) {
         if (auto v = yo.lock()) {
-            platform::log_line("statusfacebook: " + modulo().estadofacebook);
+            platform::log_line("statusfacebook: " + v->modulo().estadofacebook);
             if (v->estadotwitter == kEnCurso)
                 return;
-            compartir().facebook(*v);
+            v->resultados().compartir().facebook(*v);
         }
     };
     escena_.scheduler().tween(grupocompartir, fundido(250, 1, 500));

@@ -1,27 +1,62 @@
 #pragma once
 
 #include "core/escena.h"
-#include "platform/display.h"
+#include "core/eventos.h"
+#include "platform/display/display.h"
 
+#include <memory>
 #include <string>
 
 namespace results {
 
-// The single-screen result window: ranks `puntos` (the level's rounded score) among the 25 stored in
-// `fichero` (the per-screen score file), stores it, submits a record and offers sharing. Returns the
-// window group; the level inserts it into its own scene and captures the result picture 750 ms later.
-platform::GroupPtr ventanasingle(core::Escena& escena, long long puntos, const std::string& fichero);
+struct EstadoModulo;
+class FlujosCompartir;
 
-// The tour result window: records `puntos` in the tour in progress, shows the tour so far with its rank
-// against the stored tours in `fichero` (the tour ranking) and moves the tour on to its next screen.
-platform::GroupPtr ventanatour(core::Escena& escena, long long puntos, const std::string& fichero);
+// The result windows' module: what it keeps for the life of the app, shared by all its windows (the last
+// window, the Facebook share's state, the blink cycle), and the share flows installed behind their
+// buttons. The composition root owns one and connects it to the game state's meeting point, where the
+// levels find it.
+class Modulo final : public core::Resultados {
+public:
+    Modulo();
+    ~Modulo() override;
+    Modulo(const Modulo&) = delete;
+    Modulo& operator=(const Modulo&) = delete;
 
-// The way out of every result window and of the pause panel: cancels the blink cycle, then enters
-// scene `destino` with `efecto` ("fade", "slideLeft", "slideRight", "crossFade" or "none") over `ms`.
-void mostrarpatrocinadores(core::Escena& escena, const std::string& destino, const std::string& efecto, double ms);
+    // The single-screen result window: ranks `puntos` (the level's rounded score) among the 25 stored in
+    // `fichero` (the per-screen score file), stores it, submits a record and offers sharing. Returns the
+    // window group; the level inserts it into its own scene and captures the result picture 750 ms later.
+    platform::GroupPtr ventanasingle(core::Escena& escena, long long puntos, const std::string& fichero);
 
-// Removes the current result window from the display.
-void limpiar_pantalla();
+    // The tour result window: records `puntos` in the tour in progress, shows the tour so far with its rank
+    // against the stored tours in `fichero` (the tour ranking) and moves the tour on to its next screen.
+    platform::GroupPtr ventanatour(core::Escena& escena, long long puntos, const std::string& fichero);
+
+    // The way out of every result window and of the pause panel: cancels the blink cycle, then enters
+    // scene `destino` with `efecto` ("fade", "slideLeft", "slideRight", "crossFade" or "none") over `ms`.
+    void mostrarpatrocinadores(core::Escena& escena, const std::string& destino, const std::string& efecto, double ms);
+
+    // Removes the current result window from the display.
+    void limpiar_pantalla();
+
+    // A level's score: the tour window in the tour's modes, the single-screen one in the single modes.
+    platform::GroupPtr ventana(core::Escena& escena, const std::string& modalidad, long long puntos,
+                               const std::string& fichero) override;
+    void salir(core::Escena& escena, const std::string& destino, const std::string& efecto, double ms) override
+    {
+        mostrarpatrocinadores(escena, destino, efecto, ms);
+    }
+
+    // The share flows behind the windows' Twitter and Facebook buttons (none: a press does nothing more).
+    void instalarcompartir(std::unique_ptr<FlujosCompartir> flujos);
+    FlujosCompartir& compartir() { return *flujos_; }
+
+    EstadoModulo& estado() { return *estado_; }
+
+private:
+    std::unique_ptr<EstadoModulo> estado_;
+    std::unique_ptr<FlujosCompartir> flujos_;
+};
 
 // Saves the scene as it now is (the finished screen with its result window) to the temporary folder:
 // "pantallapuntos_original.jpg" at content size and "pantallapuntos.jpg" at half of it.

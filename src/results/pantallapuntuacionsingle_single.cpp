@@ -3,7 +3,7 @@
 #include "results/pantallapuntuacionsingle.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <cmath>
 
@@ -19,9 +19,10 @@ constexpr double kFundidoParpadeo = 1000;
 
 } // namespace
 
-std::shared_ptr<VentanaSingle> VentanaSingle::crear(core::Escena& escena, long long puntos, const std::string& fichero)
+std::shared_ptr<VentanaSingle> VentanaSingle::crear(Modulo& resultados, core::Escena& escena, long long puntos,
+                                                   const std::string& fichero)
 {
-    auto ventana = std::shared_ptr<VentanaSingle>(new VentanaSingle(escena));
+    auto ventana = std::shared_ptr<VentanaSingle>(new VentanaSingle(resultados, escena));
     ventana->tag = "ventanasingle";
     ventana->construir(puntos, fichero);
     return ventana;
@@ -71,7 +72,9 @@ void VentanaSingle::construir(long long puntos, const std::string& fichero)
                       W / 2 + anchopie / 3, ypie);
     repetir->on_release = [yo](platform::Button&) {
         if (auto v = yo.lock())
-            v->pie([&e = v->escena()] { mostrarpatrocinadores(e, "pantalla_transicion", "fade", 300); });
+            v->pie([&e = v->escena(), &m = v->resultados()] {
+                m.mostrarpatrocinadores(e, "pantalla_transicion", "fade", 300);
+            });
     };
     otra->on_release = [yo](platform::Button&) {
         if (auto v = yo.lock())
@@ -79,7 +82,7 @@ void VentanaSingle::construir(long long puntos, const std::string& fichero)
     };
     menu->on_release = [yo](platform::Button&) {
         if (auto v = yo.lock())
-            v->pie([&e = v->escena()] { mostrarpatrocinadores(e, "menu_play", "fade", 1000); });
+            v->pie([&e = v->escena(), &m = v->resultados()] { m.mostrarpatrocinadores(e, "menu_play", "fade", 1000); });
     };
 }
 
@@ -186,7 +189,7 @@ void VentanaSingle::parpadeo()
                                       fundido(kFundidoParpadeo, fijo ? 0.0 : (brillo ? 1.0 : 0.0), 0, std::move(fin)));
         };
         aspecto(v->estadotwitter, v->botontwitter, v->badgetwitter, {});
-        modulo().tweenparpadeo = aspecto(modulo().estadofacebook, v->botonfacebook, v->badgefacebook, [yo] {
+        v->modulo().tweenparpadeo = aspecto(v->modulo().estadofacebook, v->botonfacebook, v->badgefacebook, [yo] {
             if (auto w = yo.lock())
                 w->parpadeo();
         });
@@ -198,12 +201,12 @@ void VentanaSingle::otra()
     core::Escena& e = escena();
     core::GameState& estado = e.estado();
     if (estado.modalidad != "Single-Aleatorio") {
-        mostrarpatrocinadores(e, "menu_play_selectscreen", "fade", 1000);
+        resultados().mostrarpatrocinadores(e, "menu_play_selectscreen", "fade", 1000);
         return;
     }
     const auto n = static_cast<long long>(estado.infopantallas.child.size());
     if (n == 0) {
-        mostrarpatrocinadores(e, "menu_play", "fade", 1000);
+        resultados().mostrarpatrocinadores(e, "menu_play", "fade", 1000);
         return;
     }
     long long k = e.app().random().between(1, static_cast<double>(n));
@@ -215,7 +218,7 @@ void VentanaSingle::otra()
     auto campo = [&](std::size_t i) { return pantalla->child_at(i) ? pantalla->child_at(i)->text() : std::string(); };
     const std::string tablero = campo(7);
     estado.actualizar_ficheropuntuacion(campo(3), campo(1), campo(2), std::string_view(tablero));
-    mostrarpatrocinadores(e, "pantalla_transicion", "fade", 300);
+    resultados().mostrarpatrocinadores(e, "pantalla_transicion", "fade", 300);
 }
 
 } // namespace results

@@ -3,7 +3,7 @@
 #include "results/pantallapuntuacionsingle.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <array>
 #include <cmath>
@@ -52,9 +52,10 @@ std::string entero(double valor)
 
 } // namespace
 
-std::shared_ptr<VentanaTour> VentanaTour::crear(core::Escena& escena, long long puntos, const std::string& fichero)
+std::shared_ptr<VentanaTour> VentanaTour::crear(Modulo& resultados, core::Escena& escena, long long puntos,
+                                               const std::string& fichero)
 {
-    auto ventana = std::shared_ptr<VentanaTour>(new VentanaTour(escena));
+    auto ventana = std::shared_ptr<VentanaTour>(new VentanaTour(resultados, escena));
     ventana->tag = "ventanatour";
     ventana->construir(puntos, fichero);
     return ventana;
@@ -98,7 +99,7 @@ void VentanaTour::construir(long long puntos, const std::string& fichero)
     };
     menu->on_release = [yo](platform::Button&) {
         if (auto v = yo.lock())
-            v->pie([&e = v->escena()] { mostrarpatrocinadores(e, "menu_play", "fade", 1000); });
+            v->pie([&e = v->escena(), &m = v->resultados()] { m.mostrarpatrocinadores(e, "menu_play", "fade", 1000); });
     };
 }
 
@@ -239,7 +240,7 @@ void VentanaTour::siguiente()
                                             std::string_view("1"));
     tour.estado = std::string(kIniciado);
     guardartour();
-    mostrarpatrocinadores(e, "pantalla_transicion", "fade", 300);
+    resultados().mostrarpatrocinadores(e, "pantalla_transicion", "fade", 300);
 }
 
 } // namespace results

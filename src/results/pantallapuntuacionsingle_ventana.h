@@ -3,9 +3,10 @@
 // The result windows as objects: display groups with the state and the operations the share flows use.
 
 #include "core/escena.h"
-#include "platform/display.h"
-#include "platform/scheduler.h"
+#include "platform/display/display.h"
+#include "platform/display/scheduler.h"
 #include "results/ficheropuntuaciones.h"
+#include "results/pantallapuntuacionsingle.h"
 #include "widgets/libscrollView.h"
 
 #include <functional>
@@ -44,7 +45,6 @@ struct EstadoModulo {
     platform::TaskHandle tweenparpadeo;     // the Facebook badge's pending fade
     platform::TaskHandle timerparpadeo;     // the pending pause between two blink steps
 };
-EstadoModulo& modulo();
 
 // What both windows share: the scene they live in, the list, the share buttons and the Twitter flow's state.
 class VentanaResultado : public platform::Group {
@@ -52,6 +52,9 @@ public:
     ~VentanaResultado() override;
 
     core::Escena& escena() { return escena_; }
+    // The module the window belongs to, and what it keeps for all its windows.
+    Modulo& resultados() { return resultados_; }
+    EstadoModulo& modulo() const { return resultados_.estado(); }
     // "Pantalla" for a single screen, "Tour" for a tour.
     virtual std::string_view tipo() const = 0;
     // The score a share announces before any bonus: S, or the tour's running total.
@@ -70,7 +73,7 @@ public:
     platform::TaskHandle vigilantetwitter;
 
 protected:
-    explicit VentanaResultado(core::Escena& escena) : escena_(escena) {}
+    VentanaResultado(Modulo& resultados, core::Escena& escena) : resultados_(resultados), escena_(escena) {}
 
     // A translucent bar of the header or the footer, centred at (W/2, y).
     void barra(double ancho, double alto, double y, double opacidad);
@@ -88,12 +91,14 @@ protected:
     platform::SoundPtr sonidogatillo_;
 
 private:
+    Modulo& resultados_;
     core::Escena& escena_;
 };
 
 class VentanaSingle : public VentanaResultado {
 public:
-    static std::shared_ptr<VentanaSingle> crear(core::Escena& escena, long long puntos, const std::string& fichero);
+    static std::shared_ptr<VentanaSingle> crear(Modulo& resultados, core::Escena& escena, long long puntos,
+                                                const std::string& fichero);
 
     std::string_view tipo() const override { return "Pantalla"; }
     long long puntos() const override { return S; }
@@ -124,7 +129,8 @@ private:
 
 class VentanaTour : public VentanaResultado {
 public:
-    static std::shared_ptr<VentanaTour> crear(core::Escena& escena, long long puntos, const std::string& fichero);
+    static std::shared_ptr<VentanaTour> crear(Modulo& resultados, core::Escena& escena, long long puntos,
+                                              const std::string& fichero);
 
     std::string_view tipo() const override { return "Tour"; }
     long long puntos() const override { return acumulado; }
@@ -160,8 +166,14 @@ public:
     virtual ~FlujosCompartir() = default;
     virtual void facebook(VentanaResultado&) {}
     virtual void twitter(VentanaResultado&) {}
+
+protected:
+    // What the module the flows are installed in keeps for all its windows.
+    EstadoModulo& modulo() { return *modulo_; }
+
+private:
+    friend class Modulo;
+    EstadoModulo* modulo_ = nullptr;
 };
-void instalarcompartir(std::unique_ptr<FlujosCompartir> flujos);
-FlujosCompartir& compartir();
 
 } // namespace results

@@ -1,8 +1,8 @@
 #include "results/scores.h"
 
 #include "core/leaderboard.h"
-#include "platform/imagesize.h"
-#include "platform/log.h"
+#include "platform/app/imagesize.h"
+#include "platform/runtime/log.h"
 #include "results/ficheropuntuaciones.h"
 #include "results/pantallapuntuacionscore.h"
 #include "results/pantallapuntuacionsingle.h"

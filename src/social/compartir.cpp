@@ -2,9 +2,9 @@
 
 #include "core/game_state.h"
 #include "core/startup.h"
-#include "platform/app.h"
-#include "platform/facebook.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/network/facebook.h"
+#include "platform/runtime/log.h"
 #include "results/pantallapuntuacionsingle.h"
 #include "social/twitterenapp.h"
 #include "social/twitterfacade.h"
@@ -48,8 +48,8 @@ platform::FacebookHosts firmafacebook()
 
 class CompartirJuego : public CompartirEnApp {
 public:
-    CompartirJuego(platform::App& app, core::GameState& estado)
-        : twitterapp_(app), fbvista_(platform::make_desktop_webview(
+    CompartirJuego(platform::App& app, core::GameState& estado, results::Modulo& resultados)
+        : resultados_(resultados), twitterapp_(app), fbvista_(platform::make_desktop_webview(
               app.services(), app.headless(), "Facebook",
               "Sign in to Facebook in the browser window. When it says Success, copy its address and press Paste.")),
           facebook_(platform::make_desktop_facebook(twitterapp_.http, *fbvista_, app.scheduler(), firmafacebook())),
@@ -63,12 +63,13 @@ public:
         std::string appid = id != configuracion.end() ? id->second : std::string();
         if (!platform::valid_facebook_app_id(appid))
             platform::log_line("Facebook: no valid facebook.app_id in the build; sharing on Facebook will fail");
-        results::instalarcompartir(
+        resultados_.instalarcompartir(
             nuevoscompartir({*cliente_, *facebook_, std::move(appid), estado.enlaces.fanpagejuego}));
     }
-    ~CompartirJuego() override { results::instalarcompartir(nullptr); }
+    ~CompartirJuego() override { resultados_.instalarcompartir(nullptr); }
 
 private:
+    results::Modulo& resultados_;
     TwitterEnApp twitterapp_;
     std::unique_ptr<platform::WebView> fbvista_;
     std::unique_ptr<platform::FacebookClient> facebook_;
@@ -98,9 +99,10 @@ std::string textocompartir(std::string_view tipo, long long puntos, const std::s
     return "New score of " + cifra + donde + " from game 'Tarvexa' (" + sinesquema(fanpage) + ")";
 }
 
-std::unique_ptr<CompartirEnApp> instalarcompartir(platform::App& app, core::GameState& estado)
+std::unique_ptr<CompartirEnApp> instalarcompartir(platform::App& app, core::GameState& estado,
+                                                  results::Modulo& resultados)
 {
-    return std::make_unique<CompartirJuego>(app, estado);
+    return std::make_unique<CompartirJuego>(app, estado, resultados);
 }
 
 } // namespace social

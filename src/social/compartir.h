@@ -59,12 +59,13 @@ struct ServiciosCompartir {
 std::unique_ptr<results::FlujosCompartir> nuevoscompartir(ServiciosCompartir servicios);
 
 // Builds the running game's Twitter and Facebook clients from the build's settings and installs the
-// flows in the result windows. Keep the returned object for the app's life: destroying it (before the
-// app) uninstalls the flows and closes the clients.
+// flows in the result windows' module. Keep the returned object for the app's life: destroying it (before
+// the app and the module) uninstalls the flows and closes the clients.
 class CompartirEnApp {
 public:
     virtual ~CompartirEnApp() = default;
 };
-std::unique_ptr<CompartirEnApp> instalarcompartir(platform::App& app, core::GameState& estado);
+std::unique_ptr<CompartirEnApp> instalarcompartir(platform::App& app, core::GameState& estado,
+                                                  results::Modulo& resultados);
 
 } // namespace social

@@ -5,8 +5,8 @@
 
 #include "core/escena.h"
 #include "core/game_state.h"
-#include "platform/app.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
 #include "results/pantallapuntuacionsingle_ventana.h"
 
 #include <array>
@@ -61,15 +61,22 @@ private:
 
 class CompartirDesactivado : public CompartirEnApp {
 public:
-    CompartirDesactivado() { results::instalarcompartir(std::make_unique<SinRed>()); }
-    ~CompartirDesactivado() override { results::instalarcompartir(nullptr); }
+    explicit CompartirDesactivado(results::Modulo& resultados) : resultados_(resultados)
+    {
+        resultados_.instalarcompartir(std::make_unique<SinRed>());
+    }
+    ~CompartirDesactivado() override { resultados_.instalarcompartir(nullptr); }
+
+private:
+    results::Modulo& resultados_;
 };
 
 } // namespace
 
-std::unique_ptr<CompartirEnApp> instalarcompartir(platform::App&, core::GameState&)
+std::unique_ptr<CompartirEnApp> instalarcompartir(platform::App&, core::GameState&,
+                                                  results::Modulo& resultados)
 {
-    return std::make_unique<CompartirDesactivado>();
+    return std::make_unique<CompartirDesactivado>(resultados);
 }
 
 } // namespace social

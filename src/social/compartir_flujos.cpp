@@ -3,9 +3,9 @@
 #include "social/compartir.h"
 
 #include "core/textos.h"
-#include "platform/app.h"
-#include "platform/facebook.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/network/facebook.h"
+#include "platform/runtime/log.h"
 #include "results/pantallapuntuacionsingle.h"
 
 #include <algorithm>
@@ -79,7 +79,7 @@ public:
 
     void facebook(VentanaResultado& v) override
     {
-        auto& m = results::modulo();
+        auto& m = modulo();
         if (m.estadofacebook == kNoEnviado || m.estadofacebook == kFallido) {
             m.estadofacebook = std::string(kEnCurso);
             fb_.vigilante.cancel();
@@ -104,9 +104,9 @@ public:
         } else if (m.estadofacebook == kEnviado) {
             m.estadofacebook = std::string(kEnCurso);
             auto imagen = mostrarestado(v, "facebook_already_sent.png", anchoestado(v, v.escena().W()));
-            temporizador(v, kEstadoVisible, [imagen](VentanaResultado&) {
+            temporizador(v, kEstadoVisible, [imagen](VentanaResultado& w) {
                 imagen->remove_self();
-                results::modulo().estadofacebook = std::string(kEnviado);
+                w.modulo().estadofacebook = std::string(kEnviado);
             });
         }
     }
@@ -126,7 +126,7 @@ public:
                 if (v.modotwitter == "Imagen") {
                     t.mensaje = textocompartir("Pantalla", single->S + results::kBonificacion,
                                                v.escena().estado().pantallaenjuego, s_.fanpage);
-                    single->reclasificar(results::modulo().ficherocompartir, results::kBonificacion);
+                    single->reclasificar(modulo().ficherocompartir, results::kBonificacion);
                     t.bonus = true;
                     temporizador(v, kEsperaPublicar, [this](VentanaResultado& w) { enviartweet(w); });
                 } else {
@@ -197,7 +197,7 @@ private:
 
     void primerlogin(const platform::FacebookEvent& e)
     {
-        if (results::modulo().estadofacebook != kEnCurso)
+        if (modulo().estadofacebook != kEnCurso)
             return; // an answer after the share settled must not start the publishing login
         platform::log_line("event.type primer login: " + e.type);
         fb_.vigilante.cancel();
@@ -223,7 +223,7 @@ private:
 
     void loginpublicar(const platform::FacebookEvent& e)
     {
-        auto& m = results::modulo();
+        auto& m = modulo();
         if (m.estadofacebook == kNoEnviado)
             return; // a new window has opened since
         if (e.type == "session" && e.phase == "loginFailed") {
@@ -270,21 +270,21 @@ private:
         if (!fb_.tiempoagotado && fb_.enviando) {
             quitar(fb_.enviando);
             auto exito = mostrarestado(*v, "facebook_success_sent.png", fb_.ancho);
-            temporizador(*v, kEstadoVisible, [exito](VentanaResultado&) {
+            temporizador(*v, kEstadoVisible, [exito](VentanaResultado& w) {
                 exito->remove_self();
-                results::modulo().estadofacebook = std::string(kEnviado);
+                w.modulo().estadofacebook = std::string(kEnviado);
             });
             if (fb_.tipo == "Pantalla") {
-                const long long puntos = results::modulo().puntosfacebook;
+                const long long puntos = modulo().puntosfacebook;
                 temporizador(*v, kEstadoVisible, [puntos](VentanaResultado& w) {
                     results::enviarsirecord(w.escena().estado(), static_cast<double>(puntos));
                 });
             }
         } else if (!fb_.tiempoagotado) {
-            results::modulo().estadofacebook = std::string(kEnviado);
+            modulo().estadofacebook = std::string(kEnviado);
         } else {
-            temporizador(*v, kEstadoVisible, [](VentanaResultado&) {
-                results::modulo().estadofacebook = std::string(kEnviado);
+            temporizador(*v, kEstadoVisible, [](VentanaResultado& w) {
+                w.modulo().estadofacebook = std::string(kEnviado);
             });
         }
     }
@@ -316,7 +316,7 @@ private:
         auto fallo = mostrarestado(v, "facebook_fail_sent.png", fb_.ancho);
         temporizador(v, kEstadoVisible, [this, fallo, portiempo](VentanaResultado&) {
             fallo->remove_self();
-            results::modulo().estadofacebook = std::string(kFallido);
+            modulo().estadofacebook = std::string(kFallido);
             quitarbonusfacebook();
             if (portiempo)
                 fb_.tiempoagotado = false;
@@ -330,7 +330,7 @@ private:
         fb_.bonus = false;
         if (auto v = fb_.ventana.lock())
             if (auto* single = dynamic_cast<VentanaSingle*>(v.get()))
-                single->reclasificar(results::modulo().ficherocompartir, -results::kBonificacion);
+                single->reclasificar(modulo().ficherocompartir, -results::kBonificacion);
     }
 
     // ---- Twitter flow
@@ -473,7 +473,7 @@ private:
             return;
         t.bonus = false;
         if (auto* single = dynamic_cast<VentanaSingle*>(&v))
-            single->reclasificar(results::modulo().ficherocompartir, -results::kBonificacion);
+            single->reclasificar(modulo().ficherocompartir, -results::kBonificacion);
     }
 
     // ---- Helpers

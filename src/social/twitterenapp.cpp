@@ -1,6 +1,6 @@
 #include "social/twitterenapp.h"
 
-#include "platform/app.h"
+#include "platform/app/app.h"
 
 #include <random>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/http.h"
-#include "platform/random.h"
-#include "platform/webview.h"
+#include "platform/network/http.h"
+#include "platform/runtime/random.h"
+#include "platform/services/webview.h"
 #include "social/twitterfacade.h"
 
 #include <memory>

@@ -1,12 +1,12 @@
 #include "social/twitterfacade.h"
 
-#include "platform/crypto.h"
-#include "platform/files.h"
-#include "platform/http.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/scheduler.h"
-#include "platform/webview.h"
+#include "platform/display/scheduler.h"
+#include "platform/network/crypto.h"
+#include "platform/network/http.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/random.h"
+#include "platform/services/webview.h"
+#include "platform/storage/files.h"
 
 #include <algorithm>
 #include <cctype>

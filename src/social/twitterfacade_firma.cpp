@@ -1,7 +1,7 @@
 #include "social/twitterfacade.h"
 
-#include "platform/crypto.h"
-#include "platform/url.h"
+#include "platform/network/crypto.h"
+#include "platform/runtime/url.h"
 
 #include <algorithm>
 

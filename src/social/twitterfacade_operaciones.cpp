@@ -1,7 +1,7 @@
 #include "social/twitterfacade.h"
 
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
+#include "platform/storage/files.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "widgets/contenidoscroll.h"
 
-#include "platform/log.h"
-#include "platform/stage.h"
+#include "platform/display/stage.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,15 +308,29 @@ void ContenidoScroll::rebotar(double destino)
     tween = pantalla_.scheduler->tween(grupo_, def);
 }
 
+void fundirbarra(const PantallaScroll& pantalla, const std::shared_ptr<platform::Rect>& barra,
+                 platform::TaskHandle& fundido, double alpha)
+{
+    if (!barra || !pantalla.scheduler)
+        return;
+    fundido.cancel();
+    platform::TweenDef def;
+    def.time_ms = tiempofundidobarra;
+    def.alpha = alpha;
+    fundido = pantalla.scheduler->tween(barra, def);
+}
+
+void quitarbarra(std::shared_ptr<platform::Rect>& barra, platform::TaskHandle& fundido)
+{
+    fundido.cancel();
+    if (barra)
+        barra->remove_self();
+    barra.reset();
+}
+
 void ContenidoScroll::fundirbarra(double alpha)
 {
-    if (!scrollBar || !pantalla_.scheduler)
-        return;
-    fundido_.cancel();
-    platform::TweenDef def;
-    def.time_ms = tiempofundido;
-    def.alpha = alpha;
-    fundido_ = pantalla_.scheduler->tween(scrollBar, def);
+    widgets::fundirbarra(pantalla_, scrollBar, fundido_, alpha);
 }
 
 std::shared_ptr<platform::Rect> ContenidoScroll::addScrollBar(platform::Color color)
@@ -349,10 +363,7 @@ std::shared_ptr<platform::Rect> ContenidoScroll::addScrollBar(platform::Color co
 
 void ContenidoScroll::removeScrollBar()
 {
-    fundido_.cancel();
-    if (scrollBar)
-        scrollBar->remove_self();
-    scrollBar.reset();
+    quitarbarra(scrollBar, fundido_);
 }
 
 void ContenidoScroll::moveScrollBar()

@@ -2,8 +2,8 @@
 
 #include "widgets/arrastre.h"
 
-#include "platform/display.h"
-#include "platform/scheduler.h"
+#include "platform/display/display.h"
+#include "platform/display/scheduler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,14 @@ struct PantallaScroll {
     double ratio = 1; // ratiopantalla
 };
 
+// The scroll bar that both scrolling views show at their right edge fades in while the content moves and
+// out once it rests: one fade at a time, each replacing the one before.
+constexpr double tiempofundidobarra = 300; // ms of the bar's fade in and out
+void fundirbarra(const PantallaScroll& pantalla, const std::shared_ptr<platform::Rect>& barra,
+                 platform::TaskHandle& fundido, double alpha);
+// Takes the bar off the screen, with the fade it was in.
+void quitarbarra(std::shared_ptr<platform::Rect>& barra, platform::TaskHandle& fundido);
+
 // The scrolling content group of a scroll view: touch tracking, coasting, spring-back and the scroll bar.
 // Coordinates are those of the view's inner group; y grows downwards and velocities are units per ms.
 class ContenidoScroll : public std::enable_shared_from_this<ContenidoScroll> {
@@ -29,7 +37,7 @@ public:
     static constexpr double friccion = 0.95;      // velocity kept per frame while coasting
     static constexpr double velocidadminima = 0.03; // below this the content is at rest
     static constexpr double tiemporebote = 500;   // ms of the spring-back
-    static constexpr double tiempofundido = 300;  // ms of the bar's fade in and out
+    static constexpr double tiempofundido = tiempofundidobarra;
     static constexpr double ventanavelocidad = 350; // ms of movement the release velocity looks back on
 
     using Muestra = MuestraArrastre;

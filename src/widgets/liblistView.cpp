@@ -1,8 +1,8 @@
 #include "widgets/liblistView.h"
 
 #include "core/escena.h"
-#include "platform/log.h"
-#include "platform/stage.h"
+#include "platform/runtime/log.h"
+#include "platform/display/stage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,10 +261,7 @@ void ListView::addScrollBar(double r, double g, double b, double a)
 
 void ListView::removeScrollBar()
 {
-    fundido_.cancel();
-    if (scrollBar)
-        scrollBar->remove_self();
-    scrollBar.reset();
+    quitarbarra(scrollBar, fundido_);
 }
 
 void ListView::moveScrollBar()
@@ -289,13 +286,7 @@ void ListView::moveScrollBar()
 
 void ListView::fundirbarra(double alpha)
 {
-    if (!scrollBar || !pantalla_.scheduler)
-        return;
-    fundido_.cancel();
-    platform::TweenDef def;
-    def.time_ms = tiempofundido;
-    def.alpha = alpha;
-    fundido_ = pantalla_.scheduler->tween(scrollBar, def);
+    widgets::fundirbarra(pantalla_, scrollBar, fundido_, alpha);
 }
 
 double ListView::yencontenedor(const TouchEvent& e) const

@@ -8,9 +8,9 @@
 #include "core/xml.h"
 #include "widgets/contenidoscroll.h"
 
-#include "platform/display.h"
-#include "platform/geometry.h"
-#include "platform/scheduler.h"
+#include "platform/display/display.h"
+#include "platform/display/scheduler.h"
+#include "platform/runtime/geometry.h"
 
 #include <functional>
 #include <memory>
@@ -97,7 +97,7 @@ public:
     static constexpr double velocidadminima = 0.03;
     static constexpr double ventanavelocidad = 500; // ms of movement the release velocity looks back on
     static constexpr double tiemporebote = 500;
-    static constexpr double tiempofundido = 300;
+    static constexpr double tiempofundido = tiempofundidobarra;
     static constexpr double tiempodeslizamiento = 500; // ms of the panel's slide to a detail window
     static constexpr std::size_t maximoitems = 100;
 

@@ -1,7 +1,7 @@
 #include "widgets/libscrollView.h"
 
 #include "core/escena.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 
 #include "widgets/contenidoscroll.h"
 
-#include "platform/display.h"
-#include "platform/geometry.h"
+#include "platform/display/display.h"
+#include "platform/runtime/geometry.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "core/bullet_holes.h"
 #include "core/game_state.h"
 #include "core/scale.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/random.h"
 
 #include <gtest/gtest.h>
 

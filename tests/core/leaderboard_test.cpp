@@ -1,7 +1,7 @@
 #include "core/leaderboard.h"
 
-#include "platform/leaderboard_scripted.h"
-#include "platform/log.h"
+#include "platform/services/leaderboard_scripted.h"
+#include "platform/runtime/log.h"
 #include "support/harness.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
     void login_ios()
     {
         start("Apple", platform::DeviceKind::Ios);
-        h->state().loginGC();
+        h->state().eventos.clasificaciones->login();
         h->run_ms(500);
         ASSERT_TRUE(h->state().loggedIntoGC);
     }
@@ -80,7 +80,7 @@ TEST_F(ClienteGC, AfterLoginTheElevenBoardsAreRequestedInRowOrderOneAtATime)
         auto name = [&](int fila) { return c.by_category ? board(fila) : ids()[static_cast<std::size_t>(fila - 1)]; };
         service->scores[name(2)] = {{1, "rival", 900, "900", 0}, {2, "Tester", 300, "300", 0}};
         service->scores[name(5)] = {{1, "Tester", 42, "42", 0}};
-        h->state().loginGC();
+        h->state().eventos.clasificaciones->login();
 
         std::size_t loads = 0;
         for (int frame = 0; frame < 60; ++frame) {
@@ -107,7 +107,7 @@ TEST_F(ClienteGC, NothingIsSubmittedAndNoAlertShownWhileNotLoggedIn)
 {
     start("Apple", platform::DeviceKind::Ios);
     core::enviarpuntuacionmaximaGC(h->app(), h->state(), 3, 5000);
-    h->state().enviarpuntuacionmaximaGC(3, 5000);
+    h->state().eventos.clasificaciones->enviarpuntuacionmaxima(3, 5000);
     h->run_ms(200);
     EXPECT_TRUE(service->calls_of("submit").empty());
     EXPECT_FALSE(h->app().services().alert_open());
@@ -125,7 +125,7 @@ TEST_F(ClienteGC, TheRecordAlertOffersTheBoardAndEveryAnswerReloadsIt)
         login_ios();
         service->failing_submissions = c.failing;
         service->calls.clear();
-        h->state().enviarpuntuacionmaximaGC(3, 1500);
+        h->state().eventos.clasificaciones->enviarpuntuacionmaxima(3, 1500);
         EXPECT_EQ(service->calls_of("submit"), (std::vector<std::string>{"submit " + board(3) + " 1500"}));
         EXPECT_FALSE(h->app().services().alert_open()); // the answer comes on a later frame
         h->frames(2);
@@ -183,7 +183,7 @@ TEST_F(ClienteGC, AndroidLoginStates)
         start("Android", platform::DeviceKind::Android);
         c.script(*service);
         h->state().estadologin = c.estadologin;
-        h->state().loginGC();
+        h->state().eventos.clasificaciones->login();
         std::vector<std::string> alerts;
         std::size_t next = 0;
         for (int frame = 0; frame < 30; ++frame) {
@@ -199,7 +199,7 @@ TEST_F(ClienteGC, AndroidLoginStates)
         EXPECT_EQ(h->state().loggedIntoGC, c.logged);
         EXPECT_EQ(h->state().estadologin, c.estadologin_after);
         EXPECT_EQ(h->state().estadoconexion, c.estadoconexion_after);
-        EXPECT_EQ(h->state().conectadoGC(), c.logged);
+        EXPECT_EQ(h->state().eventos.clasificaciones->conectado(), c.logged);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(ClienteGC, ReconnectingShowsTheConnectingStateUntilTheAnswer)
 {
     start("Android", platform::DeviceKind::Android);
     h->state().estadologin = "Login automatico. Reconectar";
-    h->state().loginGC();
+    h->state().eventos.clasificaciones->login();
     EXPECT_EQ(h->state().estadologin, "Login automatico");
     EXPECT_EQ(h->state().estadoconexion, "Conectando a Google Play");
     EXPECT_TRUE(service->calls_of("open").empty()); // straight to the silent login
@@ -250,7 +250,7 @@ TEST_F(ClienteGC, AFailingIosLoginIsRetriedOnLaterFramesBackingOffAndLogged)
     start("Apple", platform::DeviceKind::Ios);
     service->refused_sign_ins = -1;
     platform::LogCapture log;
-    h->state().loginGC();
+    h->state().eventos.clasificaciones->login();
     std::size_t attempts = 0;
     for (int frame = 0; frame < 60 * 20; ++frame) {
         h->frames(1);
@@ -276,7 +276,7 @@ TEST_F(ClienteGC, TheLocalPlayerIsAskedAgainSafelyAndOnlyWhileLoggedIn)
     start("Apple", platform::DeviceKind::Ios);
     service->players_without_data = -1;
     platform::LogCapture log;
-    h->state().loginGC();
+    h->state().eventos.clasificaciones->login();
     h->run_ms(10000);
     const std::size_t asked = service->calls_of("player").size();
     EXPECT_GE(asked, 8u);
@@ -289,7 +289,7 @@ TEST_F(ClienteGC, TheLocalPlayerIsAskedAgainSafelyAndOnlyWhileLoggedIn)
     EXPECT_LE(service->calls_of("player").size(), asked + 1);
 
     service->players_without_data = 0;
-    h->state().loginGC();
+    h->state().eventos.clasificaciones->login();
     h->run_ms(1000);
     EXPECT_EQ(h->state().usuarioGC, "Tester");
     EXPECT_EQ(service->calls_of("load").size(), 11u);
@@ -308,7 +308,7 @@ TEST(ClienteGCArranque, OnIosTheStartEventLogsInToTheDesktopBoards)
     EXPECT_TRUE(h.document_exists("leaderboards.sqlite"));
 
     // A record goes into the database and comes back as the row's best after the alert.
-    h.state().enviarpuntuacionmaximaGC(4, 2500);
+    h.state().eventos.clasificaciones->enviarpuntuacionmaxima(4, 2500);
     h.run_ms(500);
     ASSERT_TRUE(h.app().services().alert_open());
     h.app().services().answer_alert(2);

@@ -1,6 +1,6 @@
 #include "core/settings.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "support/xml_nodes.h"
 
 #include <gtest/gtest.h>

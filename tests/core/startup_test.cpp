@@ -2,10 +2,11 @@
 #include "core/links.h"
 #include "core/settings.h"
 #include "core/startup.h"
-#include "platform/app.h"
-#include "platform/config.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/app/app.h"
+#include "platform/storage/config.h"
+#include "platform/storage/files.h"
+#include "platform/runtime/log.h"
+#include "support/clasificaciones.h"
 
 #include <gtest/gtest.h>
 
@@ -404,7 +405,7 @@ TEST_F(Startup, StartEventNamesThePlatformAndStartsTheLoginOnIos)
     for (const auto& c : cases) {
         start(kShipped, c.device);
         int logins = 0;
-        state_->loginGC = [&] { ++logins; };
+        testing_support::clasificaciones(*state_).alentrar = [&] { ++logins; };
         state_->loggedIntoGC = true;
         state_->iniciojuego = false;
         frames(1);
@@ -462,7 +463,7 @@ TEST_F(Startup, AndroidResumeAsksForAReconnectionWhenDisconnected)
         state_->recieninstalado = c.recieninstalado;
         state_->loggedIntoGC = true;
         state_->estadoconexion = c.conexion;
-        state_->conectadoGC = [&] { return c.connected; };
+        testing_support::clasificaciones(*state_).alpreguntar = [&] { return c.connected; };
         app_->suspend();
         app_->resume();
         EXPECT_EQ(state_->loggedIntoGC, c.logged_after);

@@ -1,7 +1,7 @@
 // The open path of the SQLite-backed stores over any file: checked, set aside when damaged, and opened.
-#include "platform/database.h"
-#include "platform/files.h"
-#include "platform/leaderboard.h"
+#include "platform/services/leaderboard.h"
+#include "platform/storage/database.h"
+#include "platform/storage/files.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "levels/jugar.h"
-#include "platform/files.h"
+#include "platform/storage/files.h"
 #include "results/ficheropuntuaciones.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The parsers of what the networks answer: OAuth token answers ("a=1&b=2") and the address a Facebook
 // sign-in ends on, with its token and granted permissions in the fragment.
-#include "platform/facebook.h"
-#include "platform/http.h"
-#include "platform/scheduler.h"
-#include "platform/url.h"
-#include "platform/webview.h"
+#include "platform/network/facebook.h"
+#include "platform/network/http.h"
+#include "platform/display/scheduler.h"
+#include "platform/runtime/url.h"
+#include "platform/services/webview.h"
 #include "social/twitterfacade.h"
 
 #include <cstdint>

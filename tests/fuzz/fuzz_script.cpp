@@ -1,6 +1,6 @@
 // The --script parser on any text: it loads or reports one bad line, and never crashes.
-#include "platform/log.h"
-#include "platform/script.h"
+#include "platform/app/script.h"
+#include "platform/runtime/log.h"
 
 #include <cstdint>
 #include <cstdlib>

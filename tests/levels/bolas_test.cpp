@@ -1,7 +1,7 @@
 #include "levels/level_support.h"
 
 #include "levels/nivel.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

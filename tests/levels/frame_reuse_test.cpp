@@ -7,9 +7,9 @@
 #include "escenas.h"
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
-#include "platform/app.h"
-#include "platform/log.h"
-#include "platform/renderer.h"
+#include "platform/app/app.h"
+#include "platform/runtime/log.h"
+#include "platform/drawing/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ TEST(FrameReuse, ScreensInPlayLookAsWhenDrawnWhole)
         platform::App app(o);
         ASSERT_TRUE(app.init());
         core::GameState estado;
-        tarvexa::registrarescenas(app, estado);
+        tarvexa::Escenas escenas(app, estado);
         auto jugador = levels::instalarautojugador(app, {0.8, 5});
         core::arrancar(app, estado, [&] {
             if (auto i = levels::buscarpantalla(estado, pantalla))

@@ -5,7 +5,7 @@
 #include "vuelo_support.h"
 
 #include "levels/latas.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <cmath>
 #include <set>

@@ -5,7 +5,7 @@
 #include "vuelo_support.h"
 
 #include "levels/latasplatos.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <algorithm>
 #include <cmath>

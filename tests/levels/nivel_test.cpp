@@ -1,7 +1,7 @@
 #include "levels/level_support.h"
 
 #include "levels/nivel.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -431,7 +431,7 @@ TEST_P(Captura, ThePicturesAreTheSceneAndItsHalf)
 {
     entrar("bolas", 3);
     long long capturado = -1;
-    h.state().resultadocapturado = [&](long long p) { capturado = p; };
+    core::AlCapturar alcapturar(h.state().eventos, [&](long long p) { capturado = p; });
     const auto tmp = h.temporary();
     std::filesystem::remove(tmp / "pantallapuntos.jpg");
     hasta(6000);

@@ -5,7 +5,7 @@
 #include "levels/vuelo_support.h"
 
 #include "levels/pajaros.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <gtest/gtest.h>
 

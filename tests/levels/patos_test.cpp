@@ -4,8 +4,8 @@
 #include "levels/vuelo_support.h"
 
 #include "levels/patos.h"
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

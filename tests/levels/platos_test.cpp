@@ -5,7 +5,7 @@
 #include "vuelo_support.h"
 
 #include "levels/platos.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "support/harness.h"
 
 #include "levels/nivel.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "levels/pajaros.h"
 #include "levels/vuelo.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <map>
 

@@ -7,8 +7,8 @@
 #include "core/startup.h"
 #include "menus/menu_info.h"
 #include "menus/menu_moregames.h"
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

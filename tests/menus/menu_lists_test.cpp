@@ -6,8 +6,8 @@
 #include "menus/menu_idioma.h"
 #include "menus/menu_play_selectscreen.h"
 #include "menus/menu_settings.h"
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

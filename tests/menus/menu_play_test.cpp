@@ -1,8 +1,8 @@
 #include "support/harness.h"
 #include "support/sonido_carga.h"
 
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/runtime/log.h"
 #include "results/ficheropuntuaciones.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "support/harness.h"
 
 #include "core/lifecycle.h"
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

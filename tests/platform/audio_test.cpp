@@ -1,6 +1,6 @@
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/config.h"
+#include "platform/storage/config.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/database.h"
-#include "platform/files.h"
+#include "platform/storage/database.h"
+#include "platform/storage/files.h"
 
 #include "support/temp.h"
 

@@ -1,6 +1,6 @@
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/focus.h"
-#include "platform/stage.h"
+#include "platform/display/stage.h"
+#include "platform/input/focus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/http.h"
+#include "platform/network/http.h"
 
-#include "platform/crypto.h"
-#include "platform/log.h"
-#include "platform/scheduler.h"
+#include "platform/network/crypto.h"
+#include "platform/runtime/log.h"
+#include "platform/display/scheduler.h"
 #include "social/local_server.h"
 #include "support/frames.h"
 

@@ -1,6 +1,6 @@
-#include "platform/http.h"
+#include "platform/network/http.h"
 
-#include "platform/scheduler.h"
+#include "platform/display/scheduler.h"
 #include "support/frames.h"
 #include "support/loopback.h"
 

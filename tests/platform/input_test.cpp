@@ -1,5 +1,5 @@
-#include "platform/clock.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
+#include "platform/runtime/clock.h"
 
 #include <gtest/gtest.h>
 

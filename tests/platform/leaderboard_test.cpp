@@ -1,7 +1,7 @@
-#include "platform/leaderboard.h"
-#include "platform/leaderboard_scripted.h"
+#include "platform/services/leaderboard.h"
+#include "platform/services/leaderboard_scripted.h"
 
-#include "platform/stage.h"
+#include "platform/display/stage.h"
 #include "support/temp.h"
 
 #include <gtest/gtest.h>

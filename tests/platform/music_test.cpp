@@ -1,5 +1,5 @@
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

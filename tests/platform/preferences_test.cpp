@@ -1,5 +1,5 @@
-#include "platform/files.h"
-#include "platform/preferences.h"
+#include "platform/storage/files.h"
+#include "platform/storage/preferences.h"
 
 #include "support/temp.h"
 

@@ -1,7 +1,7 @@
-#include "platform/app.h"
-#include "platform/imagesize.h"
-#include "platform/log.h"
-#include "platform/renderer.h"
+#include "platform/app/app.h"
+#include "platform/app/imagesize.h"
+#include "platform/drawing/renderer.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/scheduler.h"
+#include "platform/display/scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/input.h"
-#include "platform/script.h"
+#include "platform/app/script.h"
+#include "platform/input/input.h"
 
-#include "platform/app.h"
-#include "platform/files.h"
+#include "platform/app/app.h"
+#include "platform/storage/files.h"
 #include "support/temp.h"
 
 #include <gtest/gtest.h>

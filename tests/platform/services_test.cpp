@@ -1,7 +1,7 @@
-#include "platform/services.h"
+#include "platform/services/services.h"
 
-#include "platform/log.h"
-#include "platform/stage.h"
+#include "platform/display/stage.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/webview.h"
+#include "platform/services/webview.h"
 
-#include "platform/services.h"
-#include "platform/stage.h"
+#include "platform/display/stage.h"
+#include "platform/services/services.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

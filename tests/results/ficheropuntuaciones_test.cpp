@@ -1,7 +1,8 @@
 #include "results/ficheropuntuaciones.h"
 
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/runtime/log.h"
+#include "platform/storage/files.h"
+#include "support/clasificaciones.h"
 
 #include <gtest/gtest.h>
 
@@ -508,7 +509,7 @@ TEST_F(Documentos, RecordsAreSubmittedOnlyWhenSignedInAndBetter)
         estado.loggedIntoGC = c.conectado;
         estado.puntuacionesGC[3].puntuacion = c.mejor;
         std::vector<std::pair<int, double>> enviados;
-        estado.enviarpuntuacionmaximaGC = [&](int fila, double p) { enviados.emplace_back(fila, p); };
+        testing_support::clasificaciones(estado).alenviar = [&](int fila, double p) { enviados.emplace_back(fila, p); };
         escribir(kPantalla, ficheropantalla("0", viejas(c.lleno ? llenas() : std::vector<long long>{})));
         const Puntuaciones cargadas = leerpuntuaciones(folders(), kPantalla);
         escribirpuntuaciones(folders(), cargadas, rangopuntuacion(cargadas, c.puntos), Operacion::Insertar, c.puntos,
@@ -525,7 +526,7 @@ TEST_F(Documentos, RecordsAreSubmittedOnlyWhenSignedInAndBetter)
     estado.indicepuntuacionGC = 1;
     estado.loggedIntoGC = true;
     int enviados = 0;
-    estado.enviarpuntuacionmaximaGC = [&](int fila, double) { enviados += fila == 1; };
+    testing_support::clasificaciones(estado).alenviar = [&](int fila, double) { enviados += fila == 1; };
     escribir(kRankingTour, ficheroranking("25000", toursllenos()));
     insertartour(folders(), completado("99", 500), &estado, kHoy);
     EXPECT_EQ(enviados, 1);

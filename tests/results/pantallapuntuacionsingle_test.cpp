@@ -1,8 +1,9 @@
 #include "results/pantallapuntuacionsingle.h"
 
-#include "platform/imagesize.h"
-#include "platform/log.h"
+#include "platform/app/imagesize.h"
+#include "platform/runtime/log.h"
 #include "results/ventanas_support.h"
+#include "support/clasificaciones.h"
 
 #include <gtest/gtest.h>
 
@@ -188,8 +189,8 @@ TEST_F(Single, FooterButtonsLeaveThroughTheirScenes)
         h->run_ms(200);
         EXPECT_EQ(h->current_scene(), c.escena);
         EXPECT_EQ(h->state().pantallaenjuego, antes); // Repeat plays the same screen again
-        EXPECT_FALSE(results::modulo().timerparpadeo.active());
-        EXPECT_FALSE(results::modulo().tweenparpadeo.active());
+        EXPECT_FALSE(h->results().estado().timerparpadeo.active());
+        EXPECT_FALSE(h->results().estado().tweenparpadeo.active());
         entrar();
     }
 }
@@ -202,7 +203,7 @@ TEST_F(Single, FooterButtonsWaitWhileAShareIsInProgress)
     for (const Case& c : {Case{"twitter"}, Case{"facebook"}}) {
         SCOPED_TRACE(c.red);
         auto v = single(100);
-        auto& estado = c.red == "twitter" ? v->estadotwitter : results::modulo().estadofacebook;
+        auto& estado = c.red == "twitter" ? v->estadotwitter : h->results().estado().estadofacebook;
         estado = std::string(results::kEnCurso);
         ASSERT_TRUE(h->tap_button("repeat"));
         h->run_ms(500);
@@ -236,11 +237,11 @@ TEST_F(Single, ShareButtonsLogTheStateAndHandThePressOver)
     std::vector<std::string> visto;
     auto flujos = std::make_unique<Registro>();
     flujos->visto = &visto;
-    results::instalarcompartir(std::move(flujos));
+    h->results().instalarcompartir(std::move(flujos));
     ASSERT_TRUE(h->tap_button("twitter"));
     v->estadotwitter = std::string(results::kEnCurso);
     ASSERT_TRUE(h->tap_button("facebook")); // the other network is busy
-    results::instalarcompartir(nullptr);
+    h->results().instalarcompartir(nullptr);
     EXPECT_EQ(visto, (std::vector<std::string>{"twitter Pantalla"}));
 }
 
@@ -254,7 +255,7 @@ TEST_F(Single, TheShareGroupFadesInAndTheBadgesBlinkAgainstTheButtons)
     EXPECT_NEAR(v->badgetwitter->alpha, 1, 0.02);
     EXPECT_NEAR(v->botontwitter->alpha, 0.2, 0.02);
     EXPECT_NEAR(v->badgefacebook->alpha, 1, 0.02);
-    results::modulo().estadofacebook = std::string(results::kEnviado);
+    h->results().estado().estadofacebook = std::string(results::kEnviado);
     h->run_ms(1300); // second step
     EXPECT_NEAR(v->badgetwitter->alpha, 0, 0.02);
     EXPECT_NEAR(v->botontwitter->alpha, 1, 0.02);
@@ -262,7 +263,7 @@ TEST_F(Single, TheShareGroupFadesInAndTheBadgesBlinkAgainstTheButtons)
     EXPECT_NEAR(v->badgetwitter->alpha, 1, 0.02);
     EXPECT_NEAR(v->botonfacebook->alpha, 1, 0.02);
     EXPECT_NEAR(v->badgefacebook->alpha, 0, 0.02);
-    EXPECT_TRUE(results::modulo().timerparpadeo.active() || results::modulo().tweenparpadeo.active());
+    EXPECT_TRUE(h->results().estado().timerparpadeo.active() || h->results().estado().tweenparpadeo.active());
 }
 
 TEST_F(Single, TheBonusReRankingKeepsOneEntryAtTheCurrentValue)
@@ -322,7 +323,7 @@ TEST_F(Single, ARecordGoesToTheLeaderboardOnlyWhenItBeatsTheBoardsBest)
         estado.loggedIntoGC = c.logged;
         estado.puntuacionesGC = core::tablapuntuacionesGC({});
         estado.puntuacionesGC[static_cast<std::size_t>(estado.indicepuntuacionGC) - 1].puntuacion = c.mejor;
-        estado.enviarpuntuacionmaximaGC = [&](int fila, double p) { enviados.emplace_back(fila, p); };
+        testing_support::clasificaciones(estado).alenviar = [&](int fila, double p) { enviados.emplace_back(fila, p); };
         single(c.puntos);
         EXPECT_EQ(enviados.size(), c.enviado ? 1u : 0u);
         if (c.enviado) {
@@ -335,7 +336,7 @@ TEST_F(Single, LimpiarPantallaRemovesTheCurrentWindow)
 {
     auto v = single(100);
     platform::LogCapture log;
-    results::limpiar_pantalla();
+    h->results().limpiar_pantalla();
     EXPECT_TRUE(v->removed());
     EXPECT_TRUE(log.contains("ELIMINANDO PUNTUACIONES"));
     h->frames(2);

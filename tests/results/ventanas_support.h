@@ -86,11 +86,11 @@ protected:
     std::shared_ptr<results::VentanaSingle> single(long long puntos, double ms = 800)
     {
         return insertar<results::VentanaSingle>(
-            results::ventanasingle(escena(), puntos, h->state().ficheropuntos), ms);
+            h->results().ventanasingle(escena(), puntos, h->state().ficheropuntos), ms);
     }
     std::shared_ptr<results::VentanaTour> tour(long long puntos, double ms = 800)
     {
-        return insertar<results::VentanaTour>(results::ventanatour(escena(), puntos, "puntuaciontour.xml"), ms);
+        return insertar<results::VentanaTour>(h->results().ventanatour(escena(), puntos, "puntuaciontour.xml"), ms);
     }
 
     // Texts drawn with a tag, in drawing order.

@@ -1,6 +1,7 @@
 #include "results/pantallapuntuacionsingle.h"
 
 #include "results/ventanas_support.h"
+#include "support/clasificaciones.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,7 @@ TEST_F(Tour, TheTourTotalGoesToTheTourBoardWhenItBeatsTheBestThere)
         estado.puntuacionesGC = core::tablapuntuacionesGC({});
         estado.puntuacionesGC[0].puntuacion = c.mejor < 0 ? static_cast<double>(total) : c.mejor;
         std::vector<std::pair<int, double>> enviados;
-        estado.enviarpuntuacionmaximaGC = [&](int fila, double p) { enviados.emplace_back(fila, p); };
+        testing_support::clasificaciones(estado).alenviar = [&](int fila, double p) { enviados.emplace_back(fila, p); };
         tour(c.cada);
         ASSERT_EQ(enviados.size(), c.enviado ? 1u : 0u);
         if (c.enviado) {

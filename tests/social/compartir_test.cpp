@@ -1,9 +1,10 @@
 #include "social/compartir.h"
 
 #include "core/textos.h"
-#include "platform/facebook.h"
-#include "platform/log.h"
+#include "platform/network/facebook.h"
+#include "platform/runtime/log.h"
 #include "results/ventanas_support.h"
+#include "support/clasificaciones.h"
 
 #include <gtest/gtest.h>
 
@@ -68,13 +69,22 @@ protected:
     {
         VentanasTest::SetUp();
         jugando(1, "Single-Aleatorio");
-        results::instalarcompartir(social::nuevoscompartir({twitter, facebook, kAppId, kFanPage}));
+        h->results().instalarcompartir(social::nuevoscompartir({twitter, facebook, kAppId, kFanPage}));
         auto& estado = h->state();
         estado.loggedIntoGC = true;
-        estado.enviarpuntuacionmaximaGC = [this](int fila, double puntos) { enviados.push_back({fila, puntos}); };
+        testing_support::clasificaciones(estado).alenviar = [this](int fila, double puntos) {
+            enviados.push_back({fila, puntos});
+        };
         estado.puntuacionesGC = core::tablapuntuacionesGC({});
     }
-    void TearDown() override { results::instalarcompartir(nullptr); }
+    void TearDown() override { h->results().instalarcompartir(nullptr); }
+
+    // A fresh game gets the flows again: they belong to the game's result module, which goes with it.
+    void nuevo()
+    {
+        VentanasTest::nuevo();
+        h->results().instalarcompartir(social::nuevoscompartir({twitter, facebook, kAppId, kFanPage}));
+    }
 
     std::string fichero() const { return h->state().ficheropuntos; }
     // The stored values of the screen, best first.
@@ -97,7 +107,7 @@ protected:
         return o && testing_support::shown(*o);
     }
     std::string foto() const { return (h->temporary() / "pantallapuntos.jpg").string(); }
-    const std::string& estadofacebook() const { return results::modulo().estadofacebook; }
+    const std::string& estadofacebook() const { return h->results().estado().estadofacebook; }
 
     // A single window of 500 with 300 and 900 stored, the share buttons faded in.
     std::shared_ptr<VentanaSingle> ventana500()
@@ -282,10 +292,10 @@ TEST_F(Compartir, ClosingTheGameDuringAShareTakesItsBonusBackAndKeepsASuccessful
         jugando(1, "Single-Aleatorio");
         twitter = {};
         facebook = {};
-        results::instalarcompartir(social::nuevoscompartir({twitter, facebook, kAppId, kFanPage}));
+        h->results().instalarcompartir(social::nuevoscompartir({twitter, facebook, kAppId, kFanPage}));
         ventana500();
         c.antes();
-        results::instalarcompartir(nullptr);
+        h->results().instalarcompartir(nullptr);
         EXPECT_EQ(guardados(), c.guardados);
     }
 }

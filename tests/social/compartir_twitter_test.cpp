@@ -1,11 +1,11 @@
 // The share flow over the game's own Twitter client, against the fake Twitter on 127.0.0.1.
 #include "social/compartir.h"
 
-#include "platform/facebook.h"
-#include "platform/http.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/webview.h"
+#include "platform/network/facebook.h"
+#include "platform/network/http.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/random.h"
+#include "platform/services/webview.h"
 #include "results/ventanas_support.h"
 #include "social/fake_twitter.h"
 #include "social/twitterfacade.h"
@@ -32,10 +32,10 @@ protected:
             *http, vista, h->app().scheduler(), h->app().folders(), azar, fake.base(), {}});
         cliente->init(FakeTwitter::consumer_key, FakeTwitter::consumer_secret, FakeTwitter::callback);
         adaptador = social::clientetwitter(*cliente);
-        results::instalarcompartir(
+        h->results().instalarcompartir(
             social::nuevoscompartir({*adaptador, facebook, "481726395018342", "https://www.example.com/fans"}));
     }
-    void TearDown() override { results::instalarcompartir(nullptr); }
+    void TearDown() override { h->results().instalarcompartir(nullptr); }
 
     // Frames (with real time for the server's thread) until `hecho`, or five real seconds. While a request is
     // on its way only the client is polled: virtual time runs about fifteen times faster than real time here, so

@@ -1,6 +1,6 @@
 #include "social/twitterenapp.h"
 
-#include "platform/app.h"
+#include "platform/app/app.h"
 #include "social/fake_twitter.h"
 #include "support/frames.h"
 #include "support/harness.h"

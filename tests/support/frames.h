@@ -2,7 +2,7 @@
 
 // Frame loops for tests that wait on real threads (a local server, an HTTP worker).
 
-#include "platform/scheduler.h"
+#include "platform/display/scheduler.h"
 
 #include <chrono>
 #include <thread>

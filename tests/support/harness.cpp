@@ -4,7 +4,7 @@
 #include "core/escritorio.h"
 #include "core/startup.h"
 #include "core/xml.h"
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ Harness::Harness(HarnessOptions options)
     if (!app_->init())
         ADD_FAILURE() << "the platform did not start";
     state_ = std::make_unique<core::GameState>();
-    tarvexa::registrarescenas(*app_, *state_);
+    escenas_ = std::make_unique<tarvexa::Escenas>(*app_, *state_);
     if (options.run_startup) {
         core::arrancar(*app_, *state_);
     } else {
@@ -99,6 +99,7 @@ Harness::Harness(HarnessOptions options)
 Harness::~Harness()
 {
     app_.reset();
+    escenas_.reset();
     std::error_code ec;
     fs::remove_all(root_, ec);
     if (tmpdir_original())

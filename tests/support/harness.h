@@ -4,9 +4,10 @@
 // clock, the scenes registered as the game registers them, touches injected by coordinates, and the
 // display tree and written files to read back.
 
+#include "escenas.h"
 #include "core/game_state.h"
-#include "platform/app.h"
-#include "platform/display.h"
+#include "platform/app/app.h"
+#include "platform/display/display.h"
 
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,8 @@ public:
 
     platform::App& app() { return *app_; }
     core::GameState& state() { return *state_; }
+    // The result windows' module the scenes share.
+    results::Modulo& results() { return escenas_->resultados(); }
     const std::filesystem::path& documents() const { return documents_; }
     std::filesystem::path temporary() const;
 
@@ -70,6 +73,7 @@ private:
     std::filesystem::path documents_;
     std::unique_ptr<platform::App> app_;
     std::unique_ptr<core::GameState> state_;
+    std::unique_ptr<tarvexa::Escenas> escenas_;
 };
 
 // True when the object and all its parents are visible with alpha above zero.

@@ -4,7 +4,7 @@
 
 #include "support/harness.h"
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "support/harness.h"
 
-#include "platform/log.h"
+#include "platform/runtime/log.h"
 #include "widgets/libscrollView.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
 #include "levels/nivel.h"
-#include "platform/app.h"
+#include "platform/app/app.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -27,6 +27,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,8 @@ public:
     {
         if (!app_->init())
             return false;
-        tarvexa::registrarescenas(*app_, estado_);
-        estado_.resultadocapturado = [this](long long) { resultado_ = true; };
+        escenas_.emplace(*app_, estado_);
+        alcapturar_.emplace(estado_.eventos, [this](long long) { resultado_ = true; });
         core::arrancar(*app_, estado_, [] {});
         estado_.actualizar_idioma(options_.language);
         app_->step();
@@ -175,6 +176,8 @@ private:
     fs::path tiles_dir_;
     std::unique_ptr<platform::App> app_;
     core::GameState estado_;
+    std::optional<tarvexa::Escenas> escenas_;
+    std::optional<core::AlCapturar> alcapturar_;
     std::vector<Tile> tiles_;
     bool resultado_ = false;
 };

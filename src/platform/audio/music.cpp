@@ -1,0 +1,241 @@
+#include "platform/audio/music.h"
+
+#include "platform/audio/mixer.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/web_page.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+namespace platform {
+
+namespace {
+
+constexpr double enable_fade_ms = 500; // the sound switched back on: the piece comes in, never with a jump
+
+template <typename T>
+bool ready(const std::future<T>& f)
+{
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+} // namespace
+
+double Music::Ramp::at(double now_ms) const
+{
+    if (length <= 0 || now_ms >= start + length)
+        return to;
+    if (now_ms <= start)
+        return from;
+    return from + (to - from) * (now_ms - start) / length;
+}
+
+void Music::Ramp::go(double target, double now_ms, double length_ms, double current)
+{
+    from = current;
+    to = target;
+    start = now_ms;
+    length = std::max(0.0, length_ms);
+}
+
+Music::Music(bool audible, int first_mixer_channel) : audible_(audible), first_channel_(first_mixer_channel)
+{
+    duck_.go(1, 0, 0, 1);
+}
+
+Music::~Music()
+{
+    for (auto& v : voices_)
+        release(v);
+}
+
+void Music::play(const std::filesystem::path& file, double fade_ms)
+{
+    if (file.empty()) {
+        stop(fade_ms);
+        return;
+    }
+    if (file == piece_)
+        return;
+    // A piece that could not be had is tried once and logged once, however often it is asked for.
+    if (unavailable_.count(file)) {
+        stop(fade_ms);
+        return;
+    }
+    // The voice that is not current may still be fading out: it makes way for the new piece.
+    const int next = 1 - current_;
+    release(voices_[next]);
+    Voice& old = voices_[current_];
+    if (old.playing())
+        old.fade.go(0, now_ms_, fade_ms, old.fade.at(now_ms_));
+    Voice& v = voices_[next];
+    v.file = file;
+    v.fade_ms = fade_ms;
+    v.fade.go(1, now_ms_, fade_ms, 0);
+    current_ = next;
+    piece_ = file;
+}
+
+void Music::stop(double fade_ms)
+{
+    Voice& v = voices_[current_];
+    if (v.playing())
+        v.fade.go(0, now_ms_, fade_ms, v.fade.at(now_ms_));
+    piece_.clear();
+}
+
+void Music::duck(double level, double fade_ms)
+{
+    level = std::clamp(level, 0.0, 1.0);
+    if (level != duck_.target())
+        duck_.go(level, now_ms_, fade_ms, duck_.at(now_ms_));
+}
+
+void Music::set_enabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    // Off: what fades out goes at once; the current piece waits, silent, for the sound to come back.
+    release(voices_[1 - current_]);
+    Voice& v = voices_[current_];
+    if (v.started) {
+        mixer()->HaltChannel(first_channel_ + current_);
+        v.started = false;
+    }
+    if (enabled && v.playing()) {
+        v.fade_ms = enable_fade_ms;
+        v.fade.go(1, now_ms_, enable_fade_ms, 0);
+    }
+}
+
+void Music::set_volume(double volume)
+{
+    volume_ = std::clamp(volume, 0.0, 1.0);
+}
+
+void Music::set_suspended(bool suspended)
+{
+    if (suspended == suspended_)
+        return;
+    suspended_ = suspended;
+    for (int i = 0; i < mixer_channels; ++i) {
+        if (!voices_[i].started)
+            continue;
+        if (suspended)
+            mixer()->Pause(first_channel_ + i);
+        else
+            mixer()->Resume(first_channel_ + i);
+    }
+}
+
+double Music::voice_level(const Voice& v) const
+{
+    if (!enabled_ || !v.playing())
+        return 0;
+    const double fade = std::sin(std::clamp(v.fade.at(now_ms_), 0.0, 1.0) * std::numbers::pi / 2);
+    return fade * duck_.at(now_ms_) * volume_;
+}
+
+double Music::level() const
+{
+    return piece_.empty() ? 0 : voice_level(voices_[current_]);
+}
+
+void Music::start_decoding(Voice& v)
+{
+    auto decode = [](const std::filesystem::path& file) {
+        Decoded d;
+        // We close the file ourselves: SDL_mixer forgets to when it does not recognise the format.
+        if (SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb")) {
+            d.chunk = mixer()->LoadWAV_RW(source, 0);
+            SDL_RWclose(source);
+        }
+        if (!d.chunk)
+            d.error = Mix_GetError();
+        return d;
+    };
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: the piece is decoded at once, on the frame that asks for it.
+    std::promise<Decoded> done;
+    done.set_value(decode(v.file));
+    v.decoding = done.get_future();
+#else
+    v.decoding = std::async(std::launch::async, [decode, file = v.file] {
+        Decoded d = decode(file);
+        SDL_TLSCleanup(); // SDL keeps the error text per thread; this one ends here
+        return d;
+    });
+#endif
+}
+
+void Music::release(Voice& v)
+{
+    const int channel = first_channel_ + static_cast<int>(&v - voices_.data());
+    if (v.started)
+        mixer()->HaltChannel(channel);
+    if (v.decoding.valid())
+        v.chunk = v.decoding.get().chunk;
+    if (v.chunk)
+        mixer()->FreeChunk(v.chunk);
+    v = Voice{};
+}
+
+void Music::apply(int index)
+{
+    mixer()->Volume(first_channel_ + index, static_cast<int>(std::lround(voice_level(voices_[index]) * MIX_MAX_VOLUME)));
+}
+
+void Music::advance(double now_ms)
+{
+    now_ms_ = now_ms;
+    for (int i = 0; i < mixer_channels; ++i) {
+        Voice& v = voices_[i];
+        if (!v.playing())
+            continue;
+        if (v.fade.target() <= 0 && v.fade.at(now_ms) <= 0) {
+            release(v);
+            continue;
+        }
+        if (!audible_ || !enabled_ || suspended_)
+            continue;
+        if (!v.chunk) {
+            if (!v.decoding.valid()) {
+                if (file_arriving(v.file))
+                    continue; // the browser's page is still fetching it: it plays once it is there
+                start_decoding(v);
+                continue;
+            }
+            if (!ready(v.decoding))
+                continue;
+            Decoded d = v.decoding.get();
+            v.chunk = d.chunk;
+            if (!v.chunk) {
+                log_line("Music: cannot load " + v.file.string() + (d.error.empty() ? "" : " (" + d.error + ")"));
+                unavailable_.insert(v.file);
+                if (i == current_)
+                    piece_.clear();
+                v = Voice{};
+                continue;
+            }
+        }
+        if (!v.started) {
+            // The fade in counts from the moment the piece is heard, however long decoding took.
+            if (v.fade.target() > 0)
+                v.fade.go(1, now_ms, v.fade_ms, 0);
+            apply(i);
+            if (mixer()->PlayChannel(first_channel_ + i, v.chunk, -1) < 0) {
+                log_line(std::string("Music: playback failed (") + Mix_GetError() + ")");
+                continue;
+            }
+            v.started = true;
+        }
+        apply(i);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,317 @@
+#include "platform/storage/files.h"
+
+#include "platform/runtime/log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+WriteFaultHook& write_fault_hook()
+{
+    static WriteFaultHook hook;
+    return hook;
+}
+
+std::string errno_text(int error)
+{
+    return std::strerror(error);
+}
+
+// Absolute values of $VAR only: the XDG rules ignore relative ones.
+// Creates `folder` (and its parents) when missing; a folder we create gets mode 0700.
+bool ensure_folder(const fs::path& folder, bool must_be_ours)
+{
+    std::error_code ec;
+    const bool created = fs::create_directories(folder, ec);
+    if (ec) {
+        log_line("Cannot create folder " + folder.string() + ": " + ec.message());
+        return false;
+    }
+    if (created) {
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+        if (ec) {
+            log_line("Cannot set the mode of folder " + folder.string() + ": " + ec.message());
+            return false;
+        }
+    }
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0) {
+        log_line("Cannot inspect folder " + folder.string() + ": " + errno_text(errno));
+        return false;
+    }
+    // A shared /tmp lets anybody make our folder first; refuse one that is not ours.
+    if (must_be_ours && (!S_ISDIR(info.st_mode) || info.st_uid != getuid())) {
+        log_line("Refusing folder " + folder.string() + ": not a folder owned by this user");
+        return false;
+    }
+    return true;
+}
+
+// Writes all of `bytes` to `fd`, passing each write through the test hook first.
+bool write_all(int fd, std::string_view bytes, std::string& reason)
+{
+    constexpr std::size_t chunk = 64 * 1024;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t size = std::min(chunk, bytes.size() - done);
+        if (const auto& hook = write_fault_hook(); hook && !hook(size)) {
+            reason = errno_text(ENOSPC);
+            return false;
+        }
+        const ssize_t written = ::write(fd, bytes.data() + done, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            reason = errno_text(errno);
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool fsync_folder(const fs::path& folder, std::string& reason)
+{
+    flush_stored_files();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = errno_text(errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok)
+        reason = errno_text(errno);
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+std::optional<fs::path> absolute_env(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0' || value[0] != '/')
+        return std::nullopt;
+    return fs::path(value);
+}
+
+fs::path home_folder()
+{
+    if (auto home = absolute_env("HOME"))
+        return *home;
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
+        return entry->pw_dir;
+    return "/tmp";
+}
+
+Folders::Folders(fs::path resource, fs::path documents, fs::path temporary)
+    : resource_(std::move(resource)), documents_(std::move(documents)), temporary_(std::move(temporary))
+{
+}
+
+fs::path Folders::default_documents()
+{
+    if (auto data_home = absolute_env("XDG_DATA_HOME"))
+        return *data_home / "tarvexa";
+    return home_folder() / ".local" / "share" / "tarvexa";
+}
+
+fs::path Folders::default_temporary()
+{
+    const fs::path base = absolute_env("TMPDIR").value_or("/tmp");
+    return base / ("tarvexa-" + std::to_string(getuid()));
+}
+
+fs::path Folders::default_resources(const fs::path& executable_folder)
+{
+    std::error_code ec;
+    if (!executable_folder.empty())
+        for (const char* relative : {"../share/tarvexa", "../resources"})
+            if (fs::is_directory(executable_folder / relative, ec))
+                return executable_folder / relative;
+    return "resources";
+}
+
+const fs::path& Folders::root(Folder folder) const
+{
+    switch (folder) {
+    case Folder::Resource:
+        return resource_;
+    case Folder::Documents:
+        return documents_;
+    case Folder::Temporary:
+        break;
+    }
+    return temporary_;
+}
+
+bool Folders::ensure_writable_folders() const
+{
+    const bool documents = ensure_folder(documents_, false);
+    const bool temporary = ensure_folder(temporary_, true);
+    return documents && temporary;
+}
+
+std::optional<fs::path> Folders::resolve(Folder folder, std::string_view name) const
+{
+    const fs::path relative(name);
+    if (name.empty() || relative.is_absolute()) {
+        log_line("Refusing file name \"" + std::string(name) + "\": not a plain name inside its folder");
+        return std::nullopt;
+    }
+    // Lexical walk: each ".." must stay at or below the folder itself.
+    std::vector<fs::path> parts;
+    for (const auto& part : relative) {
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (parts.empty()) {
+                log_line("Refusing file name \"" + std::string(name) + "\": it leaves its folder");
+                return std::nullopt;
+            }
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    if (parts.empty()) {
+        log_line("Refusing file name \"" + std::string(name) + "\": it names the folder itself");
+        return std::nullopt;
+    }
+    fs::path resolved = root(folder);
+    for (const auto& part : parts)
+        resolved /= part;
+    return resolved;
+}
+
+std::optional<std::string> read_file(const fs::path& path, std::string* error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        if (error != nullptr)
+            *error = path.string() + ": " + errno_text(errno);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[16 * 1024];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    const int read_errno = errno;
+    std::fclose(file);
+    if (failed) {
+        if (error != nullptr)
+            *error = path.string() + ": " + errno_text(read_errno);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool write_file(const fs::path& path, std::string_view bytes, std::string* error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        if (error != nullptr)
+            *error = path.string() + ": " + errno_text(errno);
+        return false;
+    }
+    int failure = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        failure = errno != 0 ? errno : EIO;
+    if (std::fclose(file) != 0 && failure == 0)
+        failure = errno != 0 ? errno : EIO;
+    if (failure != 0) {
+        if (error != nullptr)
+            *error = path.string() + ": " + errno_text(failure);
+        return false;
+    }
+    return true;
+}
+
+bool replace_file_atomically(const fs::path& target, const fs::path& temporary, std::string_view bytes)
+{
+    const auto fail = [&](const std::string& step, const std::string& reason) {
+        ::unlink(temporary.c_str());
+        log_line("Cannot replace " + target.string() + " (" + step + " " + temporary.string() + "): " + reason +
+                 "; the old file is kept");
+        return false;
+    };
+
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail("opening", errno_text(errno));
+    std::string reason;
+    if (!write_all(fd, bytes, reason)) {
+        ::close(fd);
+        return fail("writing", reason);
+    }
+    if (::fsync(fd) != 0) {
+        const int sync_errno = errno;
+        ::close(fd);
+        return fail("syncing", errno_text(sync_errno));
+    }
+    if (::close(fd) != 0)
+        return fail("closing", errno_text(errno));
+    if (std::rename(temporary.c_str(), target.c_str()) != 0)
+        return fail("renaming", errno_text(errno));
+    // The new file is in place; a folder that cannot be synced only weakens durability.
+    if (!fsync_folder(target.parent_path(), reason))
+        log_line("Replaced " + target.string() + " but cannot sync its folder: " + reason);
+    return true;
+}
+
+void flush_stored_files()
+{
+#ifdef __EMSCRIPTEN__
+    // In a browser the documents folder is a copy of what IndexedDB keeps; send the change there now.
+    EM_ASM({
+        if (Module['tarvexaFlushDocuments'])
+            Module['tarvexaFlushDocuments']();
+    });
+#endif
+}
+
+bool set_aside_damaged(const fs::path& file, std::string_view reason, std::string_view then)
+{
+    fs::path damaged = file;
+    damaged += ".damaged";
+    std::error_code error;
+    for (int n = 2; fs::exists(damaged, error) && n <= 1000; ++n) {
+        damaged = file;
+        damaged += ".damaged." + std::to_string(n);
+    }
+    const std::string head = file.filename().string() + " is damaged (" + std::string(reason) + ")";
+    if (!fs::exists(damaged, error) && !error && std::rename(file.c_str(), damaged.c_str()) == 0) {
+        log_line(head + "; kept as " + damaged.filename().string() + " and " + std::string(then));
+        flush_stored_files();
+        return true;
+    }
+    log_line(head + " and cannot be moved to " + damaged.filename().string() + "; " + std::string(then));
+    return false;
+}
+
+void set_write_fault_hook(WriteFaultHook hook)
+{
+    write_fault_hook() = std::move(hook);
+}
+
+} // namespace platform
