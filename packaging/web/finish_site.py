@@ -2,7 +2,7 @@
 """Finishes the browser build's site: names every file the game fetches by its content hash (so that a
 host can let browsers keep it for ever and a new version never mixes with an old one), then writes
 packages.js (what the page fetches, under which names and how big) and sw.js (the service worker with the
-version and the files a start needs).
+version, the files a start needs and every hashed file of the version).
 
 usage: finish_site.py SITE DEFAULT_LANGUAGE SW_TEMPLATE
 """
@@ -50,5 +50,6 @@ with open(os.path.join(site, 'packages.js'), 'rb') as f:
 with open(template) as f:
     worker = f.read()
 with open(os.path.join(site, 'sw.js'), 'w') as f:
-    f.write(f'var VERSION = {json.dumps(version)};\nvar START = {json.dumps(start)};\n' + worker)
+    f.write(f'var VERSION = {json.dumps(version)};\nvar START = {json.dumps(start)};\n'
+            f'var ALL = {json.dumps(sorted(files.values()))};\n' + worker)
 print(f'{len(files)} files named by their content, version {version}')

@@ -1,9 +1,11 @@
-// The service worker that keeps the game for offline play and fast reloads. scripts/web puts two lines
-// before this text: VERSION (a digest of every file's content hash) and START (the files a start needs).
+// The service worker that keeps the game for offline play and fast reloads. scripts/web puts three lines
+// before this text: VERSION (a digest of the page and its files' names), START (the files a start needs) and
+// ALL (every file of this version named by its content hash).
 // Files named with their content hash never change: they are answered from the cache, fetched once. The
 // page, its manifest and icons are asked of the network first (validators make that a few hundred bytes),
 // the cached copy answering when the network is cut. A new version installs beside the old one and, once
-// active, removes the old cache: no file of one version is ever served to the other.
+// active, takes over from the old cache the hashed files it names too (the same name is the same content:
+// the player's language, the music) and removes the old cache: no file of one version is served to the other.
 var CACHE = 'tarvexa-' + VERSION;
 var HASHED = /\.[0-9a-f]{12}\.[a-z]+$/;
 
@@ -13,9 +15,23 @@ self.addEventListener('install', function (event) {
 });
 
 self.addEventListener('activate', function (event) {
-  event.waitUntil(caches.keys().then(function (keys) {
-    return Promise.all(keys.filter(function (k) { return k.indexOf('tarvexa-') === 0 && k !== CACHE; })
-      .map(function (k) { return caches.delete(k); }));
+  var named = {};
+  ALL.forEach(function (n) { named[new URL(n, self.location.href).pathname] = true; });
+  event.waitUntil(Promise.all([caches.open(CACHE), caches.keys()]).then(function (opened) {
+    var cache = opened[0];
+    var old = opened[1].filter(function (k) { return k.indexOf('tarvexa-') === 0 && k !== CACHE; });
+    return Promise.all(old.map(function (k) {
+      return caches.open(k).then(function (previous) {
+        return previous.keys().then(function (requests) {
+          return Promise.all(requests.filter(function (r) { return named[new URL(r.url).pathname]; })
+            .map(function (r) {
+              return cache.match(r).then(function (have) {
+                return have || previous.match(r).then(function (response) { return cache.put(r, response); });
+              });
+            }));
+        });
+      }).then(function () { return caches.delete(k); });
+    }));
   }).then(function () { return self.clients.claim(); }));
 });
 

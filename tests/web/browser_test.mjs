@@ -7,7 +7,8 @@
 // As an app: the loading bar never goes back under a slow network; the music is fetched after the first
 // frame and none is missing; a reload with the service worker in control transfers under 500 KB; three tabs
 // scoring at once keep every score; a phone held upright is asked to turn and one held sideways is not; the
-// letterbox bands stay black after live resizes; with the server gone a reload still reaches the main menu.
+// letterbox bands stay black after live resizes; a new version replaces the old one; with the server gone a
+// reload still reaches the main menu.
 // What the server sent is counted from its own log, so the service worker's fetches count too.
 //
 // usage: node browser_test.mjs SITE NATIVE_GAME RESOURCES ARTEFACTS NODE_MODULES
@@ -15,7 +16,7 @@
 // the same), so the clicks land where a player would press.
 
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { appendFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -83,8 +84,8 @@ const facebook = centre(result, 'facebook');
 const serverScript = path.join(path.dirname(new URL(import.meta.url).pathname), '../../packaging/web/serve.py');
 let served = []; // { at, status, bytes, path } per answer, from the server's log
 let server = null;
-async function startServer(port) {
-  server = spawn('python3', [serverScript, site, String(port), '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
+async function startServer(port, folder = site) {
+  server = spawn('python3', [serverScript, folder, String(port), '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
   let buffered = '';
   return new Promise((resolve, reject) => {
     server.stdout.on('data', (d) => {
@@ -424,7 +425,34 @@ try {
   await other.screenshot({ path: path.join(artefacts, '7-info-in-spanish.png') });
   await context.close();
 
-  // 8. The network cut (the server gone): a reload still reaches the main menu.
+  // 8. A new version on the same address (its page's script changed): the new service worker takes over,
+  // the old cache goes, and the game starts from the new version.
+  const next = path.join(scratch, 'next-site');
+  cpSync(site, next, { recursive: true });
+  appendFileSync(path.join(next, 'loader.js'), '\nwindow.tarvexaNextVersion = true;\n');
+  const worker = readFileSync(path.join(next, 'sw.js'), 'utf8');
+  const oldVersion = /^var VERSION = "([^"]+)";/.exec(worker)[1];
+  writeFileSync(path.join(next, 'sw.js'), worker.replace(`"${oldVersion}"`, `"next-${oldVersion}"`));
+  server.kill();
+  await new Promise((r) => server.once('exit', r));
+  await startServer(port, next);
+  lines = [];
+  await page.reload({ waitUntil: 'load' });
+  await waitFor(/^Entrando en escena: menu$/, 30000, 'the new version');
+  const cacheNames = await page.evaluate(async () => {
+    for (let i = 0; i < 100 && !(navigator.serviceWorker.controller &&
+      /next-/.test((await caches.keys()).join(' ')) && (await caches.keys()).length === 1); i++)
+      await new Promise((r) => setTimeout(r, 100));
+    return caches.keys();
+  });
+  if (cacheNames.join(" ") !== `tarvexa-next-${oldVersion}`) fail("after the new version the caches are: " + cacheNames.join(" "));
+  // The page that will start offline is the new one.
+  lines = [];
+  await page.reload({ waitUntil: 'load' });
+  await waitFor(/^Entrando en escena: menu$/, 30000, 'the new version, again');
+  if (!(await page.evaluate(() => window.tarvexaNextVersion === true))) fail('the page is not the new version');
+
+  // 9. The network cut (the server gone): a reload still reaches the main menu.
   server.kill();
   await new Promise((r) => server.once('exit', r));
   lines = [];
@@ -434,7 +462,7 @@ try {
     console.log(`offline start: main menu after ${Date.now() - offline} ms`);
   }
   await sleep(1500);
-  await shot('8-offline-menu');
+  await shot('9-offline-menu');
 } catch (e) {
   fail('the test stopped: ' + e.stack);
 } finally {
