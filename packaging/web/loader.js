@@ -67,7 +67,6 @@ var Module = (function () {
   // ---- The loading plaque: one bar over the bytes of what is being fetched, never going back.
   var downloads = {}; // name -> { loaded, total }
   var shown = 0;
-  var phase = 'start';
   function progress() {
     var loaded = 0, total = 0;
     Object.keys(downloads).forEach(function (n) {
