@@ -328,6 +328,27 @@ void quitarbarra(std::shared_ptr<platform::Rect>& barra, platform::TaskHandle& f
     barra.reset();
 }
 
+void marcosvista(platform::Group& padre, const MarcosVista& m)
+{
+    if (m.top > 0) {
+        auto marco = platform::Rect::create(&padre, m.ancho + 1, m.top);
+        marco->set_anchor(0, 0);
+        marco->fill = m.arriba;
+        marco->stroke = {0.4, 0.4, 0.4, 1};
+        marco->stroke_width = 2;
+    }
+    if (m.bottom > 0) {
+        auto marco = platform::Rect::create(&padre, m.ancho + 1, m.bottom);
+        marco->set_anchor(0, 0);
+        marco->set_position(0, m.top + m.alto);
+        marco->fill = m.abajo;
+        if (m.bordeabajo) {
+            marco->stroke = {0.4, 0.4, 0.4, 1};
+            marco->stroke_width = 2;
+        }
+    }
+}
+
 void ContenidoScroll::fundirbarra(double alpha)
 {
     widgets::fundirbarra(pantalla_, scrollBar, fundido_, alpha);

@@ -30,6 +30,16 @@ void fundirbarra(const PantallaScroll& pantalla, const std::shared_ptr<platform:
 // Takes the bar off the screen, with the fade it was in.
 void quitarbarra(std::shared_ptr<platform::Rect>& barra, platform::TaskHandle& fundido);
 
+// The opaque frames both views draw over their top and bottom margins, in `padre`'s coordinates: `ancho`
+// wide, the top one `top` high at 0, the bottom one `bottom` high below the visible `alto`. Each has a grey
+// border but the scroll view's bottom frame (`bordeabajo` false).
+struct MarcosVista {
+    double ancho = 0, top = 0, alto = 0, bottom = 0;
+    platform::Color arriba, abajo;
+    bool bordeabajo = true;
+};
+void marcosvista(platform::Group& padre, const MarcosVista& marcos);
+
 // The scrolling content group of a scroll view: touch tracking, coasting, spring-back and the scroll bar.
 // Coordinates are those of the view's inner group; y grows downwards and velocities are units per ms.
 class ContenidoScroll : public std::enable_shared_from_this<ContenidoScroll> {

@@ -67,21 +67,7 @@ platform::GroupPtr ListView::construir(const PantallaScroll& pantalla, Definicio
     itemsuperiorprevio = itemsbuffer;
     velocity = 0;
 
-    if (top_ > 0) {
-        auto marco = platform::Rect::create(contenido.get(), ancho_ + 1, top_);
-        marco->set_anchor(0, 0);
-        marco->fill = def_.colorcuadrosup;
-        marco->stroke = {0.4, 0.4, 0.4, 1};
-        marco->stroke_width = 2;
-    }
-    if (bottom_ > 0) {
-        auto marco = platform::Rect::create(contenido.get(), ancho_ + 1, bottom_);
-        marco->set_anchor(0, 0);
-        marco->set_position(0, top_ + alto_);
-        marco->fill = def_.colorcuadroinf;
-        marco->stroke = {0.4, 0.4, 0.4, 1};
-        marco->stroke_width = 2;
-    }
+    marcosvista(*contenido, {ancho_, top_, alto_, bottom_, def_.colorcuadrosup, def_.colorcuadroinf});
     contenido->set_position(def_.origenx, def_.origeny);
 
     // The mask image's clear area, inside its 8-pixel border, is stretched over the list (1.1 times its

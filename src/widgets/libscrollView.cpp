@@ -117,19 +117,7 @@ void ScrollView::construir(const PantallaScroll& pantalla, const DefinicionScrol
 
     rehacerbarra();
 
-    if (top_ > 0) {
-        auto marco = platform::Rect::create(interior_.get(), ancho_ + 1, top_);
-        marco->set_anchor(0, 0);
-        marco->fill = def.colorcuadrosup;
-        marco->stroke = {0.4, 0.4, 0.4, 1};
-        marco->stroke_width = 2;
-    }
-    if (bottom_ > 0) {
-        auto marco = platform::Rect::create(interior_.get(), ancho_ + 1, bottom_);
-        marco->set_anchor(0, 0);
-        marco->set_position(0, top_ + alto_);
-        marco->fill = def.colorcuadroinf;
-    }
+    marcosvista(*interior_, {ancho_, top_, alto_, bottom_, def.colorcuadrosup, def.colorcuadroinf, false});
     interior_->set_position(def.origenx, def.origeny);
 }
 
