@@ -97,6 +97,7 @@
     if (!changed.length && !removed.length) return;
     flushing = true;
     var told = [];
+    var committed = []; // what this tab now knows the store holds, once the transaction has committed
     var finish = function (err) {
       flushing = false;
       if (err) console.warn('Tarvexa: cannot save the files: ' + err);
@@ -112,7 +113,10 @@
         return finish(e);
       }
       var store = transaction.objectStore(STORE);
-      transaction.oncomplete = function () { finish(null); };
+      transaction.oncomplete = function () {
+        committed.forEach(function (change) { change(); });
+        finish(null);
+      };
       transaction.onabort = transaction.onerror = function () { finish(transaction.error || 'aborted'); };
       folders.forEach(function (path) {
         store.put({ timestamp: new Date(), mode: files[path].mode }, path);
@@ -120,12 +124,12 @@
       changed.forEach(function (path) {
         var request = store.get(path);
         request.onsuccess = function () {
-          var stored = request.result && request.result.contents;
+          var theirs = request.result && request.result.contents;
           var ours = files[path].bytes;
           var bytes = ours;
-          if (stored && !same(stored, seen[path])) {
+          if (theirs && !same(theirs, seen[path])) {
             // Another tab stored this file since this one last had it.
-            var union = merged(path, seen[path], own[path], ours, stored);
+            var union = merged(path, seen[path], own[path], ours, theirs);
             if (union) {
               bytes = union;
               FS.writeFile(path, union);
@@ -136,9 +140,11 @@
             }
           }
           store.put({ timestamp: new Date(), mode: files[path].mode, contents: bytes }, path);
-          own[path] = ours;
-          seen[path] = bytes;
-          told.push(path);
+          committed.push(function () {
+            own[path] = ours;
+            seen[path] = bytes;
+            told.push(path);
+          });
         };
       });
       removed.forEach(function (path) {
@@ -146,9 +152,11 @@
         request.onsuccess = function () {
           // A file another tab stored anew since stays.
           if (!request.result || same(request.result.contents, seen[path])) store.delete(path);
-          delete seen[path];
-          delete own[path];
-          told.push(path);
+          committed.push(function () {
+            delete seen[path];
+            delete own[path];
+            told.push(path);
+          });
         };
       });
     });
@@ -167,11 +175,11 @@
         request.onsuccess = function () {
           var local = FS.analyzePath(path).exists ? FS.readFile(path) : undefined;
           if (!same(local, seen[path])) return; // changed here too: this tab's next write merges them
-          var stored = request.result && request.result.contents;
-          if (stored) {
+          var theirs = request.result && request.result.contents;
+          if (theirs) {
             makeParents(path);
-            FS.writeFile(path, stored);
-            seen[path] = stored;
+            FS.writeFile(path, theirs);
+            seen[path] = theirs;
           } else if (local) {
             FS.unlink(path);
             delete seen[path];
