@@ -228,7 +228,7 @@ void Pajaro::volarbosque()
         gritoarmado = false;
         if (nivel.estado().sonido == 1) {
             auto& audio = nivel.app().audio();
-            audio.set_volume(p, Pajaros::canalaguila);
+            audio.set_volume(Pajaros::gritolejano + (1 - Pajaros::gritolejano) * p, Pajaros::canalaguila);
             platform::PlayOptions o;
             o.channel = Pajaros::canalaguila;
             nivel.reproducir(nivel.sonidoaguila_, o);
@@ -395,6 +395,8 @@ void Pajaros::iniciarnaturaleza()
     o.loops = -1;
     o.fade_in_ms = 2000;
     canalnaturaleza_ = reproducir(naturaleza_, o);
+    if (canalnaturaleza_ > 0)
+        app().audio().set_volume(ganancianaturaleza, canalnaturaleza_);
     if (canalnaturaleza_ > 0 && pausa()->activado())
         app().audio().pause(canalnaturaleza_);
 }
@@ -467,6 +469,8 @@ void Pajaros::limpiezanivel()
         p->vuelo.cancel();
     if (naturaleza_)
         app().audio().release(naturaleza_);
+    if (canalnaturaleza_ > 0)
+        app().audio().set_volume(1, canalnaturaleza_); // free again for any sound, at full volume
     naturaleza_.reset();
     canalnaturaleza_ = 0;
     sonidoaguila_.reset();

@@ -95,6 +95,10 @@ public:
     const std::shared_ptr<platform::Sprite>& sprite(std::size_t i) const { return pajaros_.at(i)->sprite; }
 
     static constexpr int canalaguila = 1; // reserved for the eagle's cry
+    // The sound balance (README, "Sound"): the cry at this gain from the far edge of its flight, rising to 1
+    // as it comes closer, always above the music; the forest's loop lowered under the shots.
+    static constexpr double gritolejano = 0.7;
+    static constexpr double ganancianaturaleza = 0.4; // -8 dB
 
 protected:
     ConfigNivel configuracion() override;

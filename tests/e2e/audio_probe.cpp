@@ -9,12 +9,20 @@
 //   tarvexa_audio_probe follow OUTPUT PIECE LAG FROM   every quarter second from FROM s to the end, how well
 //                                               the piece lines up at that lag: "T CORRELATION" lines
 //   tarvexa_audio_probe level OUTPUT FROM TO    the output's peak between FROM and TO s: "PEAK" (0..1)
+//   tarvexa_audio_probe clipped OUTPUT          both channels: the samples at or past 32,700 and the
+//                                               highest: "COUNT PEAK" (PEAK in 16-bit units)
+//   tarvexa_audio_probe standout OUTPUT N FROM TO   how far the loudest moments stand out: 100 ms windows
+//                                               of both channels from FROM to TO s, the median level of
+//                                               the N loudest less the median window's: "DB"
+//   tarvexa_audio_probe gains OUTPUT PIECE LAG FROM TO   the piece's gain over 0.37 s from every 0.1 s
+//                                               from FROM to TO s: "T GAIN" lines
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -38,10 +46,24 @@ std::vector<float> left_of(const std::vector<char>& bytes)
     return s;
 }
 
-std::vector<float> read_output(const char* path)
+std::vector<char> read_bytes(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
-    return left_of(std::vector<char>(std::istreambuf_iterator<char>(in), {}));
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<float> read_output(const char* path)
+{
+    return left_of(read_bytes(path));
+}
+
+// Every sample of both channels, in 16-bit units.
+std::vector<std::int16_t> read_samples(const char* path)
+{
+    const auto bytes = read_bytes(path);
+    std::vector<std::int16_t> s(bytes.size() / 2);
+    std::copy_n(bytes.data(), 2 * s.size(), reinterpret_cast<char*>(s.data()));
+    return s;
 }
 
 std::vector<float> decode_piece(const char* path)
@@ -98,6 +120,45 @@ int main(int argc, char** argv)
         std::printf("%.6f\n", peak);
         return 0;
     }
+    if (mode == "clipped" && argc == 3) {
+        const auto s = read_samples(argv[2]);
+        int peak = 0;
+        std::size_t clipped = 0;
+        for (const auto v : s) {
+            const int a = std::abs(static_cast<int>(v));
+            peak = std::max(peak, a);
+            clipped += a >= 32700;
+        }
+        std::printf("%zu %d\n", clipped, peak);
+        return 0;
+    }
+    if (mode == "standout" && argc == 6) {
+        const auto s = read_samples(argv[2]);
+        const std::size_t n = std::strtoul(argv[3], nullptr, 10), w = 2 * static_cast<std::size_t>(rate / 10);
+        std::vector<double> levels;
+        for (std::size_t from = 2 * at(argv[4]); from + w <= std::min(s.size(), 2 * at(argv[5])); from += w) {
+            double e = 0;
+            for (std::size_t i = from; i < from + w; ++i) e += double(s[i]) * s[i];
+            levels.push_back(10 * std::log10(std::max(e / w, 1e-3) / (32768.0 * 32768.0)));
+        }
+        if (levels.empty() || n == 0 || n > levels.size()) return std::fprintf(stderr, "no windows for %zu loudest\n", n), 1;
+        std::sort(levels.begin(), levels.end());
+        const double median = levels[levels.size() / 2];
+        const double loud = levels[levels.size() - 1 - n / 2]; // the median of the n loudest
+        std::printf("%.2f\n", loud - median);
+        return 0;
+    }
+    if (mode == "gains" && argc == 7) {
+        const auto out = read_output(argv[2]);
+        const auto piece = decode_piece(argv[3]);
+        const std::size_t lag = std::strtoul(argv[4], nullptr, 10);
+        for (std::size_t t = std::max(lag, at(argv[5])); t <= at(argv[6]) && t + window <= out.size();
+             t += static_cast<std::size_t>(rate / 10)) {
+            const Dot d = dot(out, t, piece, (t - lag) % piece.size(), window);
+            std::printf("%.2f %.4f\n", t / rate, d.yy > 0 ? d.xy / d.yy : 0);
+        }
+        return 0;
+    }
     if (mode == "lag" && argc == 5) {
         const auto out = read_output(argv[2]);
         const auto piece = decode_piece(argv[3]);
@@ -136,6 +197,7 @@ int main(int argc, char** argv)
         std::printf("%.4f\n", d.yy > 0 ? d.xy / d.yy : 0);
         return 0;
     }
-    std::fprintf(stderr, "usage: tarvexa_audio_probe lag OUT PIECE T | follow OUT PIECE LAG FROM | gain OUT PIECE LAG T | level OUT FROM TO\n");
+    std::fprintf(stderr, "usage: tarvexa_audio_probe lag OUT PIECE T | follow OUT PIECE LAG FROM | gain OUT PIECE LAG T | "
+                         "gains OUT PIECE LAG FROM TO | level OUT FROM TO | clipped OUT | standout OUT N FROM TO\n");
     return 2;
 }

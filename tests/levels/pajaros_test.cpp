@@ -513,7 +513,7 @@ TEST_F(PajarosTest, AnEagleStartsTinyAndSlowAndComesOnFasterAndLarger)
     EXPECT_EQ(p->sprite->alpha, 1); // faded in within its first half second
 }
 
-TEST_F(PajarosTest, TheEagleCriesOncePerFlightAtTheShareOfTheWayCovered)
+TEST_F(PajarosTest, TheEagleCriesOncePerFlightLouderTheFartherItHasCome)
 {
     for (int sonido : {1, 0}) {
         SCOPED_TRACE(sonido);
@@ -536,11 +536,13 @@ TEST_F(PajarosTest, TheEagleCriesOncePerFlightAtTheShareOfTheWayCovered)
                 ++gritos;
                 ++gritosvuelo;
                 ASSERT_NE(p, nullptr);
+                // From the far edge's gain (heard above the music) up to 1, by the share of the way covered.
                 const double v = h->app().audio().volume(Pajaros::canalaguila);
-                EXPECT_GT(v, p->puntogrito / 100.0);
-                EXPECT_LT(v, p->puntogrito / 100.0 + 0.05);
-                EXPECT_GE(v, 0.1);
-                EXPECT_LE(v, 0.65);
+                const double lejano = Pajaros::gritolejano, acercarse = 1 - Pajaros::gritolejano;
+                EXPECT_GT(v, lejano + acercarse * p->puntogrito / 100.0);
+                EXPECT_LT(v, lejano + acercarse * (p->puntogrito / 100.0 + 0.05));
+                EXPECT_GE(v, 0.7);
+                EXPECT_LE(v, 0.9);
             }
             sonaba = suena;
         }
@@ -578,6 +580,7 @@ TEST_F(PajarosTest, TheNatureLoopStartsThreeSecondsInWithSoundAndPausesWithTheGa
     const int canal = nivel->canalnaturaleza();
     ASSERT_GT(canal, 0);
     EXPECT_TRUE(h->app().audio().is_playing(canal));
+    EXPECT_EQ(h->app().audio().volume(canal), Pajaros::ganancianaturaleza) << "lowered under the shots";
     hasta(20000);
     EXPECT_TRUE(h->app().audio().is_playing(canal)); // loops past the sound's own length
     agarrar();
@@ -587,6 +590,7 @@ TEST_F(PajarosTest, TheNatureLoopStartsThreeSecondsInWithSoundAndPausesWithTheGa
     EXPECT_TRUE(h->app().audio().is_playing(canal));
 
     entrar("pajaros_cielo", 1, 0);
+    EXPECT_EQ(h->app().audio().volume(canal), 1) << "the loop's channel handed back at full volume";
     hasta(5000);
     EXPECT_EQ(nivel->canalnaturaleza(), 0);
 }

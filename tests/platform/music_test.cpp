@@ -153,6 +153,37 @@ TEST_F(MusicTest, OnADeviceItPlaysOnChannelsOfItsOwnThatEffectsNeverTakeOrStop)
     EXPECT_EQ(music().current(), fs::path());
 }
 
+TEST_F(MusicTest, APieceLeavingWhileTheStreamComesUpFromADuckNeverRises)
+{
+    open(true);
+    // Under a result window, then its Menu button: the next piece comes in as the stream is raised again.
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "cross-faded");
+        music().play(dir_ / "a.wav", 0);
+        music().duck(Music::ducked_level, 400);
+        run_ms(1000);
+        const double ducked = music().level();
+        EXPECT_NEAR(ducked, Music::ducked_level, 1e-9);
+        if (stop)
+            music().stop(1500);
+        else
+            music().play(dir_ / "b.wav", 1500);
+        music().duck(1, 400);
+        double last = ducked;
+        for (double t = 0; t < 1500; t += frame_ms) {
+            run_ms(frame_ms);
+            EXPECT_LE(music().leaving_level(), last + 1e-9) << t << " ms after the change";
+            last = music().leaving_level();
+        }
+        EXPECT_EQ(music().leaving_level(), 0.0);
+        if (!stop) {
+            EXPECT_NEAR(music().level(), 1.0, 1e-9) << "the piece that stays comes up to full";
+        }
+        music().stop(0);
+        run_ms(frame_ms);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -94,15 +94,18 @@ double window_db(const std::vector<double>& s, std::size_t from, std::size_t n)
     return db(e / static_cast<double>(std::max<std::size_t>(n, 1)));
 }
 
-// Short-term loudness: the loudest 100 ms (the whole sound when shorter), in 10 ms steps.
-double short_term_db(const Decoded& d)
+// The loudest window of `ms` (the whole sound when shorter), in 10 ms steps.
+double loudest_db(const Decoded& d, double ms)
 {
-    const std::size_t n = std::min(d.s.size(), static_cast<std::size_t>(rate / 10));
+    const std::size_t n = std::min(d.s.size(), static_cast<std::size_t>(rate * ms / 1000));
     double best = -120;
     for (std::size_t at = 0; at + n <= d.s.size(); at += static_cast<std::size_t>(rate / 100))
         best = std::max(best, window_db(d.s, at, n));
     return best;
 }
+
+// Short-term loudness: the loudest 100 ms.
+double short_term_db(const Decoded& d) { return loudest_db(d, 100); }
 
 struct OneShot {
     const char* file;
@@ -141,6 +144,55 @@ TEST(Sounds, OneShotEffectsAreMatchedInLoudnessUnclippedAndSoundFromTheirFirstFr
     }
     EXPECT_LE(highest_peak - lowest_peak, 3.0) << "peaks from " << lowest_peak << " to " << highest_peak << " dBFS";
     EXPECT_LE(loudest - quietest, 3.0) << "short-term loudness from " << quietest << " to " << loudest << " dBFS";
+}
+
+TEST(Sounds, NoEffectIsCutOffBeforeASilenceInsideIt)
+{
+    // A part that ends inside a sound (the first of the duck's two quacks) dies away before the silence after
+    // it: 5 ms before any 5 ms of silence the sound is already below -45 dBFS, not cut off at -30.
+    const std::size_t w = static_cast<std::size_t>(rate / 200), step = static_cast<std::size_t>(rate / 1000);
+    for (const auto& e : one_shots) {
+        SCOPED_TRACE(e.file);
+        const Decoded d = e.caf ? decode_caf(e.file) : decode_mp3(e.file);
+        for (std::size_t at = 0; at + 2 * w <= d.s.size(); at += step)
+            if (window_db(d.s, at + w, w) < -80 && window_db(d.s, at, w) >= -45) {
+                ADD_FAILURE() << "cut off at " << 1000.0 * static_cast<double>(at + w) / rate << " ms, from "
+                              << window_db(d.s, at, w) << " dBFS";
+                break;
+            }
+    }
+}
+
+TEST(Sounds, InEveryLevelFamilyTheShotsAndTheEaglesCryStandAboveTheBackground)
+{
+    // The balance plan of the recipes' header, at the gains the game plays these at (the forest's loop and the
+    // cry's least gain are Pajaros::ganancianaturaleza and Pajaros::gritolejano): 400 ms windows, the loudest
+    // of the music and of the loop taken as sounding together, at least 6 dB under a shot.
+    struct Family {
+        const char* music;
+        const char* loop;
+        double loop_gain;
+    };
+    const Family families[] = {{"musica_bolas.mp3", nullptr, 0},
+                               {"musica_platos.mp3", nullptr, 0},
+                               {"musica_pajaros.mp3", "naturaleza1.mp3", 0.4}, // birds in the sky
+                               {"musica_pajaros.mp3", nullptr, 0}};            // eagles in the forest
+    const double shot = loudest_db(decode_mp3("gunshot.mp3"), 400);
+    auto background = [](const Family& f) {
+        double power = std::pow(10, loudest_db(decode_mp3(f.music), 400) / 10);
+        if (f.loop)
+            power += f.loop_gain * f.loop_gain * std::pow(10, loudest_db(decode_mp3(f.loop), 400) / 10);
+        return db(power);
+    };
+    for (const auto& f : families) {
+        SCOPED_TRACE(f.music);
+        const double under = background(f);
+        EXPECT_GE(shot - under, 6.0) << "shot " << shot << " dBFS over " << under << " dBFS";
+        std::cout << f.music << (f.loop ? " and its loop" : "") << ": loudest 400 ms " << under << " dBFS, a shot " << shot << "\n";
+    }
+    const double cry = loudest_db(decode_mp3("aguila.mp3"), 400) + 20 * std::log10(0.7);
+    const double forest = background(families[3]);
+    EXPECT_GE(cry - forest, 6.0) << "the cry from afar " << cry << " dBFS over the birds' music " << forest;
 }
 
 struct Loop {

@@ -8,6 +8,7 @@
 // texts it draws, the file it copies or the sound recipe it runs); outputs whose stamp matches are kept.
 // The rest are made by N worker processes, each with its own SDL_ttf state.
 
+#include "harmony.h"
 #include "manifest.h"
 #include "recipes.h"
 #include "sound.h"
@@ -190,6 +191,18 @@ int main(int argc, char** argv) {
         std::cerr << "resgen: " << error << "\n";
         return 1;
     }
+    // Every tune a recipe renders is checked against its chords before anything is made from it.
+    std::set<std::string> tunes;
+    for (const auto& [name, lines] : sounds)
+        for (const auto& source : sound_sources(lines))
+            if (fs::path(source).extension() == ".abc") tunes.insert(source);
+    int clashes = 0;
+    for (const auto& tune : tunes)
+        for (const auto& clash : harmony_clashes(read_all(opt.assets / tune))) {
+            std::cerr << "resgen: " << tune << ", " << describe(clash) << "\n";
+            ++clashes;
+        }
+    if (clashes > 0) return 1;
 
     // What made an output: the generator, the line, its texts and its source.
     const std::uint64_t self = fnv1a(read_all("/proc/self/exe"));

@@ -1,5 +1,6 @@
 #include "platform/audio/audio.h"
 
+#include "platform/audio/limiter.h"
 #include "platform/audio/mixer.h"
 #include "platform/runtime/log.h"
 
@@ -139,8 +140,10 @@ public:
         if (mixer_open_) {
             mixer()->HaltChannel(-1);
             mixer()->HaltMusic();
+            mixer()->SetPostMix(nullptr, nullptr);
             mixer()->CloseAudio();
         }
+        limiter_.reset(); // the device's thread, which ran it, has stopped
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     MixerSession(const MixerSession&) = delete;
@@ -148,6 +151,8 @@ public:
 
     bool decoding() const { return mixer_open_; }
     bool audible() const { return audible_; }
+    // The gain every source enters the mix at: the limiter's headroom on a device it guards, else 1.
+    double headroom() const { return limiter_ ? Limiter::headroom : 1.0; }
     // Bytes per second of the device format, to turn a decoded chunk's size into its length.
     double bytes_per_second() const { return bytes_per_second_; }
 
@@ -172,12 +177,27 @@ private:
         Uint16 format = 0;
         mixer()->QuerySpec(&frequency, &format, &channels);
         bytes_per_second_ = double(frequency) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+        // A device that is heard gets the output stage; decoding alone needs none.
+        if (driver == nullptr && format == AUDIO_S16SYS) {
+            limiter_ = std::make_unique<Limiter>(frequency, channels);
+            mixer()->SetPostMix(&MixerSession::limit, limiter_.get());
+        } else if (driver == nullptr) {
+            log_line("Audio: the device's samples are not 16-bit, the mix is not limited");
+        }
         return true;
+    }
+    static void SDLCALL limit(void* limiter, Uint8* stream, int bytes)
+    {
+        static_cast<Limiter*>(limiter)->process(reinterpret_cast<std::int16_t*>(stream),
+                                                 static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
     }
     void close()
     {
-        if (mixer_open_)
+        if (mixer_open_) {
+            mixer()->SetPostMix(nullptr, nullptr);
             mixer()->CloseAudio();
+        }
+        limiter_.reset();
         if (subsystem_)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         mixer_open_ = subsystem_ = false;
@@ -187,6 +207,7 @@ private:
     bool mixer_open_ = false;
     bool audible_ = false;
     double bytes_per_second_ = 0;
+    std::unique_ptr<Limiter> limiter_;
 };
 
 } // namespace
@@ -229,6 +250,8 @@ public:
             SDL_RWclose(source);
             if (chunk_ == nullptr)
                 return false;
+            scale_samples(reinterpret_cast<std::int16_t*>(chunk_->abuf), chunk_->alen / sizeof(std::int16_t),
+                          session_->headroom());
             if (session_->bytes_per_second() > 0)
                 length_ms_ = chunk_->alen * 1000.0 / session_->bytes_per_second();
         }
@@ -271,6 +294,7 @@ struct Audio::Impl {
     double now_ms = 0;
 
     bool audible() const { return session && session->audible(); }
+    double headroom() const { return session ? session->headroom() : 1.0; }
     bool valid(int channel) const { return channel >= 1 && channel <= channel_count; }
 
     // Effects that end by themselves keep their mixer tail (they started after the frame time); music must be halted.
@@ -305,7 +329,7 @@ struct Audio::Impl {
         const Channel& c = channels[channel];
         mixer()->Volume(channel - 1, mixer_volume(c.volume));
         if (c.busy() && c.sound->stream())
-            mixer()->VolumeMusic(mixer_volume(c.volume * master_volume));
+            mixer()->VolumeMusic(mixer_volume(c.volume * master_volume * headroom()));
     }
 
     bool start_playback(int channel, const Sound& sound, const PlayOptions& options)
@@ -315,7 +339,7 @@ struct Audio::Impl {
         if (sound.stream()) {
             // Music counts plays rather than repeats; our clock halts it at the right time anyway.
             const int plays = options.loops < 0 ? -1 : options.loops + 1;
-            mixer()->VolumeMusic(mixer_volume(channels[channel].volume * master_volume));
+            mixer()->VolumeMusic(mixer_volume(channels[channel].volume * master_volume * headroom()));
             return (fade > 0 ? mixer()->FadeInMusic(sound.music(), plays, fade) : mixer()->PlayMusic(sound.music(), plays)) == 0;
         }
         const int used = fade > 0 ? mixer()->FadeInChannelTimed(channel - 1, sound.chunk(), options.loops, fade, ticks)
@@ -358,7 +382,7 @@ Audio::Audio(bool silent) : impl_(std::make_unique<Impl>())
     if (!silent)
         impl_->session = std::make_shared<MixerSession>(true);
     device_open_ = impl_->audible();
-    music_ = std::make_unique<Music>(device_open_, channel_count);
+    music_ = std::make_unique<Music>(device_open_, channel_count, impl_->headroom());
     if (device_open_) {
         mixer()->MasterVolume(MIX_MAX_VOLUME);
         for (int i = 1; i <= channel_count; ++i)

@@ -52,6 +52,7 @@ void bind_all(Mixer& m, SharedLibrary& library)
     TARVEXA_MIXER_BIND(Volume);
     TARVEXA_MIXER_BIND(VolumeMusic);
     TARVEXA_MIXER_BIND(MasterVolume);
+    TARVEXA_MIXER_BIND(SetPostMix);
 #undef TARVEXA_MIXER_BIND
 }
 

@@ -36,6 +36,7 @@ struct Mixer {
     decltype(&::Mix_Volume) Volume = nullptr;
     decltype(&::Mix_VolumeMusic) VolumeMusic = nullptr;
     decltype(&::Mix_MasterVolume) MasterVolume = nullptr;
+    decltype(&::Mix_SetPostMix) SetPostMix = nullptr;
 };
 
 // SDL_mixer, opened once (thread-safe); null, logged once, when it cannot be: then nothing is heard or

@@ -1,5 +1,6 @@
 #include "platform/audio/music.h"
 
+#include "platform/audio/limiter.h"
 #include "platform/audio/mixer.h"
 #include "platform/runtime/log.h"
 #include "platform/runtime/web_page.h"
@@ -42,7 +43,8 @@ void Music::Ramp::go(double target, double now_ms, double length_ms, double curr
     length = std::max(0.0, length_ms);
 }
 
-Music::Music(bool audible, int first_mixer_channel) : audible_(audible), first_channel_(first_mixer_channel)
+Music::Music(bool audible, int first_mixer_channel, double headroom)
+    : audible_(audible), first_channel_(first_mixer_channel), headroom_(headroom)
 {
     duck_.go(1, 0, 0, 1);
 }
@@ -70,8 +72,10 @@ void Music::play(const std::filesystem::path& file, double fade_ms)
     const int next = 1 - current_;
     release(voices_[next]);
     Voice& old = voices_[current_];
-    if (old.playing())
+    if (old.playing()) {
         old.fade.go(0, now_ms_, fade_ms, old.fade.at(now_ms_));
+        old.duck_cap = duck_.at(now_ms_);
+    }
     Voice& v = voices_[next];
     v.file = file;
     v.fade_ms = fade_ms;
@@ -83,8 +87,11 @@ void Music::play(const std::filesystem::path& file, double fade_ms)
 void Music::stop(double fade_ms)
 {
     Voice& v = voices_[current_];
-    if (v.playing())
+    if (v.playing()) {
         v.fade.go(0, now_ms_, fade_ms, v.fade.at(now_ms_));
+        if (!piece_.empty())
+            v.duck_cap = duck_.at(now_ms_);
+    }
     piece_.clear();
 }
 
@@ -138,7 +145,7 @@ double Music::voice_level(const Voice& v) const
     if (!enabled_ || !v.playing())
         return 0;
     const double fade = std::sin(std::clamp(v.fade.at(now_ms_), 0.0, 1.0) * std::numbers::pi / 2);
-    return fade * duck_.at(now_ms_) * volume_;
+    return fade * std::min(duck_.at(now_ms_), v.duck_cap) * volume_;
 }
 
 double Music::level() const
@@ -146,9 +153,15 @@ double Music::level() const
     return piece_.empty() ? 0 : voice_level(voices_[current_]);
 }
 
+double Music::leaving_level() const
+{
+    const Voice& v = voices_[piece_.empty() ? current_ : 1 - current_];
+    return v.fade.target() <= 0 ? voice_level(v) : 0;
+}
+
 void Music::start_decoding(Voice& v)
 {
-    auto decode = [](const std::filesystem::path& file) {
+    auto decode = [headroom = headroom_](const std::filesystem::path& file) {
         Decoded d;
         // We close the file ourselves: SDL_mixer forgets to when it does not recognise the format.
         if (SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb")) {
@@ -157,6 +170,8 @@ void Music::start_decoding(Voice& v)
         }
         if (!d.chunk)
             d.error = Mix_GetError();
+        else // here, off the frame loop: a piece of 40 s takes about 14 ms
+            scale_samples(reinterpret_cast<std::int16_t*>(d.chunk->abuf), d.chunk->alen / sizeof(std::int16_t), headroom);
         return d;
     };
 #ifdef __EMSCRIPTEN__

@@ -23,8 +23,9 @@ public:
     // The whole stream's level under a panel or a window.
     static constexpr double ducked_level = 0.35;
 
-    // `audible`: a device is open; `first_mixer_channel`: the first of the music's channels (0-based).
-    Music(bool audible, int first_mixer_channel);
+    // `audible`: a device is open; `first_mixer_channel`: the first of the music's channels (0-based);
+    // `headroom`: the gain a decoded piece's samples enter the mix at (the output stage's).
+    Music(bool audible, int first_mixer_channel, double headroom = 1);
     ~Music();
     Music(const Music&) = delete;
     Music& operator=(const Music&) = delete;
@@ -33,7 +34,9 @@ public:
     void play(const std::filesystem::path& file, double fade_ms);
     // Fades the piece out and plays nothing.
     void stop(double fade_ms);
-    // Moves the whole stream's level towards `level` (1 full, ducked_level under a window) over `fade_ms`.
+    // Moves the stream's level towards `level` (1 full, ducked_level under a window) over `fade_ms`. A piece
+    // fading out keeps the level it left at, or follows it down, but never rises: raising the music as a
+    // window closes is for the piece that stays.
     void duck(double level, double fade_ms);
     // The sound setting: off silences the music at once; on brings the current piece back with a short fade.
     void set_enabled(bool enabled);
@@ -48,6 +51,8 @@ public:
     // What plays: the current piece ("" for none), and its level now (fade x duck x volume, 0 when disabled).
     const std::filesystem::path& current() const { return piece_; }
     double level() const;
+    // The piece fading out behind the current one: its level now (0 when none).
+    double leaving_level() const;
     bool enabled() const { return enabled_; }
     // The current piece is decoded and its mixer channel plays (never without a device).
     bool sounding() const { return !piece_.empty() && voices_[current_].started; }
@@ -70,6 +75,7 @@ private:
     struct Voice {
         std::filesystem::path file;
         Ramp fade;                         // 0..1, shaped to equal power when applied
+        double duck_cap = 1;               // leaving: the stream's level when it began to leave
         double fade_ms = 0;                // the fade in, counted again from the moment it is heard
         std::future<Decoded> decoding;     // a piece being decoded off the frame loop
         Mix_Chunk* chunk = nullptr;
@@ -84,6 +90,7 @@ private:
 
     bool audible_;
     int first_channel_;
+    double headroom_;
     std::array<Voice, mixer_channels> voices_;
     std::set<std::filesystem::path> unavailable_; // pieces that could not be decoded: never tried again
     int current_ = 0;                 // the voice of piece_
