@@ -9,11 +9,28 @@ TARVEXA_PACKAGES=(
   fonts-liberation2 fonts-wqy-microhei
   sox libsox-fmt-mp3 lame fluidsynth fluid-soundfont-gm abcmidi
   dpkg-dev file lintian desktop-file-utils appstream man-db
+  postgresql libpq-dev libcpp-httplib-dev
 )
 
 # Only scripts/test --fuzz needs these: clang with its libFuzzer and sanitizer runtimes.
 TARVEXA_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 TARVEXA_FUZZ_TARGETS=(fuzz_xml fuzz_documentos fuzz_script fuzz_oauth fuzz_database)
+
+# PostgreSQL's programs (initdb, pg_ctl): Debian keeps them out of PATH, under the major version.
+tarvexa_pg_bin() {
+  local bin
+  for bin in /usr/lib/postgresql/*/bin; do [ -x "$bin/initdb" ] && { echo "$bin"; return 0; }; done
+  echo "boards: PostgreSQL's initdb was not found (package postgresql)" >&2
+  return 1
+}
+
+# The unprivileged system user the boards' own PostgreSQL cluster runs as when started by root.
+TARVEXA_BOARDS_USER=tarvexa-boards
+tarvexa_boards_user() {
+  id -u "$TARVEXA_BOARDS_USER" >/dev/null 2>&1 ||
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$TARVEXA_BOARDS_USER" 2>/dev/null ||
+    id -u "$TARVEXA_BOARDS_USER" >/dev/null 2>&1
+}
 
 tarvexa_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 

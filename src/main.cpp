@@ -29,6 +29,7 @@ const char* game_usage =
     "               [--player NAME] [--play SCREEN] [--autoplay] [--autoplay-skill P]\n"
     "               [--autoplay-input touch|mouse|pad] [--quit-after-result]\n"
     "               [--record FILE] [--replay FILE] [--daily [YYYY-MM-DD]]\n"
+    "               [--ticket ID]\n"
     "  --player NAME        the alias the desktop leaderboard records scores under\n"
     "  --play SCREEN        start at once in a screen of the catalogue (its name or its level scene)\n"
     "  --autoplay           a built-in player plays the levels\n"
@@ -39,6 +40,7 @@ const char* game_usage =
     "  --record FILE        write the replay of the rounds played in this run to FILE\n"
     "  --replay FILE        play a replay (headless: as fast as it can, exit 0 when its score is the recorded\n"
     "                       one, 3 when it differs, 2 when the file is damaged or from another version)\n"
+    "  --ticket ID          with --seed N: the rounds carry the world boards' ticket ID and start from seed N\n"
     "  --daily [YYYY-MM-DD] play the day's round (today in UTC, or the day given): its screen, difficulty and\n"
     "                       seed come from the date, so it takes no --seed\n"
     "How to play with a mouse: the sight follows the pointer and the left button fires (the right button\n"
@@ -55,6 +57,7 @@ struct GameOptions {
     std::optional<std::string> record;
     std::optional<std::string> replay;
     std::optional<replays::Dia> daily;
+    std::optional<std::string> ticket;
 };
 
 // Takes the game's own options out of `rest`; a message when one is malformed.
@@ -80,6 +83,10 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
                 if (!g.daily)
                     return "--daily needs a day as YYYY-MM-DD (for example 2027-01-01)";
             }
+        } else if (a == "--ticket") {
+            if (!has_value || !replays::ticketvalido(rest[i + 1]))
+                return "--ticket needs a ticket id (letters, digits, '-' or '_', at most 64)";
+            g.ticket = rest[++i];
         } else if (a == "--autoplay") {
             g.autoplay = true;
         } else if (a == "--autoplay-skill") {
@@ -103,6 +110,8 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
     rest = std::move(left);
     if (g.replay && (g.play || g.autoplay || g.record || g.daily))
         return "--replay plays the recorded input alone: it takes no --play, --autoplay, --record or --daily";
+    if (g.ticket && (!o.seed_given || g.replay))
+        return "--ticket plays a round on its ticket's seed: it needs --seed N and takes no --replay";
     if (g.daily && o.seed_given)
         return "--daily plays on the day's own seed: it takes no --seed";
     if (g.daily && g.play)
@@ -162,6 +171,8 @@ int main(int argc, char** argv)
     core::GameState estado;
     tarvexa::Escenas escenas(app, estado);
     std::optional<core::AlCapturar> alcapturar;
+    if (game.ticket)
+        estado.ticket = core::GameState::RondaTicket{*game.ticket, parsed.options->seed};
     if (game.quit_after_result)
         alcapturar.emplace(estado.eventos, [&app](long long) { app.request_quit(0); });
     // Before the built-in player: the recorder counts each frame before the player's input of that frame.

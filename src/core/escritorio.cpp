@@ -19,9 +19,11 @@ const OpcionEscritorio* buscar(const std::string& clave)
 const std::vector<OpcionEscritorio>& opcionesescritorio()
 {
     static const std::vector<OpcionEscritorio> opciones = {
-        {kPrefApuntado, "Aim", {{"pointer", "Pointer: the sight follows the mouse"}, {"drag", "Drag: hold the gun to aim"}},
+        {kPrefApuntado, "ajuste_apuntado.png", {{"pointer", "opcion_puntero.png"}, {"drag", "opcion_arrastre.png"}},
          "pointer"},
-        {kPrefMusica, "Music", {{"normal", "Normal"}, {"low", "Low"}, {"off", "Off"}}, "normal"},
+        {kPrefMusica, "ajuste_musica.png",
+         {{"normal", "opcion_musica_normal.png"}, {"low", "opcion_musica_baja.png"}, {"off", "opcion_no.png"}},
+         "normal"},
     };
     return opciones;
 }

@@ -16,11 +16,11 @@ class GameState;
 inline constexpr const char* kFicheroPreferencias = "preferencias_escritorio.txt";
 
 struct OpcionEscritorio {
-    std::string clave;   // the key in the preferences file
-    std::string titulo;  // the heading on the settings screen
+    std::string clave;    // the key in the preferences file
+    std::string cabecera; // the heading's picture on the settings screen, in the language folder
     struct Valor {
-        std::string valor;    // as stored
-        std::string etiqueta; // as shown
+        std::string valor;  // as stored
+        std::string imagen; // the option's picture, in the language folder
     };
     std::vector<Valor> valores;
     std::string porfalta; // when nothing (or something unknown) is stored

@@ -1,5 +1,6 @@
 #include "levels/nivel.h"
 
+#include "core/escritorio.h"
 #include "core/musica.h"
 #include "platform/text/fonts.h"
 #include "platform/runtime/log.h"
@@ -116,6 +117,8 @@ void Nivel::create()
     platform::log_line("PANTALLA EN JUEGO: " + estado().pantallaenjuego);
     if (const auto& diaria = estado().diaria)
         app().random().reseed(diaria->semilla);
+    if (const auto& ticket = estado().ticket)
+        app().random().reseed(ticket->semilla);
     estado().eventos.rondaempezada(scheduler().now_ms());
     view().x = 0;
     marcador_ = platform::Group::create();
@@ -166,6 +169,7 @@ void Nivel::create()
                                               u(anchobotonpanel), u(altobotonpanel));
     reanudarb->set_position(ancho / 2, alto / 2 - 0.75 * reanudarb->height);
     reanudarb->on_release = [this](platform::Button&) { reanudar(); };
+    reanudarb->focus_first = true; // the panel's keys start on Resume, not on the pause button above it
     auto salirb = platform::Button::create(&panel, "Exit", enidioma("menu_nosel.png"), enidioma("menu_sel.png"),
                                            u(anchobotonpanel), u(altobotonpanel));
     salirb->set_position(ancho / 2, alto / 2 + 0.75 * salirb->height);
@@ -445,6 +449,14 @@ void Nivel::pasomando(double dt_ms)
 {
     if (!enjuego())
         return;
+    // With pointer aim the sight starts where the mouse already is over the window, as if it had just
+    // moved there (recorded like any move), instead of waiting at the bottom for the first move.
+    if (!miraalpuntero_) {
+        miraalpuntero_ = true;
+        if (!mira_ && core::apuntadopuntero(estado()) && !app().input_filtered())
+            if (const auto p = app().pointer_in_window())
+                app().deliver(platform::PointerInput{p->x, p->y});
+    }
     platform::Point palanca = app().pads().stick();
     const double d = platform::PadState::dpad_deflection;
     palanca.x = std::clamp(palanca.x + ((flechas_ & 2) ? d : 0) - ((flechas_ & 1) ? d : 0), -1.0, 1.0);
@@ -479,6 +491,14 @@ bool Nivel::entrada(const platform::InputEvent& e, bool puntero)
         }
         if (m->button == platform::MouseButton::Right) {
             disparoescritorio();
+            return true;
+        }
+        // The strip above the pause panel lets fingers fire, but a click on a paused game never shoots: it is
+        // kept (with its release) unless it presses the pause button.
+        if (m->button == platform::MouseButton::Left && menu_->activado() &&
+            m->at().y < menu_->grupo()->content_bounds().y_min &&
+            !(botonpausa_ && botonpausa_->visible && botonpausa_->hit_test(m->at()))) {
+            clicraton_ = true;
             return true;
         }
         // With the pointer the left button fires wherever it is, over the gun too; only the pause button
@@ -564,6 +584,29 @@ void Nivel::on_back()
         reanudar();
     else if (pausapermitida && botonpausavisible())
         pausar();
+    else if (fintiempo_ || finbolas_)
+        pulsarmenuresultado();
+}
+
+void Nivel::pulsarmenuresultado()
+{
+    // Over the result window Escape (a controller's B) is its Menu, the way back.
+    std::function<void(platform::Group&)> buscar;
+    platform::Button* menu = nullptr;
+    buscar = [&](platform::Group& g) {
+        for (const auto& hijo : g.children()) {
+            if (menu)
+                return;
+            if (auto* b = dynamic_cast<platform::Button*>(hijo.get());
+                b && b->id == "menu" && b->enabled && b->on_release && b->shown_on_screen())
+                menu = b;
+            else if (auto* sub = dynamic_cast<platform::Group*>(hijo.get()))
+                buscar(*sub);
+        }
+    };
+    buscar(view());
+    if (menu)
+        menu->on_release(*menu);
 }
 
 bool Nivel::botonpausavisible() const
@@ -669,7 +712,18 @@ std::shared_ptr<platform::Text> Nivel::textoflotante(const std::string& texto, p
     arma_->to_front();
     menu_->grupo()->to_front();
     t->y -= t->height();
-    Animacion subida = Animacion(700).relativa().y(-u(50));
+    // A hit at an edge moves its text in rather than cutting it: the whole text and its rise stay on screen.
+    const platform::Bounds caja = t->content_bounds();
+    const double alza = u(50);
+    if (caja.x_min < 0)
+        t->x -= caja.x_min;
+    else if (caja.x_max > W())
+        t->x -= caja.x_max - W();
+    if (caja.y_min - alza < 0)
+        t->y -= caja.y_min - alza;
+    else if (caja.y_max > H())
+        t->y -= caja.y_max - H();
+    Animacion subida = Animacion(700).relativa().y(-alza);
     if (desvanece.value_or(config_.textosdesvanecen))
         subida.alpha(-1);
     subida.alterminar([this, t] {

@@ -120,6 +120,7 @@ public:
     void destroy() override;
     // Escape: the pause button, or Resume when the panel is up.
     void on_back() override;
+    void pulsarmenuresultado();
 
     // Desktop controls: a tap of the firing layer at the shot point; losing the window's focus.
     void disparoescritorio();
@@ -261,6 +262,7 @@ private:
     int flechas_ = 0;                // arrow keys held: 1 left, 2 right, 4 up, 8 down
     bool clicraton_ = false;         // the left button fired: its release is the level's too
     std::optional<platform::Point> mira_; // where the pointer or the stick put the sight
+    bool miraalpuntero_ = false;     // the sight was put under the mouse once play could begin
     BarraTiempo reloj_;
     platform::GroupPtr marcador_;
     std::shared_ptr<platform::Image> fondomarcador_;

@@ -1,5 +1,6 @@
 #include "menus/botondiario.h"
 
+#include "core/textos.h"
 #include "replays/diaria.h"
 
 namespace menus {
@@ -13,8 +14,13 @@ platform::GroupPtr botondiario(core::Escena& escena, platform::Group& padre, dou
     marco->stroke = {1, 0.85, 0.2, 1};
     marco->stroke_width = escena.u(2);
     const replays::Dia hoy = replays::hoyutc();
-    auto titulo = platform::Text::create(grupo.get(), "Daily", "Helvetica-Bold", escena.u(22));
+    auto titulo = platform::Text::create(grupo.get(),
+                                         core::textoidioma(escena.app().folders(), escena.estado().idioma, "daily"),
+                                         "Helvetica-Bold", escena.u(22));
     titulo->color = {1, 0.85, 0.2, 1};
+    // A longer word than "Daily" is narrowed into the frame rather than drawn across its edges.
+    if (const double cabe = 0.9 * ancho; titulo->width() > cabe)
+        titulo->xscale = titulo->yscale = cabe / titulo->width();
     titulo->set_position(0, -alto / 6);
     auto fecha = platform::Text::create(grupo.get(), replays::textodia(hoy).substr(5), "Helvetica", escena.u(16));
     fecha->color = {1, 1, 1, 1};

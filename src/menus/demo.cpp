@@ -1,5 +1,6 @@
 #include "menus/demo.h"
 
+#include "core/textos.h"
 #include "platform/runtime/log.h"
 #include "replays/mejores.h"
 
@@ -62,7 +63,7 @@ void DemoMenu::empezar()
     platform::log_line("Demo: " + campo(catalogo[k - 1], 1));
     for (int rango = 1; rango <= 25; ++rango)
         if (auto repeticion = repeticiones_.mejores().deentrada(fichero, rango)) {
-            if (repeticiones_.ver(*repeticion, "Demo", [this] { terminar(); })) {
+            if (repeticiones_.ver(*repeticion, "mark.demo", [this] { terminar(); })) {
                 platform::log_line("Demo: repeticion " + repeticion->filename().string());
                 return;
             }
@@ -90,7 +91,9 @@ void DemoMenu::conjugador(std::size_t indice)
         return true;
     });
     jugador_ = levels::instalarautojugador(app_, {0.8, app_.random().next_u64()});
-    marca_ = platform::Text::create(app_.stage().overlay().get(), "Demo", "Helvetica-Bold", 22 * estado_.ratiopantalla);
+    marca_ = platform::Text::create(app_.stage().overlay().get(),
+                                    core::textoidioma(app_.folders(), estado_.idioma, "mark.demo"), "Helvetica-Bold",
+                                    22 * estado_.ratiopantalla);
     marca_->color = {1, 1, 1, 0.85};
     marca_->set_anchor(0, 1);
     marca_->set_position(12 * estado_.ratiopantalla, app_.content_height() - 10 * estado_.ratiopantalla);

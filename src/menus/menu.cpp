@@ -4,6 +4,7 @@
 #include "core/links.h"
 #include "platform/app/imagesize.h"
 #include "platform/runtime/log.h"
+#include "results/pantallapuntuacionscore.h"
 
 #include <array>
 #include <string>
@@ -50,6 +51,7 @@ void Menu::create()
     disparo_ = cargarsonido("gunshot.mp3");
     construirpanel();
     construircolumnaderecha();
+    construirsalir();
     construiragujeros();
     fasedeparpadeo();
 
@@ -194,6 +196,53 @@ void Menu::construiragujeros()
         reproducir(disparo_);
         scheduler().timer(800, [this](const platform::TimerEvent&) { finsecuencia(); });
     });
+}
+
+void Menu::construirsalir()
+{
+    // A phone's system closes its apps; a desktop window gets a way out of its own.
+    if (app().services().on_device())
+        return;
+    const double r = estado().ratiopantalla;
+    const std::string normal = enidioma("menu_quit_nosel.png");
+    const auto size = medida(app(), normal);
+    auto salir = Button::create(&view(), "quit", normal, enidioma("menu_quit_sel.png"), size.width, size.height);
+    salir->xscale = salir->yscale = 0.8 * r;
+    // In the band below the panel (0.115 of the height, never less than 73 u), at the right.
+    const double ancho = size.width * salir->xscale;
+    salir->set_position(W() - ancho / 2 - 12 * r, H() - 0.115 * H() / 2);
+    salir->on_release = [this](Button&) { preguntarsalir(); };
+}
+
+void Menu::preguntarsalir()
+{
+    for (const auto& hijo : view().children())
+        if (hijo->tag == "confirmacion")
+            return;
+    reproducir(estado().sonidocargar);
+    auto capa = results::pantallapuntuacionscore::confirmacion(
+        *this, [this] {
+            platform::log_line("Saliendo del juego");
+            app().request_quit(0);
+        },
+        "text_quit.png");
+    // Enter (a controller's A) confirms at once; Escape (B) closes the question.
+    for (const auto& hijo : capa->children())
+        if (auto* b = dynamic_cast<Button*>(hijo.get()); b && b->id == "yes")
+            b->focus_first = true;
+}
+
+void Menu::on_back()
+{
+    if (app().services().on_device())
+        return;
+    for (const auto& hijo : view().children())
+        if (hijo->tag == "confirmacion") {
+            reproducir(estado().sonidocargarretroceso);
+            hijo->remove_self();
+            return;
+        }
+    preguntarsalir();
 }
 
 void Menu::finsecuencia()

@@ -9,7 +9,8 @@
 namespace menus {
 
 // The main menu `menu`: Play, Scores, Settings, Info and More games, the fan-page and Rate links, the
-// blinking rate badge and, after a cold start or a suspension, the opening sequence of two shots.
+// blinking rate badge and, after a cold start or a suspension, the opening sequence of two shots. On a
+// desktop a Quit sign below the badges, and a question before the game closes.
 class Menu : public core::Escena {
 public:
     using Escena::Escena;
@@ -23,6 +24,8 @@ public:
     void destroy() override;
     // A press during the fade-in that opens the game counts like one during the opening sequence.
     bool input_while_entering() const override { return true; }
+    // On a desktop, Escape (a controller's B) asks whether to quit, and closes that question again.
+    void on_back() override;
 
 private:
     void construirpanel();
@@ -32,6 +35,8 @@ private:
     void pulsar(Boton boton);
     void entrar(Boton boton);
     void finsecuencia();
+    void construirsalir();
+    void preguntarsalir();
 
     platform::GroupPtr panel_;
     double anchopanel_ = 0, altopanel_ = 0;

@@ -77,9 +77,12 @@ void MenuInfo::create()
     panel_ = construirpanel(*this, def);
     auto& scroll = *panel_.scrollmask;
 
-    const bool ios = app().services().device() == platform::DeviceKind::Ios;
-    auto pagina1 = Image::create(nullptr, enidioma(ios ? "infogame1_ios.png" : "infogame1_android.png"),
-                                 kAnchoPagina * r, kAltoPagina1 * r);
+    // The first page tells the controls of the device played on and where its scores go.
+    const platform::DeviceKind dispositivo = app().services().device();
+    const char* primera = dispositivo == platform::DeviceKind::Ios       ? "infogame1_ios.png"
+                          : dispositivo == platform::DeviceKind::Android ? "infogame1_android.png"
+                                                                         : "infogame1_desktop.png";
+    auto pagina1 = Image::create(nullptr, enidioma(primera), kAnchoPagina * r, kAltoPagina1 * r);
     scroll.insertarcontenido(pagina1, "Esquina", "Centrado", "Abajo", 0, kMargenPagina1 * r);
     auto pagina2 = Image::create(nullptr, enidioma("infogame2.png"), kAnchoPagina * r, kAltoPagina2 * r);
     scroll.insertarcontenido(pagina2, "Esquina", "Centrado", "Abajo", 0, 0);

@@ -101,8 +101,8 @@ void MenuPlay::create()
     }
 
     rect->height = panel->local_bounds().height() + 40 * r;
-    // Where the rounded-up scale makes the panel taller than the screen (1600 x 900, or 1920 x 1080
-    // with a tour running), the whole panel shrinks to fit instead of losing its title and Back.
+    // Should the panel ever be taller than the screen, the whole panel shrinks to fit instead of losing its
+    // title and Back (the scale factor itself never exceeds the screen's height over 640).
     const double escala = std::min(1.0, kAltoMaximo * H() / rect->height);
     panel->xscale = panel->yscale = escala;
     panel->set_position((W() - anchopanel * escala) / 2, (H() - rect->height * escala) / 2);

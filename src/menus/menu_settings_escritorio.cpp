@@ -2,16 +2,8 @@
 
 #include "core/escritorio.h"
 #include "menus/menu_settings_panel.h"
-#include "platform/display/stage.h"
 
 namespace menus {
-
-namespace {
-// Sizes in design units (times ratiopantalla), close to the option pictures above them.
-constexpr double anchofila = 560, altofila = 64, margen = 50;
-const platform::Color fondofila{1, 1, 1, 0.12};
-const platform::Color fondopulsado{1, 1, 1, 0.3};
-} // namespace
 
 void elegirescritorio(core::Escena& escena, EntradaEscritorio& entrada, const std::string& valor)
 {
@@ -25,53 +17,35 @@ std::vector<std::shared_ptr<EntradaEscritorio>> insertarescritorio(core::Escena&
 {
     const double r = escena.estado().ratiopantalla;
     std::vector<std::shared_ptr<EntradaEscritorio>> entradas;
+    // Drawn as the five entries above are: a ribbon heading, then one plank per choice with the golden
+    // mark over the current one.
     for (const core::OpcionEscritorio& opcion : core::opcionesescritorio()) {
         auto entrada = std::make_shared<EntradaEscritorio>();
         entrada->clave = opcion.clave;
-        auto titulo = platform::Text::create(nullptr, opcion.titulo, "Arial Bold", 40 * r);
-        titulo->color = {1, 1, 1, 1};
-        scroll.insertarcontenido(titulo, "Esquina", "Izquierda", "Abajo", 30 * r, 60 * r);
+        auto cabecera = platform::Image::create(nullptr, escena.enidioma(opcion.cabecera), 727 * r, 102 * r);
+        cabecera->tag = "escritorio:" + opcion.clave;
+        scroll.insertarcontenido(cabecera, "Esquina", "Izquierda", "Abajo", 0, 60 * r);
         scroll.insertarcontenido(espaciador(20 * r), "Esquina", "Izquierda", "Abajo", 0, 0);
         const std::string actual = core::preferencia(escena.estado(), opcion.clave);
         std::weak_ptr<EntradaEscritorio> debil = entrada;
         for (const auto& v : opcion.valores) {
-            auto fila = platform::Rect::create(nullptr, anchofila * r, altofila * r, 10 * r);
-            fila->fill = fondofila;
-            fila->focusable = true;
+            const std::string imagen = escena.enidioma(v.imagen);
+            const auto size = medidaimagen(escena.app(), imagen, {560, 84});
+            auto fila = platform::Button::create(nullptr, v.valor, imagen, imagen, size.width, size.height);
+            fila->xscale = fila->yscale = r;
             fila->tag = "escritorio:" + opcion.clave + ":" + v.valor;
-            platform::Rect* crudo = fila.get();
-            // Chooses on release inside, as the option buttons above do; a press that becomes a scroll is
-            // cancelled and chooses nothing.
-            fila->on_touch([&escena, debil, crudo, valor = v.valor](const platform::TouchEvent& e) {
-                auto* stage = platform::Stage::of(*crudo);
-                switch (e.phase) {
-                case platform::TouchPhase::Began:
-                    crudo->fill = fondopulsado;
-                    if (stage)
-                        stage->set_focus(crudo->shared_from_this(), e.id);
-                    break;
-                case platform::TouchPhase::Moved:
-                    break;
-                case platform::TouchPhase::Ended:
-                case platform::TouchPhase::Cancelled:
-                    crudo->fill = fondofila;
-                    if (stage)
-                        stage->clear_focus(e.id);
-                    if (auto en = debil.lock(); en && e.phase == platform::TouchPhase::Ended && crudo->hit_test({e.x, e.y}))
-                        elegirescritorio(escena, *en, valor);
-                    break;
-                }
-                return true;
-            });
-            const double y = scroll.insertarcontenido(fila, "Esquina", "Izquierda", "Abajo", margen * r, 12 * r);
-            auto marca = platform::Rect::create(nullptr, 16 * r, 16 * r, 8 * r);
-            marca->fill = {0.2, 0.9, 0.3, 1};
-            marca->tag = "marca:" + opcion.clave + ":" + v.valor;
-            scroll.insertarcontenido(marca, "Esquina", "Izquierda", "Fijo", (margen + 20) * r, y);
+            // Chooses on release, as the option buttons above do; a press that becomes a scroll is cancelled
+            // and chooses nothing.
+            fila->on_release = [&escena, debil, valor = v.valor](platform::Button&) {
+                if (auto en = debil.lock())
+                    elegirescritorio(escena, *en, valor);
+            };
+            const double y = scroll.insertarcontenido(fila, "Esquina", "Izquierda", "Abajo", 50 * r, 0);
+            auto marca = platform::Image::create(nullptr, escena.enidioma("opcion_marca.png"), size.width * r,
+                                                 size.height * r);
+            scroll.insertarcontenido(marca, "Esquina", "Izquierda", "Fijo", 50 * r, y);
             marca->visible = v.valor == actual;
-            auto texto = platform::Text::create(nullptr, v.etiqueta, "Arial", 26 * r);
-            texto->color = {1, 1, 1, 1};
-            scroll.insertarcontenido(texto, "Esquina", "Izquierda", "Fijo", (margen + 50) * r, y);
+            marca->tag = "marca:" + opcion.clave + ":" + v.valor;
             entrada->marcas.emplace_back(v.valor, marca);
         }
         entradas.push_back(entrada);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The desktop's own section of the settings screen, below the five settings: one heading and one row of
-// choices per entry of core::opcionesescritorio(), with the current value marked. A choice is stored in
+// The desktop's own section of the settings screen, below the five settings and in their look: one heading
+// and one plank per choice for each entry of core::opcionesescritorio(), the current value marked. A choice is stored in
 // the desktop preferences file at once; settings.xml is not touched.
 
 #include "core/escena.h"
@@ -16,7 +16,7 @@ namespace menus {
 
 struct EntradaEscritorio {
     std::string clave;
-    std::vector<std::pair<std::string, std::shared_ptr<platform::Rect>>> marcas; // (value, mark)
+    std::vector<std::pair<std::string, std::shared_ptr<platform::Image>>> marcas; // (value, mark)
 };
 
 // Appends the section to the settings screen's scroll view; the screen calls it on a desktop only.

@@ -53,6 +53,7 @@ void Grabadora::empezar(double ahora)
     if (cedida_)
         return;
     Ronda r;
+    r.ticket = estado_.ticket ? estado_.ticket->id : std::string();
     r.pantalla = estado_.pantallaenjuego;
     r.escena = estado_.ficpantallaenjuego;
     r.modalidad = estado_.modalidad;

@@ -1,5 +1,6 @@
 #include "replays/repeticion.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -71,6 +72,16 @@ bool leerpasos(std::string_view texto, std::vector<double>& lista)
 
 } // namespace
 
+bool ticketvalido(std::string_view id)
+{
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (const char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+            return false;
+    return true;
+}
+
 std::uint64_t resumen(std::string_view bytes)
 {
     std::uint64_t h = 0xcbf29ce484222325ULL;
@@ -109,6 +120,8 @@ std::string escribirrepeticion(const Repeticion& r)
     out << cabecera << "\nversion " << r.version << "\nfingerprint " << r.huella << "\n";
     for (const Ronda& ronda : r.rondas) {
         out << "round\n";
+        if (!ronda.ticket.empty())
+            out << "ticket " << ronda.ticket << "\n";
         out << "screen " << ronda.pantalla << "\nscene " << ronda.escena << "\nmode " << ronda.modalidad
             << "\nscores " << ronda.fichero << "\ndifficulty " << numero(ronda.dificultad) << "\nlanguage "
             << ronda.idioma << "\npause " << ronda.pospausa << "\naim " << ronda.apuntado << "\nsound " << numero(ronda.sonido) << "\nvibration "
@@ -175,7 +188,8 @@ std::variant<Repeticion, std::string> leerrepeticion(std::string_view texto, std
         bool terminada = false, conpuntos = false, conazar = false;
         while (!terminada && siguiente(clave, resto)) {
             bool ok = true;
-            if (clave == "screen") ronda.pantalla = resto;
+            if (clave == "ticket") ok = ticketvalido(resto) && (ronda.ticket = resto, true);
+            else if (clave == "screen") ronda.pantalla = resto;
             else if (clave == "scene") ronda.escena = resto;
             else if (clave == "mode") ronda.modalidad = resto;
             else if (clave == "scores") ronda.fichero = resto;

@@ -31,7 +31,7 @@ void Repeticiones::verrepeticion(const std::string& ranking, const std::string& 
                              ? mejores_.detour(clave)
                              : mejores_.deentrada(ranking, static_cast<int>(core::anumero(clave)));
     if (fichero && !viendo())
-        ver(*fichero, "Replay", [this] { app_.scenes().go_to("scores", {platform::Effect::Fade, 500}); });
+        ver(*fichero, "mark.replay", [this] { app_.scenes().go_to("scores", {platform::Effect::Fade, 500}); });
 }
 
 Repeticiones::~Repeticiones()

@@ -21,8 +21,9 @@ public:
     Repeticiones(const Repeticiones&) = delete;
     Repeticiones& operator=(const Repeticiones&) = delete;
 
-    // Plays `repeticion` on screen with `marca` shown; any input of the player leaves it. `alterminar`
-    // is called once it ended or was left (from a frame, never from inside this call).
+    // Plays `repeticion` on screen with the mark of text key `marca` shown in the player's language; any
+    // input of the player leaves it. `alterminar` is called once it ended or was left (from a frame, never
+    // from inside this call).
     void ver(Repeticion repeticion, const std::string& marca, std::function<void()> alterminar);
     // The same from a replay file; false (logged) when it cannot be read or is from another version.
     bool ver(const std::filesystem::path& fichero, const std::string& marca, std::function<void()> alterminar);

@@ -1,5 +1,6 @@
 #include "replays/reproductor.h"
 
+#include "core/textos.h"
 #include "platform/runtime/log.h"
 
 namespace replays {
@@ -63,8 +64,9 @@ void Reproductor::empezar()
         return true;
     });
     if (ajustes_.enventana) {
-        marca_ = platform::Text::create(app_.stage().overlay().get(), ajustes_.marca, "Helvetica-Bold",
-                                        22 * estado_.ratiopantalla);
+        marca_ = platform::Text::create(app_.stage().overlay().get(),
+                                        core::textoidioma(app_.folders(), estado_.idioma, ajustes_.marca),
+                                        "Helvetica-Bold", 22 * estado_.ratiopantalla);
         marca_->color = {1, 1, 1, 0.85};
         marca_->set_anchor(0, 1);
         marca_->set_position(12 * estado_.ratiopantalla, app_.content_height() - 10 * estado_.ratiopantalla);
@@ -78,6 +80,7 @@ void Reproductor::entradaframe()
     case Fase::Preparar: {
         const Ronda& r = ronda();
         estado_.diaria.reset(); // the recorded random state and difficulty stand for the day's
+        estado_.ticket.reset();  // and for a ticket's seed
         estado_.actualizar_dificultad(r.dificultad);
         estado_.actualizar_sonido(r.sonido);
         estado_.actualizar_vibracion(r.vibracion);
@@ -153,9 +156,11 @@ bool Reproductor::puntuada(long long puntos, std::uint64_t arbol)
                            std::to_string(puntos) + ", recorded " + std::to_string(r.puntos) + ": difference " +
                            std::to_string(puntos - r.puntos));
         resultado_.codigo = 3;
-    } else if (!ajustes_.enventana && arbol != r.arbol) {
-        platform::log_line("replay: round " + std::to_string(indice_ + 1) + " scored the same but its display differs (" +
-                           hex16(arbol) + ", recorded " + hex16(r.arbol) + ")");
+    } else if (arbol != r.arbol) {
+        ++resultado_.otrosarboles;
+        if (!ajustes_.enventana)
+            platform::log_line("replay: round " + std::to_string(indice_ + 1) + " scored the same but its display differs (" +
+                               hex16(arbol) + ", recorded " + hex16(r.arbol) + ")");
     } else if (!ajustes_.enventana) {
         platform::log_line("replay: round " + std::to_string(indice_ + 1) + " as recorded (display " + hex16(arbol) + ")");
     }

@@ -15,11 +15,12 @@ struct Resultado {
     int codigo = 0;
     long long puntos = 0;   // replayed, all rounds
     long long grabados = 0; // recorded, all rounds
+    int otrosarboles = 0;   // rounds that gave their score with another display digest than the recorded one
 };
 
 struct AjustesReproductor {
     bool enventana = false;   // watched: a "Replay" mark, and any input of the player leaves
-    std::string marca = "Replay";
+    std::string marca = "mark.replay"; // the mark's text key in the player's language
     // Inside a running game the clock is never set back: a round starts at its recorded time only when
     // that is still ahead (exact for rounds played in a window, whose steps are whole milliseconds).
     bool relojadelante = false;

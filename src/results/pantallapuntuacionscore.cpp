@@ -289,7 +289,7 @@ platform::GroupPtr ventanatour(core::Escena& escena, const core::XmlNode& regist
     return VentanaTourDetalle::crear(escena, registro);
 }
 
-platform::GroupPtr confirmacion(core::Escena& escena, std::function<void()> si)
+platform::GroupPtr confirmacion(core::Escena& escena, std::function<void()> si, const std::string& pregunta)
 {
     const double W = escena.W(), H = escena.H();
     auto capa = platform::Group::create(&escena.view());
@@ -305,9 +305,8 @@ platform::GroupPtr confirmacion(core::Escena& escena, std::function<void()> si)
     panel->fill = {0, 0, 0, 0.86};
     panel->stroke = {1, 1, 1, 0.58};
     panel->stroke_width = 2;
-    auto pregunta = platform::Image::create(capa.get(), escena.enidioma("text_resetscores.png"), escena.u(719),
-                                            escena.u(187));
-    pregunta->set_position(W / 2, H / 2 - 0.2 * alto);
+    auto texto = platform::Image::create(capa.get(), escena.enidioma(pregunta), escena.u(719), escena.u(187));
+    texto->set_position(W / 2, H / 2 - 0.2 * alto);
 
     auto sibtn = boton(escena, *capa, "yes", escena.enidioma("yes_nosel.png"), escena.enidioma("yes_sel.png"),
                        W / 2 - ancho / 4, H / 2 + alto / 4);

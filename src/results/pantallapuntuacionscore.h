@@ -51,9 +51,11 @@ platform::GroupPtr ventanasingle(core::Escena& escena, const std::string& ficher
 // One `tour` element of the tour ranking: every screen with its score and running total, and its rank.
 platform::GroupPtr ventanatour(core::Escena& escena, const core::XmlNode& registro);
 
-// The confirmation over the whole scene before a ranking is emptied. It takes every touch; "Yes" runs
-// `si` and "No" nothing, and both remove it. Returns the overlay, already in the scene.
-platform::GroupPtr confirmacion(core::Escena& escena, std::function<void()> si);
+// The confirmation over the whole scene before a ranking is emptied (or with another question picture of
+// the language folder, as quitting the game asks). It takes every touch; "Yes" runs `si` and "No" nothing,
+// and both remove it. Returns the overlay, already in the scene.
+platform::GroupPtr confirmacion(core::Escena& escena, std::function<void()> si,
+                                const std::string& pregunta = "text_resetscores.png");
 
 // A translucent bar centred at (cx, cy) with a light grey 2-pixel border.
 std::shared_ptr<platform::Rect> barra(platform::Group& padre, double ancho, double alto, double cx, double cy,

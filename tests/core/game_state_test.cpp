@@ -109,21 +109,28 @@ TEST(GameState, LeaderboardTableHasElevenUnloadedRows)
     }
 }
 
-TEST(ScaleFactor, SnapsAboveOneAndKeepsSmallScreens)
+TEST(ScaleFactor, SnapsAboveOneAndKeepsSmallScreensWhereTheLayoutFits)
 {
     struct Case {
         double width, height, ratio;
         const char* before;
     };
+    // Where the snapped factor would draw the 960 x 640 layout past an edge, the largest that fits is used.
     const Case cases[] = {
         {960, 640, 1, "Ratio antes:1"},
-        {800, 480, 0.791667, "Ratio antes:0.791667"},
+        {800, 480, 0.75, "Ratio antes:0.791667"},
         {1136, 640, 1, "Ratio antes:1.09167"},
         {1440, 900, 1, "Ratio antes:1.45312"},
-        {1440, 960, 2, "Ratio antes:1.5"},
-        {1920, 1080, 2, "Ratio antes:1.84375"},
+        {1440, 960, 1.5, "Ratio antes:1.5"},
+        {1920, 1280, 2, "Ratio antes:2"},
+        {1920, 1080, 1.6875, "Ratio antes:1.84375"},
+        {2400, 1080, 1.6875, "Ratio antes:2.09375"},
         {2048, 1536, 2, "Ratio antes:2.26667"},
+        {2560, 1440, 2, "Ratio antes:2.45833"},
+        {3440, 1440, 2, "Ratio antes:2.91667"},
+        {1280, 720, 1, "Ratio antes:1.22917"},
         {480, 320, 0.5, "Ratio antes:0.5"},
+        {640, 640, 0.666667, "Ratio antes:0.833333"},
     };
     for (const auto& c : cases) {
         platform::LogCapture log;

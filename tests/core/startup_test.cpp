@@ -501,8 +501,8 @@ TEST_F(Startup, OutwardLinksOpenTheConfiguredPages)
 TEST_F(Startup, SmallScreensScaleDown)
 {
     start(kShipped, platform::DeviceKind::Desktop, 800, 480);
-    EXPECT_NEAR(state_->ratiopantalla, 0.791667, 1e-6);
-    EXPECT_TRUE(log_.contains("Ancho:800\nAlto:480\nRatio:0.791667\n"));
+    EXPECT_NEAR(state_->ratiopantalla, 0.75, 1e-6); // the height's factor: the mean's 0.79 would cut it
+    EXPECT_TRUE(log_.contains("Ancho:800\nAlto:480\nRatio:0.75\n"));
 }
 
 } // namespace

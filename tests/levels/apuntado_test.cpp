@@ -174,6 +174,32 @@ TEST_F(Apuntado, ALeftClickFiresAtThePointerEvenOnTheGunAndHoldsNothing)
     EXPECT_EQ(nivel->puntosnivel, -2 * B() / 4);
 }
 
+TEST_F(Apuntado, AClickAbovePausePanelNeverShootsWhileAFingerThereStillDoes)
+{
+    for (const char* esquema : {"pointer", "drag"}) {
+        SCOPED_TRACE(esquema);
+        elegir(esquema);
+        entrar("bolas");
+        hasta(6000);
+        if (std::string(esquema) == "pointer")
+            raton().pointer({W() / 2, u(300)});
+        else
+            agarrar();
+        const platform::Point pausa = centrobotonpausa();
+        clic(pausa.x, pausa.y);
+        ASSERT_TRUE(nivel->pausa()->activado());
+        const double franja = nivel->pausa()->grupo()->content_bounds().y_min;
+        ASSERT_GT(franja, u(10));
+        clic(W() / 2, u(10)); // the uncovered strip above the panel
+        h.frames(2);
+        EXPECT_EQ(nivel->puntosnivel, 0);
+        EXPECT_TRUE(nivel->pausa()->activado());
+        h.tap(W() / 2, u(10), dedodisparo); // a finger there fires, as on a phone
+        h.frames(2);
+        EXPECT_EQ(nivel->puntosnivel, -B() / 4);
+    }
+}
+
 TEST_F(Apuntado, WithTheDragSchemeTheLeftButtonHoldsTheGunAsAFingerDoes)
 {
     elegir("drag");

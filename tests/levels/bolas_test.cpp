@@ -28,7 +28,7 @@ TEST(BolasGravedad, EachScreenClassFallsByItsGravityAndCrazyBallsScalesTheMedium
         double fijas;    // Fixed Balls and Balls in Motion, m/s²
         double locas;    // Crazy Balls
     };
-    const double r800 = (800 / 960.0 + 480 / 640.0) / 2;
+    const double r800 = 480 / 640.0; // the height's factor: the wider mean would cut the layout
     const Case cases[] = {
         {480, 320, 50, 50}, {800, 480, 100, 100 * r800}, {960, 640, 100, 100}, {1920, 1280, 200, 200}};
     for (const auto& c : cases) {

@@ -229,6 +229,25 @@ TEST_F(Marco, AFloatingTextIsHandedBackAndFadesWhileRisingWhenAsked)
     }
 }
 
+TEST_F(Marco, AFloatingTextAtAnEdgeIsMovedInAndRisesWhollyOnScreen)
+{
+    entrar("bolas");
+    const platform::Point puntos[] = {{0, H() / 2}, {W(), H() / 2}, {W() / 2, 0}, {W() / 2, H() + u(40)}, {0, 0}, {W(), H()}};
+    for (const auto& p : puntos) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        const auto t = nivel->textoflotante("+2.000", {0, 1, 0, 1}, "System-Bold", u(40), p.x, p.y, false);
+        for (int paso = 0; paso < 4; ++paso) { // through the rise
+            const platform::Bounds b = t->content_bounds();
+            EXPECT_GE(b.x_min, -1e-9);
+            EXPECT_LE(b.x_max, W() + 1e-9);
+            EXPECT_GE(b.y_min, -1e-9);
+            EXPECT_LE(b.y_max, H() + 1e-9);
+            h.run_ms(200);
+        }
+        h.run_ms(600);
+    }
+}
+
 TEST_F(Anotadas, TheFieldIsToldWhyItsMotionStops)
 {
     using levels::Detencion;
@@ -467,10 +486,11 @@ TEST_F(Marco, DesktopKeysFireAndPauseAsTheButtonsWould)
         bool panel;      // the pause panel after the key
         double castigos; // misses paid so far
     };
+    // On the panel the first Space presses Resume, where the panel's focus starts.
     const Paso pasos[] = {
-        {platform::Key::Space, false, 1},  {platform::Key::Escape, true, 1}, {platform::Key::Space, true, 1},
-        {platform::Key::Escape, false, 1}, {platform::Key::Other, true, 1},  {platform::Key::Other, true, 1},
-        {platform::Key::Escape, false, 1}, {platform::Key::Space, false, 2},
+        {platform::Key::Space, false, 1},  {platform::Key::Escape, true, 1}, {platform::Key::Space, false, 1},
+        {platform::Key::Escape, true, 1},  {platform::Key::Escape, false, 1}, {platform::Key::Other, true, 1},
+        {platform::Key::Other, true, 1},   {platform::Key::Escape, false, 1}, {platform::Key::Space, false, 2},
     };
     int i = 0;
     for (const auto& p : pasos) {

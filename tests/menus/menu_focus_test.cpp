@@ -31,7 +31,8 @@ TEST(MenuFocus, TheFocusReadsEachScreenInOrder)
         std::vector<std::string> ids;
     };
     const Case cases[] = {
-        {"menu", {"play", "facebook", "scores", "rate", "moregames", "settings", "info"}},
+        // Two columns that do not line up: the signs, then the badges beside them.
+        {"menu", {"play", "scores", "settings", "facebook", "rate", "moregames", "info", "quit"}},
         {"menu_play", {"back", "selectscreen", "random", "newtour"}},
     };
     for (const auto& c : cases) {
@@ -52,6 +53,8 @@ TEST(MenuFocus, TheArrowsWalkDownTheScreenListScrollingEachRowIntoView)
     const platform::Bounds vista = pantalla->scrollmask()->fondobase().content_bounds();
     auto& ring = h.app().focus_ring();
     std::vector<std::string> vistos;
+    h.app().inject_key(platform::Key::Tab); // the focus starts on Back
+    vistos.push_back(dynamic_cast<platform::Button*>(ring.focused())->id);
     for (int i = 0; i < 14; ++i) {
         h.app().inject_key(platform::Key::Down);
         h.frames(1);
@@ -90,6 +93,8 @@ TEST(MenuFocus, TheScoresBrowserIsWalkedTabsRowsThenMenuAndARowOpensItsRanking)
             return std::string();
         return o->tag.empty() ? "row " + std::to_string(reinterpret_cast<std::uintptr_t>(o)) : o->tag;
     };
+    h.app().inject_key(platform::Key::Tab); // the focus starts on the first tab
+    vistos.push_back(nombre());
     for (int i = 0; i < 16; ++i) {
         h.app().inject_key(platform::Key::Down);
         h.frames(1);

@@ -94,7 +94,7 @@ TEST(InfoScreen, ShowsTheFirstPageOfItsPlatformAndTheSecondOfItsLanguage)
         {DeviceKind::Ios, "chino", "chino/infogame1_ios.png", "chino/infogame1_android.png"},
         {DeviceKind::Android, "frances", "frances/infogame1_android.png", "frances/infogame1_ios.png"},
         {DeviceKind::Android, "ruso", "ruso/infogame1_android.png", "ruso/infogame1_ios.png"},
-        {DeviceKind::Desktop, "aleman", "aleman/infogame1_android.png", "aleman/infogame1_ios.png"},
+        {DeviceKind::Desktop, "aleman", "aleman/infogame1_desktop.png", "aleman/infogame1_android.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pagina1);

@@ -101,8 +101,8 @@ TEST(PlayMenu, LaysOutThePanelFromTheTitlesAndButtons)
         bool encoge; // the panel would be taller than the screen and shrinks to 0.95 of its height
     };
     const Case cases[] = {
-        {960, 640, 1, false, false},  {960, 640, 1, true, false},  {1920, 1080, 2, false, false},
-        {1920, 1080, 2, true, true}, {1600, 900, 2, false, true},
+        {960, 640, 1, false, false},         {960, 640, 1, true, false},      {1920, 1080, 1.6875, false, false},
+        {1920, 1080, 1.6875, true, false},   {1600, 900, 1.40625, true, false}, {2560, 1440, 2, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.ancho) + (c.encurso ? " running" : " not started"));
@@ -336,7 +336,7 @@ TEST(LoadingScene, TheBandSweepsHalfItsWidthEverySecondAndJumpsBack)
         SCOPED_TRACE(r);
         testing_support::HarnessOptions o;
         o.width = r == 1 ? 960 : 1920;
-        o.height = r == 1 ? 640 : 1080;
+        o.height = r == 1 ? 640 : 1280;
         Harness h(o);
         h.state().ficpantallaenjuego = "bolas";
         // A long fade keeps the scene built but not yet shown, so its hand-off waits.

@@ -302,6 +302,6 @@ TEST_P(MenuLayout, LaysOutThePanelFromTheImages)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout, ::testing::Values(Pantalla{960, 640, 1}, Pantalla{1920, 1080, 2}));
+INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout, ::testing::Values(Pantalla{960, 640, 1}, Pantalla{1920, 1080, 1.6875}));
 
 } // namespace

@@ -79,30 +79,60 @@ TEST_F(FocusRingTest, MovesInReadingOrderPressesAndSkipsWhatCannotBePressed)
     inert->set_position(100, 300);
     EXPECT_EQ(candidatos(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 
-    EXPECT_FALSE(ring.press(scene)); // nothing shown yet
+    // The first key acts: the ring shows on the first control, and Enter presses it.
+    EXPECT_TRUE(ring.press(scene));
+    EXPECT_EQ(enfocado(), "a");
+    EXPECT_EQ(pulsados, std::vector<std::string>{"a"});
     struct Paso {
         FocusMove move;
         const char* to;
     };
     const Paso pasos[] = {
-        {FocusMove::Down, "a"},     // the first press shows where the focus starts
-        {FocusMove::Right, "b"},  {FocusMove::Right, "c"}, {FocusMove::Right, "d"}, {FocusMove::Left, "c"},
-        {FocusMove::Down, "d"},     // the row below, nearest across
-        {FocusMove::Down, "e"},   {FocusMove::Down, "e"}, // no row below: it stays
-        {FocusMove::Up, "d"},     {FocusMove::Up, "c"},
-        {FocusMove::Next, "d"},   {FocusMove::Next, "e"}, {FocusMove::Next, "a"}, // Tab wraps round
+        {FocusMove::Down, "e"},     // straight below, past the row between
+        {FocusMove::Up, "a"},     {FocusMove::Right, "b"}, {FocusMove::Right, "c"},
+        {FocusMove::Right, "c"},    // nothing further right: it stays
+        {FocusMove::Down, "d"},     // below, overlapping across
+        {FocusMove::Down, "e"},     // below and aside, the only one that way
+        {FocusMove::Down, "e"},   {FocusMove::Left, "e"},
+        {FocusMove::Right, "d"},    // the nearest of those to the right
+        {FocusMove::Up, "c"},     {FocusMove::Left, "b"},
+        {FocusMove::Next, "c"},   {FocusMove::Next, "d"}, {FocusMove::Next, "e"}, {FocusMove::Next, "a"}, // Tab wraps
         {FocusMove::Previous, "e"},
     };
     for (const auto& p : pasos) {
         EXPECT_TRUE(ring.move(scene, p.move));
-        EXPECT_EQ(enfocado(), p.to);
+        EXPECT_EQ(enfocado(), p.to) << "after a move to " << static_cast<int>(p.move);
     }
     EXPECT_TRUE(ring.press(scene));
-    EXPECT_EQ(pulsados, std::vector<std::string>{"e"});
+    EXPECT_EQ(pulsados, (std::vector<std::string>{"a", "e"}));
     ring.hide();
-    EXPECT_FALSE(ring.press(scene));
-    EXPECT_TRUE(ring.move(scene, FocusMove::Next)); // shown again where it was
-    EXPECT_EQ(enfocado(), "e");
+    EXPECT_TRUE(ring.move(scene, FocusMove::Next)); // a hidden ring moves on from where it was
+    EXPECT_EQ(enfocado(), "a");
+    ring.hide();
+    EXPECT_TRUE(ring.press(scene)); // and presses where it was
+    EXPECT_EQ(pulsados, (std::vector<std::string>{"a", "e", "a"}));
+}
+
+TEST(FocusOrder, ColumnsThatDoNotLineUpReadOneAfterTheOther)
+{
+    struct Case {
+        const char* name;
+        std::vector<Bounds> boxes;
+        std::vector<std::size_t> order;
+    };
+    const Case cases[] = {
+        // Three signs beside four badges at other heights: the signs, then the badges.
+        {"signs and badges",
+         {{700, 100, 800, 190}, {250, 130, 700, 220}, {700, 230, 800, 320}, {250, 270, 700, 370},
+          {700, 350, 800, 450}, {250, 420, 700, 510}, {700, 460, 800, 560}},
+         {1, 3, 5, 0, 2, 4, 6}},
+        // A grid reads row by row.
+        {"a grid", {{0, 0, 100, 50}, {200, 0, 300, 50}, {0, 100, 100, 150}, {200, 100, 300, 150}}, {0, 1, 2, 3}},
+        // A lone box beside a column is no second column.
+        {"a column and one beside", {{0, 0, 100, 50}, {0, 100, 100, 150}, {200, 60, 300, 90}}, {0, 2, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::reading_order(c.boxes), c.order) << c.name;
 }
 
 TEST_F(FocusRingTest, AnAlertOverTheSceneKeepsTheFocusAndAButtonGoneHandsItOn)
@@ -170,7 +200,8 @@ TEST_F(FocusRingTest, AScrollViewsRowsAreOneBlockEnteredAndLeftByTheArrows)
         if (down.empty() || down.back() != enfocado())
             down.push_back(enfocado());
     }
-    EXPECT_EQ(down, (std::vector<std::string>{"back", "1", "2", "3", "4", "5", "6", "menu"}));
+    // The first Down moves on from where the focus starts (Back) into the list.
+    EXPECT_EQ(down, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "menu"}));
     std::vector<std::string> up{enfocado()};
     for (int i = 0; i < 9; ++i) {
         ring.move(scene, FocusMove::Up);

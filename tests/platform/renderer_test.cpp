@@ -713,6 +713,48 @@ TEST(KeptFrames, FollowEveryChangeOfTheTree)
     EXPECT_GT(reused, 100);
 }
 
+// A window of another shape than the content shows the game's picture between black bars: a level's gun
+// below its screen, or anything else outside the content, is never drawn into them.
+TEST(LetterboxedDrawing, NothingIsDrawnInTheBars)
+{
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's suite runs under node, which has no page for a window";
+#endif
+    platform::LogCapture quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no video driver for a window";
+    struct Case {
+        int width, height;
+        int bar_x, bar_y, inside_x, inside_y; // a pixel in a bar, one in the picture
+    };
+    // 700 x 800 bars above and below (the picture 700 x 467); 1200 x 500 bars left and right.
+    for (const Case& c : {Case{700, 800, 350, 790, 350, 400}, Case{1200, 500, 10, 250, 600, 250}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SDL_Window* window = SDL_CreateWindow("bars", 0, 0, c.width, c.height, SDL_WINDOW_HIDDEN);
+        if (!window)
+            GTEST_SKIP() << "no window: " << SDL_GetError();
+        {
+            platform::Renderer renderer(window, 960, 640, [](const std::string&) { return std::nullopt; }, true);
+            ASSERT_TRUE(renderer.ok());
+            auto root = platform::Group::create();
+            auto red = platform::Rect::create(root.get(), 3000, 3000); // reaches past every edge of the content
+            red->set_position(480, 320);
+            red->fill = platform::Color::rgb(220, 20, 20);
+            renderer.render_frame(*root);
+            SDL_Surface* s = renderer.read_frame();
+            ASSERT_NE(s, nullptr);
+            const auto pixel = [&](int x, int y) {
+                const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+                return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF; // ARGB
+            };
+            EXPECT_EQ(pixel(c.bar_x, c.bar_y), 0u);
+            EXPECT_EQ(pixel(c.inside_x, c.inside_y), 0xDC1414u);
+            SDL_FreeSurface(s);
+        }
+        SDL_DestroyWindow(window);
+    }
+}
+
 // A window of another shape than the content letterboxes it: the bands stay black, whatever the scene keeps
 // just outside its content (a gun lowered out of sight, a hidden panel), drawn whole or with kept frames.
 TEST(Letterboxing, BandsStayBlackWhateverLiesOutsideTheContent)

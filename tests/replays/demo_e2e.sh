@@ -25,6 +25,7 @@ out=$(run "$data" "$work/idle.txt")
 echo "$out" | grep -q '^Demo: jugador automatico$' || fail "40 s of idle menu did not start the built-in player's demo"
 echo "$out" | grep -q '^PANTALLA EN JUEGO: ' || fail "the demo did not play a screen"
 grep -q '"tag":"marcademo"' "$work/during.json" || fail "no Demo mark during the demo"
+grep -q '"text":"Demo"' "$work/during.json" || fail "the English mark does not read Demo"
 echo "$out" | grep -q '^Demo: fin$' || fail "the key did not end the demo"
 [ "$(echo "$out" | sed -n 's/^Entrando en escena: //p' | tail -1)" = menu ] || fail "the demo did not come back to the menu"
 [ "$(menu "$work/after.json")" = "$(menu "$work/before.json")" ] || fail "the menu came back changed"
@@ -57,5 +58,15 @@ data="$work/c"
 fresh "$data"
 printf '30000 down 1 5 5\n30050 up 1 5 5\n60000 down 1 5 5\n60050 up 1 5 5\n75000 quit\n' > "$work/busy.txt"
 run "$data" "$work/busy.txt" | grep -q '^Demo: ' && fail "the demo started although the menu had input"
+
+# In another language the mark is that language's word.
+ru="$work/ru"
+fresh "$ru"
+sed -i 's|<actual>english</actual>\(</idioma>\)\?$|<actual>ruso</actual>\1|' "$ru/settings.xml"
+tr -d '\n' < "$ru/settings.xml" | grep -q '<actual>ruso</actual></idioma>' || fail "the Russian settings were not made"
+printf '46000 dump %s/ru.json\n46100 quit\n' "$work" > "$work/ru.txt"
+run "$ru" "$work/ru.txt" >/dev/null
+grep -q '"text":"Демо"' "$work/ru.json" || fail "the Russian demo mark is not Демо"
+grep -q '"text":"Demo"' "$work/ru.json" && fail "the Russian demo shows the English mark"
 
 finish "Demo"

@@ -119,6 +119,7 @@ TEST(UnitSizes, LanguagePicturesHaveTheirUnitSizesInEveryLanguage) {
         {"loadingfondo.png", 558, 79, 1},
         {"infogame1_ios.png", 749, 1674, 1},
         {"infogame1_android.png", 749, 1674, 1},
+        {"infogame1_desktop.png", 749, 1674, 1},
         {"infogame2.png", 749, 2200, 1},
         // The share panels at their single-window size; a tour window shows them 1.2 times wider.
         {"facebook_sending.png", 0.75 * W, 0.5 * H + 180, 2},

@@ -2,6 +2,7 @@
 
 #include "escenas.h"
 #include "core/escritorio.h"
+#include "core/scale.h"
 #include "core/startup.h"
 #include "core/xml.h"
 #include "platform/storage/files.h"
@@ -82,11 +83,7 @@ Harness::Harness(HarnessOptions options)
             state_->infopantallas = *catalogue;
         state_->anchopantalla = options.width;
         state_->altopantalla = options.height;
-        state_->ratiopantalla = (options.width / 960.0 + options.height / 640.0) / 2;
-        if (state_->ratiopantalla > 1 && state_->ratiopantalla < 1.5)
-            state_->ratiopantalla = 1;
-        else if (state_->ratiopantalla >= 1.5)
-            state_->ratiopantalla = 2;
+        state_->ratiopantalla = core::calcularratiopantalla(options.width, options.height);
         state_->dificultad = core::anumero(state_->settings.child_at(1)->child_at(3)->text());
         state_->sonido = 1;
         state_->vibracion = 1;

@@ -243,7 +243,7 @@ struct PageWriter {
     }
 };
 
-// info_page page=1|2 platform=ios|android: the instruction pages of the info screen. Page 2 keeps the
+// info_page page=1|2 platform=ios|android|desktop: the instruction pages of the info screen. Page 2 keeps the
 // fan-page and e-mail lines at a= and b= units from its top, where the game puts those buttons.
 const RegisterRecipe info_page("info_page", [](const Context& ctx) {
     float w = static_cast<float>(ctx.w()), h = static_cast<float>(ctx.h());
@@ -251,11 +251,14 @@ const RegisterRecipe info_page("info_page", [](const Context& ctx) {
     Canvas c(ctx.w(), ctx.h());
     PageWriter pw{c, ctx, w, k};
     if (ctx.arg("page") == "1") {
+        // A desktop's page tells the mouse, keyboard and controller instead of the fingers, in the same room.
+        const std::string platform = ctx.arg("platform");
+        const bool desktop = platform == "desktop";
         float y = pw.heading(ctx.text_of("info.howto.title"), 20 * k);
-        y = pw.para(ctx.text_of("info.howto"), y, 300);
+        y = pw.para(ctx.text_of(desktop ? "info.howto.desktop" : "info.howto"), y, 300, desktop ? 26 : 30);
         y = pw.heading(ctx.text_of("info.scoring.title"), y);
         y = pw.para(ctx.text_of("info.scoring"), y, 250);
-        y = pw.para(ctx.text_of(ctx.arg("platform") == "ios" ? "info.board.ios" : "info.board.android"), y, 130);
+        y = pw.para(ctx.text_of(desktop ? "info.board.desktop" : platform == "ios" ? "info.board.ios" : "info.board.android"), y, 130);
         y = pw.heading(ctx.text_of("info.screens.title"), y);
         for (const char* key : {"bolas", "bolas_moviles", "bolas_locas", "patos_clasicos", "patos_locos"}) y = pw.screen(key, y);
         (void)h;

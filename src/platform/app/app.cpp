@@ -339,6 +339,8 @@ bool App::init()
             log_line(std::string("Cannot open a window: ") + SDL_GetError());
             return false;
         }
+        // Smaller than this, the menus' lettering and the HUD can no longer be read.
+        SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
         renderer_ = std::make_unique<Renderer>(window_, options_.width, options_.height,
                                                [this](const std::string& n) { return resource_path(n); },
                                                use_software_renderer(options_.renderer));
@@ -654,6 +656,18 @@ Point App::window_to_content(double wx, double wy) const
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     return platform::window_to_content({wx, wy}, ww, wh, content_width(), content_height());
+}
+
+std::optional<Point> App::pointer_in_window() const
+{
+    if (!window_ || SDL_GetMouseFocus() != window_)
+        return std::nullopt;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    const Point c = window_to_content(x, y);
+    if (c.x < 0 || c.y < 0 || c.x > content_width() || c.y > content_height())
+        return std::nullopt;
+    return c;
 }
 
 Point App::content_to_window(Point c) const

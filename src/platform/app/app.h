@@ -126,6 +126,11 @@ public:
     void lose_focus();
     // A content point in window units (where SDL reports the mouse).
     Point content_to_window(Point content) const;
+    // Where the mouse is, in content units, while it is over the game's picture in the window; none headless,
+    // outside the window or over a letterbox bar.
+    std::optional<Point> pointer_in_window() const;
+    // Whether a demo or a replay on screen filters the input.
+    bool input_filtered() const { return static_cast<bool>(input_filter_); }
     // Handles the events SDL has queued (the script pushes its input through here too).
     void pump_events();
 
@@ -173,6 +178,8 @@ public:
 
     // The finger id the left mouse button is given when the game leaves it to the platform.
     static constexpr int mouse_finger = 0;
+    // The smallest window, in window units, that a player can shrink it to.
+    static constexpr int kMinimumWindowWidth = 480, kMinimumWindowHeight = 320;
     // Mouse, key and controller input made as the devices would send it (scripts, the built-in player).
     SyntheticInput& synthetic();
     // The game controllers plugged in, as the events dispatched so far tell.

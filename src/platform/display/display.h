@@ -68,6 +68,8 @@ public:
     // runs `focus_press`, or sends it a tap at its centre when that is empty.
     bool focusable = false;
     std::function<void()> focus_press;
+    // Where the focus starts on its screen before any key has moved it (else the first in reading order).
+    bool focus_first = false;
     std::string tag; // free label for logs, tests and dumps
 
     // Kind as written in display-tree dumps: "group", "image", "rect", "text", "button", ...

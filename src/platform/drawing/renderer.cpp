@@ -746,18 +746,17 @@ struct Renderer::Impl {
         view = Affine{pixel_scale, 0, 0, pixel_scale, ox, oy};
     }
 
-    // The content area in output pixels when the output letterboxes it (bands beside or above and below it),
-    // nothing when the content fills the output.
-    std::optional<SDL_Rect> content_area() const
+    // Where the output is letterboxed, the game's picture alone: nothing is drawn in the bars (a level's gun
+    // reaches below its screen). None when the picture fills the output.
+    std::optional<SDL_Rect> picture_clip() const
     {
-        const int x = static_cast<int>(std::lround(view.apply({0, 0}).x));
-        const int y = static_cast<int>(std::lround(view.apply({0, 0}).y));
-        const int right = static_cast<int>(std::lround(view.apply({content_w, content_h}).x));
-        const int bottom = static_cast<int>(std::lround(view.apply({content_w, content_h}).y));
-        if (x <= 0 && y <= 0 && right >= out_w && bottom >= out_h)
+        const double w = content_w * pixel_scale, h = content_h * pixel_scale;
+        const int x0 = static_cast<int>(std::floor((out_w - w) / 2)), y0 = static_cast<int>(std::floor((out_h - h) / 2));
+        if (x0 <= 0 && y0 <= 0)
             return std::nullopt;
-        return SDL_Rect{std::max(0, x), std::max(0, y), std::min(out_w, right) - std::max(0, x),
-                        std::min(out_h, bottom) - std::max(0, y)};
+        const int x1 = static_cast<int>(std::ceil((out_w + w) / 2)), y1 = static_cast<int>(std::ceil((out_h + h) / 2));
+        return SDL_Rect{std::max(0, x0), std::max(0, y0), std::min(out_w, x1) - std::max(0, x0),
+                        std::min(out_h, y1) - std::max(0, y0)};
     }
 
     void evict(int frames_unused)
@@ -931,15 +930,10 @@ void Renderer::render_frame(const DisplayObject& root)
     impl_->target = nullptr;
     impl_->set_clip(std::nullopt);
     impl_->clear_pending = true;
-    // A letterboxed frame is cleared whole and drawn inside the content area only: what the scenes keep just
-    // outside it (a gun lowered out of sight, a hidden panel) never shows in the black bands.
-    const std::optional<SDL_Rect> content = impl_->content_area();
     if (impl_->software && impl_->reuse_frames) {
         impl_->frames.next().start(w, h);
         impl_->recording = true;
-        if (content)
-            impl_->clear_before(false);
-        impl_->draw(root, Affine{}, 1.0, content);
+        impl_->draw(root, Affine{}, 1.0, impl_->picture_clip());
         impl_->clear_before(false); // nothing was drawn
         impl_->recording = false;
         impl_->current_clip.reset();
@@ -951,9 +945,7 @@ void Renderer::render_frame(const DisplayObject& root)
             SDL_DestroyTexture(t);
         impl_->doomed.clear();
     } else {
-        if (content)
-            impl_->clear_before(false);
-        impl_->draw(root, Affine{}, 1.0, content);
+        impl_->draw(root, Affine{}, 1.0, impl_->picture_clip());
         impl_->clear_before(false); // nothing was drawn
     }
     impl_->set_clip(std::nullopt);

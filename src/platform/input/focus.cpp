@@ -118,8 +118,57 @@ void collect(const DisplayPtr& object, double w, double h, const DisplayObject& 
 
 } // namespace
 
+namespace {
+// Boxes side by side in columns of two or more that do not line up row by row (a column of signs beside
+// a column of badges): the indices of each column, left to right; empty when the boxes read as rows (a
+// grid, a row of buttons, a single column, a box standing alone).
+std::vector<std::vector<std::size_t>> columns(const std::vector<Bounds>& boxes)
+{
+    std::vector<std::size_t> by_x(boxes.size());
+    std::iota(by_x.begin(), by_x.end(), 0);
+    std::stable_sort(by_x.begin(), by_x.end(), [&](std::size_t a, std::size_t b) { return boxes[a].x_min < boxes[b].x_min; });
+    std::vector<std::vector<std::size_t>> cols;
+    double right = 0;
+    for (std::size_t i : by_x) {
+        if (cols.empty() || boxes[i].x_min >= right) {
+            cols.push_back({});
+            right = boxes[i].x_max;
+        }
+        cols.back().push_back(i);
+        right = std::max(right, boxes[i].x_max);
+    }
+    // Every box in a column of two or more: a lone box aside (a row's end, a corner button) reads as rows.
+    if (cols.size() < 2 || std::any_of(cols.begin(), cols.end(), [](const auto& c) { return c.size() < 2; }))
+        return {};
+    for (auto& c : cols)
+        std::stable_sort(c.begin(), c.end(), [&](std::size_t a, std::size_t b) { return middle(boxes[a]).y < middle(boxes[b]).y; });
+    // A grid: two columns of as many boxes, each level with its neighbour, read as rows.
+    auto level = [&](const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            const double h = std::min(boxes[a[k]].height(), boxes[b[k]].height());
+            if (std::fabs(middle(boxes[a[k]]).y - middle(boxes[b[k]]).y) > h / 4)
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t a = 0; a < cols.size(); ++a)
+        for (std::size_t b = a + 1; b < cols.size(); ++b)
+            if (level(cols[a], cols[b]))
+                return {};
+    return cols;
+}
+} // namespace
+
 std::vector<std::size_t> reading_order(const std::vector<Bounds>& boxes)
 {
+    if (auto cols = columns(boxes); !cols.empty()) {
+        std::vector<std::size_t> order;
+        for (const auto& c : cols)
+            order.insert(order.end(), c.begin(), c.end());
+        return order;
+    }
     std::vector<std::size_t> by_y(boxes.size());
     std::iota(by_y.begin(), by_y.end(), 0);
     std::stable_sort(by_y.begin(), by_y.end(),
@@ -263,9 +312,41 @@ int nearest_row(const Bounds& here, const std::vector<Bounds>& boxes, bool down)
     }
     return best;
 }
+
+// Among boxes, the nearest one in the arrow's direction from `here` (its centre beyond ours that way); those
+// straight across (overlapping our extent across the direction) before any that lie aside. -1 for none.
+int nearest_toward(const Bounds& here, const std::vector<Bounds>& boxes, FocusMove direction)
+{
+    const bool vertical = direction == FocusMove::Up || direction == FocusMove::Down;
+    const bool forward = direction == FocusMove::Down || direction == FocusMove::Right;
+    const Point c = middle(here);
+    int best = -1;
+    bool best_straight = false;
+    double best_distance = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Bounds& b = boxes[i];
+        const Point p = middle(b);
+        const double along = vertical ? (forward ? p.y - c.y : c.y - p.y) : (forward ? p.x - c.x : c.x - p.x);
+        if (along <= 1)
+            continue;
+        const double gap = std::max(0.0, vertical ? (forward ? b.y_min - here.y_max : here.y_min - b.y_max)
+                                                  : (forward ? b.x_min - here.x_max : here.x_min - b.x_max));
+        const double across = vertical ? std::max(b.x_min - here.x_max, here.x_min - b.x_max)
+                                       : std::max(b.y_min - here.y_max, here.y_min - b.y_max);
+        const bool straight = across < 0;
+        const double offset = vertical ? std::fabs(p.x - c.x) : std::fabs(p.y - c.y);
+        const double distance = gap + (straight ? 0 : 2 * across) + offset / 100;
+        if (best < 0 || (straight && !best_straight) || (straight == best_straight && distance < best_distance)) {
+            best = static_cast<int>(i);
+            best_straight = straight;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
 } // namespace
 
-DisplayPtr FocusRing::vertical(const GroupPtr& scene, DisplayObject& current, bool down) const
+DisplayPtr FocusRing::toward(const GroupPtr& scene, DisplayObject& current, FocusMove direction) const
 {
     const auto all = units(scene);
     auto home = std::find_if(all.begin(), all.end(), [&](const Unit& u) {
@@ -273,16 +354,20 @@ DisplayPtr FocusRing::vertical(const GroupPtr& scene, DisplayObject& current, bo
     });
     if (home == all.end())
         return current.shared_from_this();
+    const bool vertical = direction == FocusMove::Up || direction == FocusMove::Down;
+    const bool forward = direction == FocusMove::Down || direction == FocusMove::Right;
     // Within a scroll view first: its next row, however far it has scrolled away.
     if (home->scroller) {
         std::vector<Bounds> rows;
         for (const auto& o : home->items)
             rows.push_back(o->content_bounds());
-        if (int i = nearest_row(current.content_bounds(), rows, down); i >= 0)
+        const int i = vertical ? nearest_row(current.content_bounds(), rows, forward)
+                               : nearest_toward(current.content_bounds(), rows, direction);
+        if (i >= 0)
             return home->items[static_cast<std::size_t>(i)];
     }
-    // Then out of it: the nearest unit above or below; a scroll view is entered at its first row going
-    // down and at its last going up.
+    // Then out of it: the nearest unit that way; a scroll view is entered at its first row going down or
+    // right and at its last going up or left.
     std::vector<Bounds> boxes;
     std::vector<std::size_t> which;
     for (std::size_t k = 0; k < all.size(); ++k)
@@ -290,11 +375,23 @@ DisplayPtr FocusRing::vertical(const GroupPtr& scene, DisplayObject& current, bo
             boxes.push_back(all[k].box);
             which.push_back(k);
         }
-    const int i = nearest_row(home->box, boxes, down);
+    const int i = nearest_toward(home->box, boxes, direction);
     if (i < 0)
         return current.shared_from_this();
     const Unit& next = all[which[static_cast<std::size_t>(i)]];
-    return down ? next.items.front() : next.items.back();
+    return forward ? next.items.front() : next.items.back();
+}
+
+DisplayPtr FocusRing::start(const std::vector<DisplayPtr>& all) const
+{
+    DisplayObject* current = focused();
+    for (const auto& o : all)
+        if (o.get() == current)
+            return o;
+    for (const auto& o : all)
+        if (o->focus_first)
+            return o;
+    return all.front();
 }
 
 bool FocusRing::move(const GroupPtr& scene, FocusMove direction)
@@ -305,12 +402,14 @@ bool FocusRing::move(const GroupPtr& scene, FocusMove direction)
     DisplayObject* current = focused();
     auto at = std::find_if(all.begin(), all.end(), [&](const DisplayPtr& o) { return o.get() == current; });
     if (at == all.end()) {
-        // Nothing focused here yet: the first press shows where the focus starts.
-        focus(direction == FocusMove::Previous || direction == FocusMove::Up ? all.back() : all.front());
-        return true;
-    }
-    if (!shown_) {
-        focus(*at);
+        // Nothing focused here yet: Tab takes the control where the focus starts (Shift+Tab the last one);
+        // an arrow moves on from there at once.
+        if (direction == FocusMove::Next || direction == FocusMove::Previous) {
+            focus(direction == FocusMove::Next ? start(all) : all.back());
+            return true;
+        }
+        const DisplayPtr from = start(all);
+        focus(toward(scene, *from, direction));
         return true;
     }
     const std::size_t i = static_cast<std::size_t>(at - all.begin()), n = all.size();
@@ -321,15 +420,11 @@ bool FocusRing::move(const GroupPtr& scene, FocusMove direction)
     case FocusMove::Previous:
         focus(all[(i + n - 1) % n]);
         break;
-    case FocusMove::Right:
-        focus(all[std::min(i + 1, n - 1)]);
-        break;
     case FocusMove::Left:
-        focus(all[i == 0 ? 0 : i - 1]);
-        break;
+    case FocusMove::Right:
     case FocusMove::Up:
     case FocusMove::Down:
-        focus(vertical(scene, *current, direction == FocusMove::Down));
+        focus(toward(scene, *current, direction));
         break;
     }
     return true;
@@ -337,11 +432,16 @@ bool FocusRing::move(const GroupPtr& scene, FocusMove direction)
 
 bool FocusRing::press(const GroupPtr& scene)
 {
-    if (!shown_)
+    const auto all = candidates(scene);
+    if (all.empty())
         return false;
     DisplayObject* target = focused();
-    const auto all = candidates(scene);
-    if (!target || std::none_of(all.begin(), all.end(), [&](const DisplayPtr& o) { return o.get() == target; }))
+    if (!shown_ || std::none_of(all.begin(), all.end(), [&](const DisplayPtr& o) { return o.get() == target; })) {
+        // The first key acts: the ring shows on the control where the focus stands or starts, and presses it.
+        focus(start(all));
+        target = focused();
+    }
+    if (!target)
         return false;
     auto keep = target->shared_from_this();
     if (target->focus_press) {
@@ -386,7 +486,7 @@ void FocusRing::update(const GroupPtr& scene)
         // The focused button went (a new screen): the focus moves on to the first one there.
         const auto all = candidates(scene);
         if (!all.empty()) {
-            focus(all.front());
+            focus(start(all));
             return;
         }
     }

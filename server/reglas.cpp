@@ -1,0 +1,82 @@
+#include "reglas.h"
+
+#include "platform/runtime/random.h"
+
+#include <cmath>
+
+namespace boards {
+
+namespace {
+// Each frame step of a real clock lies in these bounds (ms).
+constexpr double pasominimo = 1, pasomaximo = 250;
+// The round may take this much longer than its own steps say (a pause, the result window), and the
+// finish may come this much sooner (the network, the clocks).
+constexpr double holguraporronda = 60, factorlento = 1.1, adelanto = 5;
+
+std::string numero(double v)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f", v);
+    return b;
+}
+} // namespace
+
+std::optional<Rechazo> comprobarsubmision(const replays::Repeticion& r, const TicketGuardado& t, long long jugador,
+                                          const std::string& sha256, const Politica& politica)
+{
+    // One round per ticket, recorded for this very ticket, by its holder.
+    for (const auto& ronda : r.rondas)
+        if (ronda.ticket != t.id)
+            return Rechazo{"ticket", "the replay was recorded for ticket \"" + ronda.ticket + "\""};
+    if (jugador != t.jugador)
+        return Rechazo{"ticket", "the ticket is another player's"};
+    if (r.rondas.size() != 1)
+        return Rechazo{"mismatch", std::to_string(r.rondas.size()) + " rounds for a one-round ticket"};
+
+    const replays::Ronda& ronda = r.rondas.front();
+    const Ronda& esperada = t.ronda;
+    if (ronda.pantalla != esperada.pantalla || ronda.escena != esperada.escena)
+        return Rechazo{"mismatch", "played on " + ronda.pantalla + " (" + ronda.escena + ")"};
+    if (ronda.fichero != esperada.fichero)
+        return Rechazo{"mismatch", "ranked in " + ronda.fichero};
+    if (ronda.modalidad.rfind("Single-", 0) != 0)
+        return Rechazo{"mismatch", "played in mode " + ronda.modalidad};
+    if (ronda.dificultad != esperada.dificultad)
+        return Rechazo{"mismatch", "played at difficulty " + numero(ronda.dificultad)};
+    // A ticket's round starts from the ticket's seed: the random source as that seed leaves it.
+    if (ronda.azar != platform::Random(esperada.semilla).state())
+        return Rechazo{"mismatch", "played on another seed"};
+
+    const bool automatica = [&] {
+        for (const auto& e : ronda.entradas)
+            if (e.enmarco)
+                return true;
+        return false;
+    }();
+    if (automatica && !politica.relojvirtual)
+        return Rechazo{"built_in_player", "the built-in player's input"};
+    if (!t.segundos || t.sha256 != sha256)
+        return Rechazo{"clock", t.segundos ? "the replay is not the one its finish announced" : "no finish"};
+    if (!ronda.relojreal) {
+        if (!politica.relojvirtual)
+            return Rechazo{"clock", "played on the virtual clock"};
+        return std::nullopt;
+    }
+    double suma = 0;
+    for (const double paso : ronda.pasos) {
+        if (!(paso >= pasominimo && paso <= pasomaximo))
+            return Rechazo{"clock", "a frame step of " + numero(paso) + " ms"};
+        suma += paso;
+    }
+    if (automatica)
+        return std::nullopt; // the built-in player's rounds, accepted here only, keep no real time
+    const double propios = suma / 1000;
+    const double maximo = propios * factorlento + holguraporronda * static_cast<double>(r.rondas.size());
+    if (*t.segundos > maximo)
+        return Rechazo{"clock", "took " + numero(*t.segundos) + " s for " + numero(propios) + " s of play (slow motion)"};
+    if (*t.segundos < propios - adelanto)
+        return Rechazo{"clock", "took " + numero(*t.segundos) + " s for " + numero(propios) + " s of play (too fast)"};
+    return std::nullopt;
+}
+
+} // namespace boards

@@ -1,0 +1,667 @@
+// The world boards against the real thing: a throwaway PostgreSQL cluster, tarvexa-boards processes on
+// loopback, and rounds recorded by the built game for their tickets.
+
+#include "entorno.h"
+
+#include "basedatos.h"
+#include "servicio.h"
+#include "verificacion.h"
+#include "support/temp.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace boards_test;
+using boards::json::Valor;
+
+class Boards : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        cluster_ = new Cluster;
+        ASSERT_TRUE(cluster_->arrancar()) << "PostgreSQL did not start in " << cluster_->carpeta();
+    }
+    static void TearDownTestSuite()
+    {
+        delete cluster_;
+        cluster_ = nullptr;
+    }
+    void SetUp() override { uri_ = cluster_->nuevabase(); }
+
+    // A server that verifies too; `virtual` accepts headless rounds by the built-in player.
+    std::unique_ptr<Servidor> servidor(std::vector<std::string> opciones = {"--serve", "--verify", "--allow-virtual-clock"})
+    {
+        opciones.insert(opciones.begin(), {"--rate", "0"});
+        auto s = std::make_unique<Servidor>(uri_, opciones, carpeta_.path());
+        EXPECT_TRUE(s->listo()) << s->registro();
+        return s;
+    }
+    Cliente jugador(int puerto, const std::string& nombre)
+    {
+        Cliente c(puerto);
+        const auto r = c.registrar(nombre);
+        EXPECT_EQ(r.estado, 201) << r.cuerpo;
+        return c;
+    }
+    // Records a round for a new ticket, finishes it and submits it; the submission's id.
+    struct Ronda {
+        Valor ticket;
+        std::string replay;
+    };
+    Ronda jugar(Cliente& c, const std::string& tablero = "bolas-2")
+    {
+        Ronda r{c.ticket(tablero), {}};
+        r.replay = grabar(r.ticket, carpeta_.path());
+        return r;
+    }
+    long long someter(Cliente& c, const Ronda& r, bool terminar = true)
+    {
+        const std::string id = r.ticket.textode("ticket").value_or("");
+        if (terminar) {
+            EXPECT_EQ(c.terminar(id, r.replay).estado, 200);
+        }
+        const auto s = c.someter(id, r.replay);
+        EXPECT_EQ(s.estado, 202) << s.cuerpo;
+        auto j = s.json();
+        return j ? static_cast<long long>(j->numerode("submission").value_or(0)) : 0;
+    }
+    long long filas(const std::string& sql)
+    {
+        boards::Conexion c(uri_);
+        return c.ejecutar(sql).entero(0, 0);
+    }
+
+    static Cluster* cluster_;
+    std::string uri_;
+    testing_support::TempFolder carpeta_{"tarvexa-boards"};
+};
+
+Cluster* Boards::cluster_ = nullptr;
+
+std::string cambiar(std::string texto, const std::string& de, const std::string& a)
+{
+    const auto at = texto.find(de);
+    EXPECT_NE(at, std::string::npos) << de;
+    if (at != std::string::npos)
+        texto.replace(at, de.size(), a);
+    return texto;
+}
+
+// The line of the replay that starts with `clave`.
+std::string linea(const std::string& texto, const std::string& clave)
+{
+    const auto at = texto.find("\n" + clave + " ");
+    if (at == std::string::npos)
+        return "";
+    return texto.substr(at + 1, texto.find('\n', at + 1) - at - 1);
+}
+
+// The verifier keeps its game between replays: rounds of several screens, one after the other and again,
+// come out as recorded, and a forged one between them is still refused.
+TEST(BoardsVerifier, RoundsOneAfterAnotherInOneGame)
+{
+    testing_support::TempFolder carpeta{"tarvexa-verifier"};
+    auto ronda = [&](const std::string& pantalla, const std::string& semilla) {
+        Valor t;
+        t.tipo = Valor::Tipo::Objeto;
+        t.objeto["screen"].tipo = Valor::Tipo::Texto;
+        t.objeto["screen"].texto = pantalla;
+        t.objeto["seed"].tipo = Valor::Tipo::Numero;
+        t.objeto["seed"].crudo = semilla;
+        t.objeto["ticket"].tipo = Valor::Tipo::Texto;
+        t.objeto["ticket"].texto = "t" + semilla;
+        return grabar(t, carpeta.path());
+    };
+    const std::string bolas = ronda("Fixed Balls", "3"), patos = ronda("Classic Ducks", "4");
+    const std::string puntos = linea(bolas, "score");
+    const std::string forjada = cambiar(bolas, puntos, "score " + std::to_string(std::stoll(puntos.substr(6)) + 10));
+    std::filesystem::create_directories(carpeta.path() / "docs");
+    const boards::Verificacion v(recursos(), carpeta.path() / "docs");
+    struct Paso {
+        const std::string* replay;
+        std::string motivo;
+    };
+    for (const Paso& p : {Paso{&bolas, ""}, Paso{&patos, ""}, Paso{&bolas, ""}, Paso{&forjada, "score"}, Paso{&patos, ""},
+                          Paso{&bolas, ""}}) {
+        auto leido = v.leer(*p.replay);
+        ASSERT_TRUE(std::holds_alternative<replays::Repeticion>(leido));
+        const auto& r = std::get<replays::Repeticion>(leido);
+        const boards::Veredicto veredicto = v.reproducir(r);
+        EXPECT_EQ(veredicto.motivo, p.motivo) << veredicto.detalle;
+        EXPECT_EQ(veredicto.puntos, r.rondas[0].puntos + (p.motivo.empty() ? 0 : -10));
+        EXPECT_EQ(v.reproducirsolo(r).motivo, p.motivo) << "the same in a game of its own";
+    }
+    EXPECT_EQ(v.repetidas(), 1) << "only the forged round was played again on its own";
+}
+
+// The game's --ticket: a ticket's round needs the ticket's seed, a well-formed id, and is no replay.
+TEST(BoardsTicketOption, MisusesExitWithTheUsageCode)
+{
+    testing_support::TempFolder carpeta{"tarvexa-ticket"};
+    const std::pair<std::string, int> casos[] = {
+        {"--ticket t1 --seed 1", 0}, {"--ticket t1", 2}, {"--ticket 'a b' --seed 1", 2}, {"--ticket '' --seed 1", 2},
+        {"--ticket t1 --seed 1 --replay x.replay", 2}};
+    for (const auto& [extra, codigo] : casos) {
+        SCOPED_TRACE(extra);
+        EXPECT_EQ(shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + juego().string() + "' --headless --resources '" +
+                        recursos().string() + "' --data-dir '" + carpeta.path().string() + "' --frames 1 " + extra +
+                        " >/dev/null 2>&1"),
+                  codigo);
+    }
+}
+
+TEST_F(Boards, MigratesFromEmptyAndFromThePreviousVersionKeepingItsRows)
+{
+    boards::Conexion c(uri_);
+    EXPECT_EQ(boards::versionactual(c), 0);
+    boards::migrar(c, boards::versionesquema() - 1);
+    EXPECT_EQ(boards::versionactual(c), boards::versionesquema() - 1);
+    c.ejecutar("INSERT INTO players (name, name_key, public_key) VALUES ('Ana', 'ana', '\\x00')");
+    boards::migrar(c);
+    EXPECT_EQ(boards::versionactual(c), boards::versionesquema());
+    EXPECT_EQ(c.ejecutar("SELECT count(*) FROM players WHERE name = 'Ana'").entero(0, 0), 1);
+    EXPECT_EQ(c.ejecutar("SELECT count(*) FROM pg_indexes WHERE indexname = 'entries_rank'").entero(0, 0), 1);
+    boards::migrar(c); // again: nothing to do
+    EXPECT_EQ(boards::versionactual(c), boards::versionesquema());
+}
+
+TEST_F(Boards, NamesAndSignaturesOfRegistration)
+{
+    auto s = servidor({"--serve"});
+    struct Caso {
+        std::string nombre;
+        int estado;
+    };
+    const Caso casos[] = {
+        {"Ana", 201},
+        {"ana", 409},                        // taken, whatever the case
+        {"José Ñandú", 201},                 // any printable letters
+        {"", 400},
+        {"abcdefghijklmnopq", 400},          // 17 characters
+        {"sixteen-chars-ok", 201},
+        {"tab\there", 400},
+        {"bidi\xE2\x80\xAE" "evil", 400},       // right-to-left override
+        {"zero\xE2\x80\x8B" "width", 400},
+        {" padded", 400},
+        {"bad\xC3", 400},                    // not UTF-8
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Cliente cliente(s->puerto());
+        EXPECT_EQ(cliente.registrar(c.nombre).estado, c.estado);
+    }
+    // Signed by another key than the one registered, or at a time too far from the server's.
+    Cliente otro(s->puerto());
+    const std::string cuerpo = "{\"name\": \"Mallory\", \"public_key\": " +
+                               boards::json::cadena(boards::base64(boards::nuevasclaves().publica)) + "}";
+    EXPECT_EQ(otro.firmada("POST", "/v1/players", cuerpo).estado, 401);
+    Cliente tarde(s->puerto());
+    const std::string suyo = "{\"name\": \"Late\", \"public_key\": " + boards::json::cadena(boards::base64(tarde.claves.publica)) + "}";
+    EXPECT_EQ(tarde.firmada("POST", "/v1/players", suyo, "application/json", {}, -400).estado, 401);
+    EXPECT_EQ(tarde.firmada("POST", "/v1/players", suyo).estado, 201);
+    EXPECT_EQ(s->registro().find(boards::base64(tarde.claves.publica)), std::string::npos) << "keys stay out of the log";
+}
+
+TEST_F(Boards, ARepeatedRequestIsRefused)
+{
+    auto s = servidor({"--serve"});
+    Cliente c = jugador(s->puerto(), "Ana");
+    // The same signed request sent twice, nonce and all.
+    const std::string tiempo = std::to_string(std::time(nullptr));
+    const std::string nonce = boards::base64(boards::aleatoriobytes(16));
+    const std::string cuerpo = "{\"board\": \"bolas-2\"}";
+    const std::string firma = boards::base64(boards::firmar(c.claves, boards::mensajefirmado("POST", "/v1/tickets", cuerpo, tiempo, nonce)));
+    httplib::Headers h{{"X-Tarvexa-Time", tiempo}, {"X-Tarvexa-Nonce", nonce}, {"X-Tarvexa-Signature", firma},
+                       {"X-Tarvexa-Player", std::to_string(c.id)}};
+    httplib::Client http("127.0.0.1", s->puerto());
+    auto primero = http.Post("/v1/tickets", h, cuerpo, "application/json");
+    ASSERT_TRUE(primero);
+    EXPECT_EQ(primero->status, 201);
+    auto segundo = http.Post("/v1/tickets", h, cuerpo, "application/json");
+    ASSERT_TRUE(segundo);
+    EXPECT_EQ(segundo->status, 401);
+    // A body other than the signed one.
+    h.erase("X-Tarvexa-Nonce");
+    h.emplace("X-Tarvexa-Nonce", boards::base64(boards::aleatoriobytes(16)));
+    auto otro = http.Post("/v1/tickets", h, "{\"board\": \"aguilas-3\"}", "application/json");
+    ASSERT_TRUE(otro);
+    EXPECT_EQ(otro->status, 401);
+}
+
+TEST_F(Boards, TicketsOnePerSecondANewOneVoidsTheOpenOneAndExpiredOnesAreRefused)
+{
+    auto s = servidor({"--serve"});
+    Cliente c = jugador(s->puerto(), "Ana");
+    const Valor primero = c.ticket("patos_clasicos-1");
+    EXPECT_EQ(primero.textode("screen"), "Classic Ducks");
+    EXPECT_EQ(primero.textode("scene"), "patos");
+    EXPECT_EQ(primero.numerode("difficulty"), 1);
+    const auto pronto = c.firmada("POST", "/v1/tickets", "{\"board\": \"bolas-2\"}");
+    EXPECT_EQ(pronto.estado, 429);
+    EXPECT_EQ(pronto.cabeceras.count("Retry-After"), 1u);
+    EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"nowhere-2\"}").estado, 404);
+    EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"bolas-4\"}").estado, 404);
+    EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"daily-2001-01-01\"}").estado, 404);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const Valor segundo = c.ticket("bolas-2");
+    const std::string viejo = primero.textode("ticket").value_or("");
+    EXPECT_EQ(c.terminar(viejo, "x").estado, 409) << "voided by the new ticket";
+    EXPECT_EQ(c.someter(viejo, "x").estado, 409);
+    boards::Conexion(uri_).ejecutar("UPDATE tickets SET expires = now() - interval '1 second' WHERE id = $1",
+                                    {segundo.textode("ticket")});
+    EXPECT_EQ(c.terminar(*segundo.textode("ticket"), "x").estado, 409) << "expired";
+    Cliente otro = jugador(s->puerto(), "Bea");
+    EXPECT_EQ(otro.someter(*segundo.textode("ticket"), "x").estado, 403) << "another player's";
+    EXPECT_EQ(otro.someter("0123abcd", "x").estado, 404);
+}
+
+TEST_F(Boards, AVerifiedRoundRanksAndItsReplayPlaysAgainToTheSameScore)
+{
+    auto s = servidor();
+    Cliente c = jugador(s->puerto(), "Ana");
+    const Ronda r = jugar(c);
+    const long long id = someter(c, r);
+    const Valor v = c.veredicto(id);
+    ASSERT_EQ(v.textode("status"), "verified") << v.textode("reason").value_or("");
+    EXPECT_EQ(v.numerode("rank"), 1);
+    const std::string puntos = linea(r.replay, "score").substr(6);
+    EXPECT_EQ(v.campo("score")->crudo, puntos);
+
+    const auto tablero = c.obtener("/v1/boards/bolas-2").json();
+    ASSERT_TRUE(tablero);
+    const Valor* entradas = tablero->campo("entries");
+    ASSERT_TRUE(entradas && entradas->lista.size() == 1);
+    EXPECT_EQ(entradas->lista[0].textode("name"), "Ana");
+    EXPECT_EQ(entradas->lista[0].campo("score")->crudo, puntos);
+    const auto descarga = c.obtener("/v1/replays/" + entradas->lista[0].campo("replay")->crudo);
+    ASSERT_EQ(descarga.estado, 200);
+    EXPECT_EQ(descarga.cuerpo, r.replay);
+    // Anyone can play it again with the game.
+    const auto fichero = carpeta_.path() / "downloaded.replay";
+    { std::ofstream(fichero) << descarga.cuerpo; }
+    EXPECT_EQ(shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + juego().string() + "' --headless --resources '" +
+                    recursos().string() + "' --data-dir '" + (carpeta_.path() / "watch").string() + "' --replay '" +
+                    fichero.string() + "' | grep -qx 'score: " + puntos + "'"),
+              0);
+}
+
+TEST_F(Boards, EachRuleRefusesItsForgedReplay)
+{
+    auto s = servidor();
+    Cliente c = jugador(s->puerto(), "Ana");
+    struct Caso {
+        std::string nombre, motivo;
+        std::function<std::string(const std::string& replay, const std::string& ticket)> forjar;
+    };
+    const std::vector<Caso> casos = {
+        {"garbage", "damaged", [](const std::string&, const std::string&) { return std::string("not a replay\n"); }},
+        {"another version", "version",
+         [](const std::string& r, const std::string&) { return cambiar(r, "version Tarvexa", "version Tarvexa 9"); }},
+        {"recorded for another ticket", "ticket",
+         [](const std::string& r, const std::string& t) { return cambiar(r, "ticket " + t, "ticket 00ff00ff"); }},
+        {"relabelled to another screen", "mismatch",
+         [](const std::string& r, const std::string&) {
+             return cambiar(cambiar(cambiar(r, "screen Fixed Balls", "screen Classic Ducks"), "scene bolas", "scene patos"),
+                            "scores puntuacion_bolas.xml", "scores puntuacion_patos_clasicos.xml");
+         }},
+        {"relabelled to another difficulty", "mismatch",
+         [](const std::string& r, const std::string&) { return cambiar(r, "difficulty 2", "difficulty 3"); }},
+        {"played on another seed", "mismatch",
+         [](const std::string& r, const std::string&) { return cambiar(r, linea(r, "random"), "random 0000000000000001 0000000000000002 0000000000000003 0000000000000004"); }},
+        {"score edited", "score",
+         [](const std::string& r, const std::string&) {
+             const std::string l = linea(r, "score");
+             return cambiar(r, l, "score " + std::to_string(std::stoll(l.substr(6)) + 1000));
+         }},
+        {"display edited", "display",
+         [](const std::string& r, const std::string&) { return cambiar(r, linea(r, "display"), "display 0123456789abcdef"); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050)); // a ticket a second
+        Ronda r = jugar(c);
+        r.replay = caso.forjar(r.replay, r.ticket.textode("ticket").value_or(""));
+        const Valor v = c.veredicto(someter(c, r));
+        EXPECT_EQ(v.textode("status"), "rejected");
+        EXPECT_EQ(v.textode("reason"), caso.motivo);
+    }
+    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0) << "nothing reaches a board";
+}
+
+TEST_F(Boards, ARoundIsCountedOnceAndOnlyForItsOwnTicket)
+{
+    auto s = servidor();
+    Cliente c = jugador(s->puerto(), "Ana");
+    const Ronda r = jugar(c);
+    const long long id = someter(c, r);
+    EXPECT_EQ(c.veredicto(id).textode("status"), "verified");
+    // The same replay again: its ticket is used; with a new ticket it names the old one.
+    const std::string ticket = *r.ticket.textode("ticket");
+    EXPECT_EQ(c.someter(ticket, r.replay).estado, 409);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    const Valor nuevo = c.ticket("bolas-2");
+    EXPECT_EQ(c.terminar(*nuevo.textode("ticket"), r.replay).estado, 200);
+    const auto otra = c.someter(*nuevo.textode("ticket"), r.replay);
+    ASSERT_EQ(otra.estado, 202);
+    const Valor v = c.veredicto(static_cast<long long>(otra.json()->numerode("submission").value_or(0)));
+    EXPECT_EQ(v.textode("reason"), "ticket");
+    // Another player cannot submit with Ana's ticket.
+    Cliente b = jugador(s->puerto(), "Bea");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    const Valor de_ana = c.ticket("bolas-2");
+    EXPECT_EQ(b.someter(*de_ana.textode("ticket"), r.replay).estado, 403);
+    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 1);
+}
+
+TEST_F(Boards, RoundsOutOfTimeOrByTheBuiltInPlayerAreRefused)
+{
+    // A deployed server: real clocks and people only.
+    auto s = servidor({"--serve", "--verify"});
+    Cliente c = jugador(s->puerto(), "Ana");
+    // A real clock of `paso` ms a frame in place of the virtual one, the built-in player's input left out
+    // (the rules refuse before the round is played again).
+    auto reloj = [](const std::string& r, char paso) {
+        std::string t = cambiar(r, "clock virtual", "clock real");
+        const long long frames = std::stoll(linea(t, "frames").substr(7));
+        std::string pasos;
+        for (long long i = 0; i < frames; i += 60)
+            pasos += "steps " + std::string(static_cast<std::size_t>(std::min<long long>(60, frames - i)), paso) + "\n";
+        t = cambiar(t, linea(t, "frames") + "\n", linea(t, "frames") + "\n" + pasos);
+        std::string sin;
+        std::istringstream in(t);
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("in ", 0) != 0)
+                sin += l + "\n";
+        return sin;
+    };
+    struct Caso {
+        std::string nombre, motivo;
+        std::function<std::string(const std::string&)> forjar;
+        std::string antes; // SQL run on the ticket before its finish
+        bool terminar = true;
+    };
+    const std::vector<Caso> casos = {
+        {"the built-in player", "built_in_player", [](const std::string& r) { return r; }, "", true},
+        {"the virtual clock", "clock", [&](const std::string& r) { return cambiar(reloj(r, 'g'), linea(reloj(r, 'g'), "clock"), "clock virtual"); }, "", true},
+        {"slow motion", "clock", [&](const std::string& r) { return reloj(r, 'h'); },
+         "UPDATE tickets SET created = created - interval '5 minutes' WHERE id = $1", true},
+        {"too fast", "clock", [&](const std::string& r) { return reloj(r, 'Z'); }, "", true},
+        {"a step out of bounds", "clock", [&](const std::string& r) { return cambiar(reloj(r, '1'), "steps 1", "steps 0"); }, "", true},
+        {"no finish", "clock", [&](const std::string& r) { return reloj(r, '1'); }, "", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+        Ronda r = jugar(c);
+        r.replay = caso.forjar(r.replay);
+        if (!caso.antes.empty())
+            boards::Conexion(uri_).ejecutar(caso.antes, {r.ticket.textode("ticket")});
+        const Valor v = c.veredicto(someter(c, r, caso.terminar));
+        EXPECT_EQ(v.textode("status"), "rejected");
+        EXPECT_EQ(v.textode("reason"), caso.motivo);
+    }
+    // Too large a body never reaches the queue.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    const Valor t = c.ticket("bolas-2");
+    EXPECT_EQ(c.someter(*t.textode("ticket"), std::string(300 * 1024, 'a')).estado, 413);
+    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0);
+}
+
+TEST_F(Boards, AVerifierKilledMidJobLeavesItToAnotherAndItCountsOnce)
+{
+    auto s = servidor({"--serve"});
+    Cliente c = jugador(s->puerto(), "Ana");
+    const Ronda r = jugar(c);
+    const long long id = someter(c, r);
+    // The first verifier is killed while it holds the job.
+    {
+        Servidor v(uri_, {"--verify", "--allow-virtual-clock", "--lease", "2"}, carpeta_.path());
+        boards::Conexion db(uri_);
+        bool tomado = false;
+        for (int i = 0; i < 5000 && !tomado; ++i) {
+            tomado = db.ejecutar("SELECT status FROM submissions WHERE id = $1", {std::to_string(id)}).texto(0, 0) == "verifying";
+            if (!tomado)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(tomado) << v.registro();
+        v.proceso().senal(SIGKILL);
+        EXPECT_EQ(v.proceso().esperar(), 128 + SIGKILL);
+    }
+    if (filas("SELECT count(*) FROM submissions WHERE status = 'verified'") == 1)
+        GTEST_SKIP() << "the verifier finished before the kill reached it";
+    Servidor otro(uri_, {"--verify", "--allow-virtual-clock", "--lease", "2"}, carpeta_.path());
+    const Valor v = c.veredicto(id, 60);
+    EXPECT_EQ(v.textode("status"), "verified");
+    EXPECT_EQ(filas("SELECT attempts FROM submissions"), 2);
+    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 1);
+}
+
+TEST_F(Boards, TwoVerifiersShareOneQueue)
+{
+    auto s = servidor({"--serve"});
+    std::vector<Cliente> jugadores;
+    std::vector<long long> ids;
+    for (int i = 0; i < 8; ++i) {
+        jugadores.push_back(jugador(s->puerto(), "P" + std::to_string(i)));
+        ids.push_back(someter(jugadores.back(), jugar(jugadores.back())));
+    }
+    Servidor a(uri_, {"--verify", "--allow-virtual-clock"}, carpeta_.path());
+    Servidor b(uri_, {"--verify", "--allow-virtual-clock"}, carpeta_.path());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(jugadores[i].veredicto(ids[i], 60).textode("status"), "verified");
+    EXPECT_EQ(filas("SELECT count(*) FROM entries WHERE board = 'bolas-2'"), 8);
+    EXPECT_EQ(filas("SELECT max(attempts) FROM submissions"), 1);
+    EXPECT_NE(a.registro().find(" verified, score"), std::string::npos) << "both verifiers took jobs";
+    EXPECT_NE(b.registro().find(" verified, score"), std::string::npos);
+    for (Servidor* v : {&a, &b}) {
+        v->proceso().senal(SIGTERM);
+        EXPECT_EQ(v->proceso().esperar(), 0) << v->registro();
+    }
+    // The board: best first, and a player's own row with its neighbours.
+    const auto tablero = jugadores[0].obtener("/v1/boards/bolas-2?limit=3&around=" + std::to_string(jugadores[0].id)).json();
+    ASSERT_TRUE(tablero);
+    const auto& e = tablero->campo("entries")->lista;
+    ASSERT_GE(e.size(), 3u);
+    for (std::size_t i = 1; i < e.size(); ++i) {
+        EXPECT_GT(*e[i].numerode("rank"), *e[i - 1].numerode("rank"));
+        EXPECT_LE(*e[i].numerode("score"), *e[i - 1].numerode("score"));
+    }
+    bool propio = false;
+    for (const auto& fila : e)
+        propio = propio || fila.textode("name") == "P0";
+    EXPECT_TRUE(propio);
+}
+
+TEST_F(Boards, ARestartKeepsTheBoardsAndAStoppedDatabaseGives503UntilItIsBack)
+{
+    Cliente c(0);
+    Ronda r;
+    {
+        auto s = servidor();
+        c = jugador(s->puerto(), "Ana");
+        r = jugar(c);
+        EXPECT_EQ(c.veredicto(someter(c, r)).textode("status"), "verified");
+        s->proceso().senal(SIGTERM);
+        EXPECT_EQ(s->proceso().esperar(), 0) << s->registro();
+    }
+    auto s = servidor();
+    c.puerto = s->puerto();
+    const auto tablero = c.obtener("/v1/boards/bolas-2").json();
+    ASSERT_TRUE(tablero);
+    EXPECT_EQ(tablero->campo("entries")->lista.size(), 1u);
+
+    // A round finished just before the database goes away: its replay cannot be sent then, and is later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    const Ronda pendiente = jugar(c);
+    const std::string ticket = *pendiente.ticket.textode("ticket");
+    EXPECT_EQ(c.terminar(ticket, pendiente.replay).estado, 200);
+    ASSERT_TRUE(cluster_->parar());
+    EXPECT_EQ(c.obtener("/v1/health").estado, 503);
+    const auto lejos = c.someter(ticket, pendiente.replay);
+    EXPECT_EQ(lejos.estado, 503);
+    EXPECT_EQ(lejos.json()->textode("error"), "database");
+    EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"bolas-2\"}").estado, 503);
+    ASSERT_TRUE(cluster_->arrancar());
+    EXPECT_EQ(c.obtener("/v1/health").estado, 200);
+    const auto luego = c.someter(ticket, pendiente.replay);
+    ASSERT_EQ(luego.estado, 202) << luego.cuerpo;
+    EXPECT_EQ(c.veredicto(static_cast<long long>(luego.json()->numerode("submission").value_or(0))).textode("status"), "verified");
+}
+
+TEST_F(Boards, BrowsersOfTheGivenOriginsOnly)
+{
+    auto s = servidor({"--serve", "--allow-origin", "https://play.example"});
+    httplib::Client http("127.0.0.1", s->puerto());
+    auto si = http.Options("/v1/submissions", {{"Origin", "https://play.example"}, {"Access-Control-Request-Method", "POST"}});
+    ASSERT_TRUE(si);
+    EXPECT_EQ(si->status, 204);
+    EXPECT_EQ(si->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
+    EXPECT_NE(si->get_header_value("Access-Control-Allow-Headers").find("X-Tarvexa-Signature"), std::string::npos);
+    auto no = http.Options("/v1/submissions", {{"Origin", "https://evil.example"}});
+    ASSERT_TRUE(no);
+    EXPECT_EQ(no->status, 403);
+    auto lectura = http.Get("/v1/boards/bolas-2", {{"Origin", "https://play.example"}});
+    ASSERT_TRUE(lectura);
+    EXPECT_EQ(lectura->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
+}
+
+TEST_F(Boards, TheDailyBoardTakesTheDaysRoundOnly)
+{
+    auto s = servidor();
+    Cliente c = jugador(s->puerto(), "Ana");
+    char hoy[16];
+    const std::time_t t = std::time(nullptr);
+    std::strftime(hoy, sizeof hoy, "%Y-%m-%d", std::gmtime(&t));
+    const std::string tablero = std::string("daily-") + hoy;
+    // The day's round as the game plays it (--daily), carrying the day's ticket in its header.
+    const Valor ticket = c.ticket(tablero);
+    const std::string id = *ticket.textode("ticket");
+    const auto fichero = carpeta_.path() / "daily.replay";
+    ASSERT_EQ(shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + juego().string() + "' --headless --resources '" +
+                    recursos().string() + "' --data-dir '" + (carpeta_.path() / "daily").string() + "' --daily " + hoy +
+                    " --autoplay --quit-after-result --record '" + fichero.string() + "' >/dev/null 2>&1"),
+              0);
+    std::ifstream in(fichero);
+    std::stringstream leido;
+    leido << in.rdbuf();
+    const std::string dia = cambiar(leido.str(), "round\n", "round\nticket " + id + "\n");
+    EXPECT_EQ(linea(dia, "screen"), "screen " + *ticket.textode("screen"));
+    EXPECT_EQ(c.terminar(id, dia).estado, 200);
+    const auto envio = c.someter(id, dia);
+    ASSERT_EQ(envio.estado, 202) << envio.cuerpo;
+    const Valor v = c.veredicto(static_cast<long long>(envio.json()->numerode("submission").value_or(0)));
+    EXPECT_EQ(v.textode("status"), "verified") << v.textode("reason").value_or("");
+    EXPECT_EQ(v.numerode("rank"), 1);
+
+    // The same screen played on its own seed, or relabelled as the day's ranking: not the day's round.
+    for (const bool relabelled : {false, true}) {
+        SCOPED_TRACE(relabelled ? "relabelled as the day's" : "the screen's own ranking");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+        Valor otro = c.ticket(tablero);
+        // The round played for that ticket, but on another seed.
+        otro.objeto["seed"].crudo = "12345";
+        std::string r = grabar(otro, carpeta_.path());
+        if (relabelled)
+            r = cambiar(r, linea(r, "scores"), "scores retodiario.xml");
+        const Valor rechazo = c.veredicto(someter(c, Ronda{otro, r}));
+        EXPECT_EQ(rechazo.textode("reason"), "mismatch");
+    }
+    const auto lista = c.obtener("/v1/boards/" + tablero).json();
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->campo("entries")->lista.size(), 1u);
+}
+
+TEST_F(Boards, AnAddressBeyondItsRateWaits)
+{
+    // The fixture's servers take --rate 0; a later --rate wins.
+    auto s = servidor({"--serve", "--behind-proxy", "--rate", "5"});
+    httplib::Client http("127.0.0.1", s->puerto());
+    auto ronda = [&](const std::string& direccion) {
+        int rechazadas = 0;
+        std::string espera;
+        for (int i = 0; i < 20; ++i) {
+            auto r = http.Get("/v1/health", {{"X-Forwarded-For", "203.0.113.9, " + direccion}});
+            if (r && r->status == 429) {
+                ++rechazadas;
+                espera = r->get_header_value("Retry-After");
+            }
+        }
+        EXPECT_EQ(espera, rechazadas ? "1" : "");
+        return rechazadas;
+    };
+    EXPECT_GE(ronda("198.51.100.1"), 5) << "a burst of 10, then 5 a second";
+    EXPECT_LE(ronda("198.51.100.2"), 10) << "another client keeps its own allowance";
+}
+
+// The whole service as scripts/boards runs it on one machine: its own cluster in the folder, the pids
+// file, a round verified, and a second start on the same folder keeping the board.
+TEST(BoardsScript, RunsTheWholeServiceAndASecondStartKeepsItsBoards)
+{
+    testing_support::TempFolder carpeta{"tarvexa-boards-script"};
+    const auto dir = carpeta.path() / "service";
+    // The cluster's own user (when the tests run as root) goes through the temporary folder.
+    std::filesystem::permissions(carpeta.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    const int puerto = puertolibre();
+    const std::string guion = std::string(TARVEXA_SOURCE_DIR) + "/scripts/boards";
+    setenv("TARVEXA_BOARDS_PROGRAM", servidor().c_str(), 1);
+    setenv("TARVEXA_BOARDS_RESOURCES", recursos().c_str(), 1);
+    auto arrancar = [&](const std::string& registro) {
+        auto p = std::make_unique<Proceso>(std::vector<std::string>{"/bin/bash", guion, "--dir", dir.string(), "--port",
+                                                                     std::to_string(puerto), "--verifiers", "2",
+                                                                     "--allow-virtual-clock"},
+                                           carpeta.path() / registro);
+        for (int i = 0; i < 600; ++i) {
+            std::ifstream in(carpeta.path() / registro);
+            std::stringstream t;
+            t << in.rdbuf();
+            if (t.str().find("boards: listening on http://127.0.0.1:" + std::to_string(puerto)) != std::string::npos)
+                return p;
+            if (!p->vivo())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "scripts/boards did not start";
+        return p;
+    };
+    auto roles = [&] {
+        std::ifstream in(dir / "pids");
+        std::map<std::string, int> n;
+        for (std::string rol, pid; in >> rol >> pid;)
+            ++n[rol];
+        return n;
+    };
+
+    auto servicio = arrancar("first.log");
+    EXPECT_EQ(roles(), (std::map<std::string, int>{{"postgres", 1}, {"serve", 1}, {"verify", 2}}));
+    Cliente c(puerto);
+    ASSERT_EQ(c.registrar("Ana").estado, 201);
+    const Valor t = c.ticket("bolas-2");
+    const std::string replay = grabar(t, carpeta.path());
+    EXPECT_EQ(c.terminar(*t.textode("ticket"), replay).estado, 200);
+    const auto s = c.someter(*t.textode("ticket"), replay);
+    ASSERT_EQ(s.estado, 202);
+    EXPECT_EQ(c.veredicto(static_cast<long long>(s.json()->numerode("submission").value_or(0))).numerode("rank"), 1);
+    servicio->senal(SIGTERM);
+    EXPECT_EQ(servicio->esperar(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "pids"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "db" / "postmaster.pid")) << "the cluster stops with the script";
+
+    servicio = arrancar("second.log");
+    const auto tablero = c.obtener("/v1/boards/bolas-2").json();
+    ASSERT_TRUE(tablero);
+    ASSERT_EQ(tablero->campo("entries")->lista.size(), 1u);
+    EXPECT_EQ(tablero->campo("entries")->lista[0].textode("name"), "Ana");
+    servicio->senal(SIGINT);
+    EXPECT_EQ(servicio->esperar(), 0);
+}
+
+} // namespace
