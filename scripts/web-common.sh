@@ -2,7 +2,7 @@
 # packages, and the static site. Sourced by scripts/web and scripts/test, after common.sh.
 
 TARVEXA_WEB_PACKAGES=(
-  emscripten binaryen dpkg-dev tcl python3
+  emscripten binaryen dpkg-dev tcl python3 python3-brotli
   chromium-headless-shell
 )
 
@@ -186,7 +186,9 @@ tarvexa_web_build_game() {
 
 # The static site: our page, the game's .js and .wasm, and the resources as data packages: one with the
 # pictures and sounds every language shares (and the Latin font), one per language (Chinese with its font),
-# so that a visit downloads the shared one and the player's language only.
+# so that a visit downloads the shared one and the player's language only; the music as files of its own,
+# fetched after the first frame; the web app's manifest, icons and service worker. Every file the game
+# fetches is then named by its content hash (packaging/web/finish_site.py).
 tarvexa_web_make_site() {
   tarvexa_web_env
   local root web site stage res packager
@@ -199,7 +201,7 @@ tarvexa_web_make_site() {
   rm -rf "$site" "$stage"
   mkdir -p "$site" "$stage/shared" "$stage/fonts"
   cp "$web/game/src/tarvexa.js" "$web/game/src/tarvexa.wasm" "$root/packaging/web/index.html" \
-    "$root/packaging/web/loader.js" "$site/"
+    "$root/packaging/web/loader.js" "$root/packaging/web/manifest.webmanifest" "$site/"
   local languages=() entry name
   for entry in "$res"/*; do
     name=$(basename "$entry")
@@ -208,7 +210,7 @@ tarvexa_web_make_site() {
     else
       case "$name" in
         *.caf) ;; # the phones' notification sound: a browser has no use for it
-        musica_*.mp3) ;; # the music (2.8 MB): a first visit stays within its download budget without it
+        musica_*.mp3) cp "$entry" "$site/$name" ;; # the music (2.8 MB): fetched after the first frame
         *) ln "$entry" "$stage/shared/$name" 2>/dev/null || cp "$entry" "$stage/shared/$name" ;;
       esac
     fi
@@ -218,19 +220,20 @@ tarvexa_web_make_site() {
     --preload "$liberation/LiberationSans-Regular.ttf@$liberation/LiberationSans-Regular.ttf" \
     --preload "$liberation/LiberationSans-Bold.ttf@$liberation/LiberationSans-Bold.ttf" \
     --js-output=shared.js --no-node >/dev/null) || exit 1
-  local json="" default sizes
   for name in "${languages[@]}"; do
     local extra=()
     [ "$name" = chino ] && extra=(--preload "$wqy@$wqy")
     (cd "$site" && python3 "$packager" "lang-$name.data" --preload "$res/$name@/resources/$name" "${extra[@]}" \
       --js-output="lang-$name.js" --no-node >/dev/null) || exit 1
-    sizes=$(stat -c %s "$site/lang-$name.data")
-    json="$json\"$name\": {\"script\": \"lang-$name.js\", \"bytes\": $sizes}, "
   done
+  # The web app's icons, drawn by the launcher icons' recipe.
+  "$root/build/release/tools/tarvexa_resgen" --assets "$root/assets" --manifest "$root/packaging/web/icons.txt" \
+    --out "$stage/icons" >/dev/null || exit 1
+  cp "$stage/icons/icon-192.png" "$stage/icons/icon-512.png" "$site/"
   # The language of a first visit: the one the shipped settings choose.
+  local default
   default=$(python3 -c 'import re,sys; t=open(sys.argv[1]).read(); m=re.search(r"<idioma>.*?<actual>([^<]*)</actual>", t, re.S); print(m.group(1) if m else "english")' "$res/settings.xml")
-  printf 'var TARVEXA_PACKAGES = {"default": "%s", "shared": {"script": "shared.js", "bytes": %s}, "languages": {%s}};\n' \
-    "$default" "$(stat -c %s "$site/shared.data")" "${json%, }" >"$site/packages.js"
+  python3 "$root/packaging/web/finish_site.py" "$site" "$default" "$root/packaging/web/sw.js" || exit 1
   rm -rf "$stage"
 }
 

@@ -11,12 +11,14 @@
 #include "platform/storage/files.h"
 #include "platform/runtime/options.h"
 #include "platform/runtime/signals.h"
+#include "platform/storage/stored_merge.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "replays/repeticiones.h"
 #include "replays/reproductor.h"
 #include "replays/cabecera.h"
 #include "replays/verificador.h"
+#include "results/mezcla.h"
 #include "social/compartir.h"
 
 #ifdef TARVEXA_WORLD_BOARDS
@@ -356,6 +358,8 @@ int main(int argc, char** argv)
         parsed.options->height = repeticion.rondas.front().alto;
     }
 
+    // Another copy of the game (a second browser tab) may store the same files: its change and ours are merged.
+    platform::set_stored_merger(results::mezclarguardados);
     platform::App app(*parsed.options);
     if (!app.init())
         return app.exit_code() != 0 ? app.exit_code() : 1;

@@ -15,7 +15,7 @@ function(tarvexa_web_program target)
     -sFORCE_FILESYSTEM=1
     -sEXIT_RUNTIME=0
     -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','ccall','UTF8ToString']"
     --pre-js ${PROJECT_SOURCE_DIR}/packaging/web/documents.js)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/web/documents.js)
 endfunction()

@@ -94,10 +94,15 @@ double Nivel::puntospositivos(double B, double d, double R)
 std::string Nivel::formatopuntos(double puntos)
 {
     const double r = redondear(puntos);
-    std::string digitos = std::to_string(static_cast<long long>(std::fabs(r)));
-    for (int i = static_cast<int>(digitos.size()) - 3; i > 0; i -= 3)
-        digitos.insert(static_cast<std::size_t>(i), ".");
-    return (r < 0 ? "-" : "") + digitos;
+    const std::string digitos = std::to_string(static_cast<long long>(std::fabs(r)));
+    // A dot between groups of three digits, counted from the right.
+    std::string texto = r < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digitos.size(); ++i) {
+        if (i > 0 && (digitos.size() - i) % 3 == 0)
+            texto += '.';
+        texto += digitos[i];
+    }
+    return texto;
 }
 
 int Nivel::clasepantalla() const

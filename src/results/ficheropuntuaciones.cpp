@@ -556,4 +556,26 @@ bool enviarsirecord(core::GameState& estado, double puntos)
     return true;
 }
 
+// ---- Texts that come from elsewhere than the documents folder (another tab's copy of a file)
+
+std::optional<Puntuaciones> puntuacionesdeltexto(std::string_view texto, std::string_view fichero)
+{
+    try {
+        const auto raiz = core::XmlParser::ParseXmlText(texto, conservarpuntuaciones(fichero));
+        return raiz ? puntuacionesdelarbol(*raiz, fichero) : std::nullopt;
+    } catch (const core::XmlParseError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<RankingTour> rankingtourdeltexto(std::string_view texto)
+{
+    try {
+        const auto raiz = core::XmlParser::ParseXmlText(texto, conservartours());
+        return raiz ? rankingdelarbol(*raiz) : std::nullopt;
+    } catch (const core::XmlParseError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace results

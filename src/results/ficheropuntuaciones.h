@@ -12,6 +12,7 @@
 #include "platform/storage/files.h"
 #include "results/indicerepeticiones.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,10 @@ struct Puntuaciones {
 // The screen's file, seeded and checked as described above; only its first screen element of its own name
 // and the first 25 entries of it are read (the rest is still checked for nesting).
 Puntuaciones leerpuntuaciones(const platform::Folders& folders, std::string_view fichero);
+
+// A score file's text as the game reads it (its screen element named `fichero`), or nothing when it does not
+// convert.
+std::optional<Puntuaciones> puntuacionesdeltexto(std::string_view texto, std::string_view fichero);
 
 // Rank a new score would take: before the first stored entry it equals or beats, else after the last.
 // Greater than kMaximoRanking when it does not enter the ranking.
@@ -134,6 +139,8 @@ struct RankingTour {
 // were read from, for the lists that show the records themselves.
 RankingTour leerrankingtour(const platform::Folders& folders, core::XmlNode* documento = nullptr);
 std::string textorankingtour(const RankingTour& ranking);
+// The tour ranking's text as the game reads it, or nothing when it does not convert.
+std::optional<RankingTour> rankingtourdeltexto(std::string_view texto);
 
 // The ranking with `nuevo` placed before the first stored tour of a strictly lower total (so below
 // equal ones); tours pushed past 25 are dropped, `puntuacionmaxima` raised when beaten.

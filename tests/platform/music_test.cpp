@@ -1,4 +1,5 @@
 #include "platform/audio/audio.h"
+#include "platform/runtime/log.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,30 @@ TEST_F(MusicTest, APieceLeavingWhileTheStreamComesUpFromADuckNeverRises)
         music().stop(0);
         run_ms(frame_ms);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The menus ask for their theme on every frame: a theme that cannot be decoded is tried and logged once.
+TEST_F(MusicTest, APieceThatCannotBeHadIsLoggedOnceHoweverOftenItIsAskedFor)
+{
+    open(false);
+    if (!audio_->audible())
+        GTEST_SKIP() << "no audio driver";
+    platform::LogCapture log;
+    std::ofstream(dir_ / "broken.mp3") << "not a sound";
+    for (int i = 0; i < 120; ++i) {
+        if (music().current().empty())
+            music().play(dir_ / "broken.mp3", 300);
+        run_ms(frame_ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(log.count("Music: cannot load " + (dir_ / "broken.mp3").string()), 1);
+    // Another piece still plays.
+    music().play(dir_ / "a.wav", 300);
+    EXPECT_TRUE(run_until_sounding());
 }
 
 } // namespace

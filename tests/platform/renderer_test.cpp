@@ -754,3 +754,69 @@ TEST(LetterboxedDrawing, NothingIsDrawnInTheBars)
         SDL_DestroyWindow(window);
     }
 }
+
+// A window of another shape than the content letterboxes it: the bands stay black, whatever the scene keeps
+// just outside its content (a gun lowered out of sight, a hidden panel), drawn whole or with kept frames.
+TEST(Letterboxing, BandsStayBlackWhateverLiesOutsideTheContent)
+{
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build's suite runs under node, which has no page for a window";
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no video driver for a window";
+    auto root = platform::Group::create();
+    auto rect = [&](double x, double y, double w, double h, platform::Color fill) {
+        auto r = platform::Rect::create(root.get(), w, h);
+        r->set_anchor(0, 0);
+        r->x = x;
+        r->y = y;
+        r->fill = fill;
+    };
+    rect(0, 0, 960, 640, platform::Color::rgb(20, 20, 220));
+    rect(-300, 200, 300, 100, platform::Color::rgb(220, 20, 20));  // left of the content
+    rect(400, 640, 200, 600, platform::Color::rgb(220, 20, 20));   // below it
+    struct Case {
+        int w, h;
+        bool kept;
+    };
+    for (const Case c : {Case{480, 800, true}, Case{480, 800, false}, Case{1200, 400, true}, Case{1200, 400, false}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.kept ? " kept" : " whole"));
+        SDL_Window* window = SDL_CreateWindow("t", 0, 0, c.w, c.h, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        {
+            platform::Renderer renderer(window, 960, 640, [](const std::string&) { return std::nullopt; }, true);
+            renderer.reuse_frames(c.kept);
+            for (int frame = 0; frame < 3; ++frame)
+                renderer.draw_frame(*root);
+            SDL_Surface* s = renderer.read_frame();
+            ASSERT_NE(s, nullptr);
+            SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+            const double scale = std::min(c.w / 960.0, c.h / 640.0);
+            const int left = static_cast<int>(std::lround((c.w - 960 * scale) / 2));
+            const int top = static_cast<int>(std::lround((c.h - 640 * scale) / 2));
+            int band_lit = 0, band = 0, content_blue = 0, content = 0;
+            for (int y = 0; y < rgb->h; ++y) {
+                const auto* row = static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch;
+                for (int x = 0; x < rgb->w; ++x) {
+                    const Uint8* p = row + x * 4;
+                    const bool inside = x >= left + 1 && x < c.w - left - 1 && y >= top + 1 && y < c.h - top - 1;
+                    const bool outside = x < left - 1 || x > c.w - left || y < top - 1 || y > c.h - top;
+                    if (inside) {
+                        ++content;
+                        content_blue += p[2] > 150 && p[0] < 100;
+                    } else if (outside) {
+                        ++band;
+                        band_lit += p[0] + p[1] + p[2] > 0;
+                    }
+                }
+            }
+            SDL_FreeSurface(rgb);
+            EXPECT_GT(band, 0);
+            EXPECT_EQ(band_lit, 0) << "of " << band << " band pixels";
+            EXPECT_EQ(content_blue, content);
+        }
+        SDL_DestroyWindow(window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}

@@ -21,9 +21,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include "platform/runtime/web_page.h"
 #endif
 
 namespace platform {
@@ -891,6 +893,9 @@ int App::run()
             if (resource_package_pending())
                 return;
             app.step();
+            static bool first_frame = true;
+            if (std::exchange(first_frame, false))
+                first_frame_drawn();
             const auto& o = app.options_;
             if ((o.frames >= 0 && static_cast<long long>(app.clock_.frames()) >= o.frames) ||
                 (app.script_ && app.script_->finished() && o.frames < 0 && !app.keep_running_after_script_))

@@ -3,6 +3,7 @@
 #include "platform/audio/limiter.h"
 #include "platform/audio/mixer.h"
 #include "platform/runtime/log.h"
+#include "platform/runtime/web_page.h"
 
 #include <SDL.h>
 
@@ -62,6 +63,11 @@ void Music::play(const std::filesystem::path& file, double fade_ms)
     }
     if (file == piece_)
         return;
+    // A piece that could not be had is tried once and logged once, however often it is asked for.
+    if (unavailable_.count(file)) {
+        stop(fade_ms);
+        return;
+    }
     // The voice that is not current may still be fading out: it makes way for the new piece.
     const int next = 1 - current_;
     release(voices_[next]);
@@ -214,6 +220,8 @@ void Music::advance(double now_ms)
             continue;
         if (!v.chunk) {
             if (!v.decoding.valid()) {
+                if (file_arriving(v.file))
+                    continue; // the browser's page is still fetching it: it plays once it is there
                 start_decoding(v);
                 continue;
             }
@@ -223,6 +231,7 @@ void Music::advance(double now_ms)
             v.chunk = d.chunk;
             if (!v.chunk) {
                 log_line("Music: cannot load " + v.file.string() + (d.error.empty() ? "" : " (" + d.error + ")"));
+                unavailable_.insert(v.file);
                 if (i == current_)
                     piece_.clear();
                 v = Voice{};

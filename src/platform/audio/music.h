@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <string>
 
 struct Mix_Chunk;
@@ -91,6 +92,7 @@ private:
     int first_channel_;
     double headroom_;
     std::array<Voice, mixer_channels> voices_;
+    std::set<std::filesystem::path> unavailable_; // pieces that could not be decoded: never tried again
     int current_ = 0;                 // the voice of piece_
     std::filesystem::path piece_;
     Ramp duck_;
