@@ -10,6 +10,7 @@ TARVEXA_PACKAGES=(
   sox libsox-fmt-mp3 lame fluidsynth fluid-soundfont-gm abcmidi
   dpkg-dev file lintian desktop-file-utils appstream man-db
   postgresql libpq-dev libcpp-httplib-dev
+  curl
 )
 
 # Only scripts/test --fuzz needs these: clang with its libFuzzer and sanitizer runtimes.

@@ -26,8 +26,8 @@ std::optional<Rechazo> comprobarsubmision(const replays::Repeticion& r, const Ti
 {
     // One round per ticket, recorded for this very ticket, by its holder.
     for (const auto& ronda : r.rondas)
-        if (ronda.ticket != t.id)
-            return Rechazo{"ticket", "the replay was recorded for ticket \"" + ronda.ticket + "\""};
+        if (ronda.billete != t.id)
+            return Rechazo{"ticket", "the replay was recorded for ticket \"" + ronda.billete + "\""};
     if (jugador != t.jugador)
         return Rechazo{"ticket", "the ticket is another player's"};
     if (r.rondas.size() != 1)

@@ -16,7 +16,18 @@
 #include "replays/reproductor.h"
 #include "social/compartir.h"
 
+#ifdef TARVEXA_WORLD_BOARDS
+#include "core/escritorio.h"
+#include "platform/network/boards.h"
+#include "platform/network/crypto.h"
+#include "platform/services/leaderboard.h"
+#include "platform/storage/preferences.h"
+#include "social/mundial.h"
+#endif
+
+#include <chrono>
 #include <iostream>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +38,7 @@ const char* game_usage =
     "               [--player NAME] [--play SCREEN] [--autoplay] [--autoplay-skill P]\n"
     "               [--autoplay-input touch|mouse|pad] [--quit-after-result]\n"
     "               [--record FILE] [--replay FILE] [--daily [YYYY-MM-DD]]\n"
-    "               [--ticket ID]\n"
+    "               [--boards URL] [--submit FILE] [--ticket ID]\n"
     "  --player NAME        the alias the desktop leaderboard records scores under\n"
     "  --play SCREEN        start at once in a screen of the catalogue (its name or its level scene)\n"
     "  --autoplay           a built-in player plays the levels\n"
@@ -38,7 +49,11 @@ const char* game_usage =
     "  --record FILE        write the replay of the rounds played in this run to FILE\n"
     "  --replay FILE        play a replay (headless: as fast as it can, exit 0 when its score is the recorded\n"
     "                       one, 3 when it differs, 2 when the file is damaged or from another version)\n"
-    "  --ticket ID          with --seed N: the rounds carry the world boards' ticket ID and start from seed N\n"
+    "  --boards URL         turn the world boards on, at that server (also boards=URL in the desktop\n"
+    "                       preferences file); --player NAME is the name there\n"
+    "  --submit FILE        send a replay recorded for a ticket to the world boards, print its outcome and\n"
+    "                       exit (0 verified, 3 rejected, 2 bad input, 4 the service could not be reached)\n"
+    "  --ticket ID          with --seed N: the round played carries that world boards' ticket\n"
     "  --daily [YYYY-MM-DD] play the day's round (today in UTC, or the day given): its screen, difficulty and\n"
     "                       seed come from the date, so it takes no --seed\n"
     "How to play with a mouse: the sight follows the pointer and the left button fires (the right button\n"
@@ -55,6 +70,8 @@ struct GameOptions {
     std::optional<std::string> record;
     std::optional<std::string> replay;
     std::optional<replays::Dia> daily;
+    std::optional<std::string> boards;
+    std::optional<std::string> submit;
     std::optional<std::string> ticket;
 };
 
@@ -74,6 +91,12 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
             if (!has_value)
                 return a + " needs a file";
             (a == "--record" ? g.record : g.replay).emplace(rest[++i]);
+        } else if (a == "--boards" || a == "--submit" || a == "--ticket") {
+            if (!has_value)
+                return a + (a == "--boards" ? " needs an address" : a == "--submit" ? " needs a file" : " needs an id");
+            (a == "--boards" ? g.boards : a == "--submit" ? g.submit : g.ticket).emplace(rest[++i]);
+            if (a == "--ticket" && !replays::billetevalido(*g.ticket))
+                return "--ticket needs an id of letters, digits, '-', '_' or '.'";
         } else if (a == "--daily") {
             g.daily = replays::hoyutc();
             if (has_value && rest[i + 1].front() != '-') {
@@ -81,10 +104,6 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
                 if (!g.daily)
                     return "--daily needs a day as YYYY-MM-DD (for example 2027-01-01)";
             }
-        } else if (a == "--ticket") {
-            if (!has_value || !replays::ticketvalido(rest[i + 1]))
-                return "--ticket needs a ticket id (letters, digits, '-' or '_', at most 64)";
-            g.ticket = rest[++i];
         } else if (a == "--autoplay") {
             g.autoplay = true;
         } else if (a == "--autoplay-skill") {
@@ -108,8 +127,10 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
     rest = std::move(left);
     if (g.replay && (g.play || g.autoplay || g.record || g.daily))
         return "--replay plays the recorded input alone: it takes no --play, --autoplay, --record or --daily";
-    if (g.ticket && (!o.seed_given || g.replay))
-        return "--ticket plays a round on its ticket's seed: it needs --seed N and takes no --replay";
+    if (g.ticket && !o.seed_given)
+        return "--ticket plays the ticket's seed: give it with --seed N";
+    if (g.ticket && (g.replay || g.daily))
+        return "--ticket plays one round of a screen: it takes no --replay or --daily";
     if (g.daily && o.seed_given)
         return "--daily plays on the day's own seed: it takes no --seed";
     if (g.daily && g.play)
@@ -131,6 +152,120 @@ std::optional<std::string> leerreplay(const std::string& fichero, replays::Repet
     return std::nullopt;
 }
 
+// The world boards' address: --boards, else the desktop preferences' boards=URL; empty when off.
+std::string boards_address(const GameOptions& g, const platform::AppOptions& o)
+{
+    if (g.boards)
+        return *g.boards;
+    platform::Preferences preferences;
+    const auto documents = o.data_dir.empty() ? platform::Folders::default_documents() : o.data_dir;
+    if (preferences.load(documents / "preferencias_escritorio.txt"))
+        return preferences.get("boards").value_or("");
+    return {};
+}
+
+#ifdef TARVEXA_WORLD_BOARDS
+// Exit codes of --submit.
+constexpr int kSubmitVerified = 0, kSubmitRejected = 3, kSubmitUnreachable = 4;
+
+// --submit FILE: sends the replay's finish and the replay, waits for the verdict and prints it.
+int submit_replay(const std::string& address, const platform::AppOptions& o, const std::string& file)
+{
+    auto bad = [](const std::string& why) {
+        std::cerr << "tarvexa: " << why << '\n';
+        return platform::kExitUsage;
+    };
+    if (address.empty())
+        return bad("--submit needs the world boards' address: --boards URL (or boards=URL in the preferences)");
+    std::string error;
+    const auto text = platform::read_file(file, &error);
+    if (!text)
+        return bad("cannot read the replay " + error);
+    if (text->size() > platform::BoardsClient::kMaxReplayBytes)
+        return bad("the replay " + file + " is larger than the boards take (256 KiB)");
+    auto read = replays::leerrepeticion(*text, core::version_text(), "");
+    if (auto* message = std::get_if<std::string>(&read))
+        return bad("replay " + file + ": " + *message);
+    const auto& rounds = std::get<replays::Repeticion>(read).rondas;
+    if (rounds.empty() || rounds.front().billete.empty())
+        return bad("the replay " + file + " was not recorded for a ticket (it has no ticket line)");
+    const std::string ticket = rounds.front().billete;
+    const auto documents = o.data_dir.empty() ? platform::Folders::default_documents() : o.data_dir;
+    auto identity = platform::read_boards_key(documents / social::kFicheroClave, &error);
+    platform::Scheduler frames;
+    platform::HttpClient http(frames);
+    platform::BoardsClient client(http, address);
+    if (!identity || identity->server != client.base() || identity->player.empty())
+        return bad("no player of this game is registered at " + client.base() +
+                   ": play a round with --boards first (it makes and registers the key)");
+    client.set_identity(*identity);
+
+    // A small frame loop of its own: the requests are answered on frames.
+    double now = 0;
+    auto run_until = [&](const bool& done, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            now += 1000.0 / 60;
+            frames.advance(now, 1000.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done;
+    };
+    auto unreachable = [](const platform::BoardsAnswer& r) {
+        return !r.reached || r.status >= 500 || r.status == 429;
+    };
+    bool done = false;
+    platform::BoardsAnswer answer;
+    client.finish(ticket, platform::to_hex(platform::sha256(*text)), 15000, [&](const platform::BoardsAnswer& r) {
+        answer = r;
+        done = true;
+    });
+    if (!run_until(done, std::chrono::seconds(20)) || unreachable(answer)) {
+        std::cout << "world: unreachable (" << answer.describe() << ")\n";
+        return kSubmitUnreachable;
+    }
+    // A ticket finished before (by the round itself) may refuse a second finish; the submission decides.
+    done = false;
+    std::string submission;
+    client.submit(ticket, *text, 30000, [&](const platform::BoardsAnswer& r, std::string id) {
+        answer = r;
+        submission = std::move(id);
+        done = true;
+    });
+    if (!run_until(done, std::chrono::seconds(35)) || unreachable(answer)) {
+        std::cout << "world: unreachable (" << answer.describe() << ")\n";
+        return kSubmitUnreachable;
+    }
+    if (!answer.ok() || submission.empty()) {
+        const bool input = answer.status == 400 || answer.status == 413;
+        std::cout << "world: not counted " << (answer.error.empty() ? "ticket" : answer.error) << '\n';
+        return input ? platform::kExitUsage : kSubmitRejected;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        done = false;
+        std::optional<platform::BoardsVerdict> verdict;
+        client.verdict(submission, 10000, [&](const platform::BoardsAnswer& r, std::optional<platform::BoardsVerdict> v) {
+            answer = r;
+            verdict = std::move(v);
+            done = true;
+        });
+        run_until(done, std::chrono::seconds(12));
+        if (verdict && verdict->status == "verified") {
+            std::cout << "world: #" << verdict->rank << '\n';
+            return kSubmitVerified;
+        }
+        if (verdict && verdict->status == "rejected") {
+            std::cout << "world: not counted " << verdict->reason << '\n';
+            return kSubmitRejected;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    std::cout << "world: pending\n";
+    return kSubmitUnreachable;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +286,16 @@ int main(int argc, char** argv)
         return platform::kExitUsage;
     }
 
+    const std::string boards = game.replay ? std::string() : boards_address(game, *parsed.options);
+    if (game.submit) {
+#ifdef TARVEXA_WORLD_BOARDS
+        return submit_replay(boards, *parsed.options, *game.submit);
+#else
+        std::cerr << "tarvexa: --submit needs the desktop game (this build has no network client)\n";
+        return platform::kExitUsage;
+#endif
+    }
+
     replays::Repeticion repeticion;
     if (game.replay) {
         if (auto error = leerreplay(*game.replay, repeticion)) {
@@ -166,11 +311,21 @@ int main(int argc, char** argv)
         return app.exit_code() != 0 ? app.exit_code() : 1;
     core::GameState estado;
     tarvexa::Escenas escenas(app, estado);
+#ifdef TARVEXA_WORLD_BOARDS
+    std::unique_ptr<social::Mundial> mundial; // made once the recorder is, below
+#endif
     std::optional<core::AlCapturar> alcapturar;
-    if (game.ticket)
-        estado.ticket = core::GameState::RondaTicket{*game.ticket, parsed.options->seed};
     if (game.quit_after_result)
-        alcapturar.emplace(estado.eventos, [&app](long long) { app.request_quit(0); });
+        alcapturar.emplace(estado.eventos, [&](long long) {
+#ifdef TARVEXA_WORLD_BOARDS
+            // A round played for the world boards ends once its verdict is told (at most 15 s).
+            if (mundial) {
+                mundial->alresolver([&app] { app.request_quit(0); });
+                return;
+            }
+#endif
+            app.request_quit(0);
+        });
     // Before the built-in player: the recorder counts each frame before the player's input of that frame.
     replays::Grabadora grabadora(app, estado);
     replays::Repeticion grabada{grabadora.version(), grabadora.huella(), {}};
@@ -216,6 +371,21 @@ int main(int argc, char** argv)
                 app.request_quit(platform::kExitUsage);
             }
         };
+    // The world boards: on before the first round can start, so that it asks for its ticket.
+    if (game.ticket)
+        estado.mundial = core::GameState::RondaMundial{*game.ticket, parsed.options->seed};
+#ifdef TARVEXA_WORLD_BOARDS
+    if (!boards.empty()) {
+        social::AjustesMundial ajustes{boards,
+                                       parsed.options->player.empty() ? platform::login_name() : parsed.options->player,
+                                       estado.mundial};
+        estado.mundial.reset();
+        mundial = std::make_unique<social::Mundial>(app, estado, grabadora, std::move(ajustes));
+    }
+#else
+    if (!boards.empty())
+        platform::log_line("World boards: this build has no network client; rounds play offline");
+#endif
     core::arrancar(app, estado, entry);
     // After start-up, which reads the Twitter credentials and the fan page; gone before the app.
     const auto compartir = social::instalarcompartir(app, estado, escenas.resultados());

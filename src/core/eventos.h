@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,27 @@ public:
     virtual void salir(Escena& escena, const std::string& destino, const std::string& efecto, double ms) = 0;
 };
 
+// A row of a world board as the scores browser shows it.
+struct FilaMundial {
+    long long rango = 0;
+    std::string nombre;
+    long long puntos = 0;
+};
+
+// The world boards' client as the result window and the scores browser use it; connected only while the
+// boards are on.
+class TablasMundiales {
+public:
+    virtual ~TablasMundiales() = default;
+    // The last round's world line, told to `mostrar` now and at each change ("" hides it); a later call
+    // replaces the earlier one.
+    virtual void lineamundial(std::function<void(const std::string& linea)> mostrar) = 0;
+    // Reads a board ("bolas-2"): its rows best first, or nothing when the service cannot be reached, with the
+    // player's registered name to mark their own row.
+    virtual void leertabla(const std::string& tabla,
+                           std::function<void(std::optional<std::vector<FilaMundial>> filas, std::string nombre)> hecho) = 0;
+};
+
 // Where the modules meet. Listeners are not owned: each leaves before it goes (OyenteRonda's users do so in
 // their destructors). While no leaderboard client is connected, logging in does nothing, the service counts
 // as not connected and no record is sent; while no replays' store is, no entry has a replay; while no result
@@ -78,6 +100,7 @@ public:
     std::shared_ptr<ClienteClasificaciones> clasificaciones;
     RepeticionesRanking* repeticiones = nullptr;
     Resultados* resultados = nullptr;
+    TablasMundiales* tablasmundiales = nullptr;
 
 private:
     template <typename Paso>

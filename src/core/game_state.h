@@ -102,13 +102,13 @@ public:
         double dificultadjugador = 1;
     };
     std::optional<RondaDiaria> diaria;
-    // A round played for a world boards' ticket: its id goes into the round's replay and each level built
-    // while it is set starts from the ticket's seed, as the server will check.
-    struct RondaTicket {
-        std::string id;
+    // A round played for the world boards: its ticket and the ticket's seed, set before its level is built
+    // (the level plays on the seed, the recorder writes the ticket into the round). Empty for other rounds.
+    struct RondaMundial {
+        std::string billete;
         std::uint64_t semilla = 0;
     };
-    std::optional<RondaTicket> ticket;
+    std::optional<RondaMundial> mundial;
     // The mouse's aim scheme ("pointer" or "drag") a replay's round was played with, over the desktop
     // choice while it replays; never stored.
     std::optional<std::string> apuntadoronda;

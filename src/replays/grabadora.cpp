@@ -53,7 +53,8 @@ void Grabadora::empezar(double ahora)
     if (cedida_)
         return;
     Ronda r;
-    r.ticket = estado_.ticket ? estado_.ticket->id : std::string();
+    if (estado_.mundial)
+        r.billete = estado_.mundial->billete;
     r.pantalla = estado_.pantallaenjuego;
     r.escena = estado_.ficpantallaenjuego;
     r.modalidad = estado_.modalidad;

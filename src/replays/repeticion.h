@@ -23,7 +23,7 @@ struct Entrada {
 // Everything that makes one level round play again the same: where and how it was played, the random
 // source as it stood when the level was built, the clock, every input, and what came out.
 struct Ronda {
-    std::string ticket;    // the world boards' ticket the round was played for, or empty
+    std::string billete;   // the world boards' ticket it was played for ("" when none)
     std::string pantalla;  // catalogue name
     std::string escena;    // level scene
     std::string modalidad;
@@ -65,8 +65,8 @@ std::variant<Repeticion, std::string> leerrepeticion(std::string_view texto, std
 // nullopt when the replay's fingerprint is this game's; else the message.
 std::optional<std::string> comprobarhuella(const Repeticion& repeticion, std::string_view huella);
 
-// A ticket id a round header may carry: 1 to 64 letters, digits, '-' or '_'.
-bool ticketvalido(std::string_view id);
+// A world boards' ticket id as a replay carries it: 1 to 128 letters, digits, '-', '_' or '.', not only dots.
+bool billetevalido(std::string_view billete);
 
 // A short fixed-width digest (FNV-1a, 64 bits) as 16 hexadecimal digits.
 std::uint64_t resumen(std::string_view bytes);

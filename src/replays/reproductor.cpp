@@ -80,7 +80,7 @@ void Reproductor::entradaframe()
     case Fase::Preparar: {
         const Ronda& r = ronda();
         estado_.diaria.reset(); // the recorded random state and difficulty stand for the day's
-        estado_.ticket.reset();  // and for a ticket's seed
+        estado_.mundial.reset(); // and for a ticket's seed
         estado_.actualizar_dificultad(r.dificultad);
         estado_.actualizar_sonido(r.sonido);
         estado_.actualizar_vibracion(r.vibracion);

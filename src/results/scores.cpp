@@ -6,6 +6,7 @@
 #include "results/ficheropuntuaciones.h"
 #include "results/pantallapuntuacionscore.h"
 #include "results/pantallapuntuacionsingle.h"
+#include "results/scores_mundial.h"
 
 #include <cmath>
 #include <tuple>
@@ -48,6 +49,8 @@ void Scores::create()
     construirpaneltour();
     construirpanelsingle();
     construirsolapas();
+    if (estado().eventos.tablasmundiales)
+        view().insert(vistamundial(*this, 0.05 * W, ymarco_, 0.9 * W, altomarco_, ymarco_ - u(30)));
 
     if (estado().loggedIntoGC) {
         const bool apple = estado().plataforma == "Apple";

@@ -24,7 +24,7 @@ TEST(BoardsRules, EachRuleAndTheBoundsOfARealClock)
 {
     // A person's round of 3000 frames of 20 ms (60 s of play) for ticket "t1", finished 61 s after the ticket.
     replays::Ronda ronda;
-    ronda.ticket = "t1";
+    ronda.billete = "t1";
     ronda.pantalla = "Fixed Balls";
     ronda.escena = "bolas";
     ronda.modalidad = "Single-Seleccionar";
@@ -47,7 +47,7 @@ TEST(BoardsRules, EachRuleAndTheBoundsOfARealClock)
     using T = boards::TicketGuardado;
     const std::vector<Caso> casos = {
         {"as played", [](R&, T&) {}, ""},
-        {"recorded for another ticket", [](R& r, T&) { r.rondas[0].ticket = "t2"; }, "ticket"},
+        {"recorded for another ticket", [](R& r, T&) { r.rondas[0].billete = "t2"; }, "ticket"},
         {"two rounds", [](R& r, T&) { r.rondas.push_back(r.rondas[0]); }, "mismatch"},
         {"another screen", [](R& r, T&) { r.rondas[0].pantalla = "Classic Ducks"; }, "mismatch"},
         {"another ranking", [](R& r, T&) { r.rondas[0].fichero = "retodiario.xml"; }, "mismatch"},

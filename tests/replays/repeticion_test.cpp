@@ -37,7 +37,7 @@ Repeticion ejemplo()
     r.puntos = -1250;
     r.arbol = 0x0123456789abcdefULL;
     Repeticion rep{"Tarvexa 0.1.0", "47353b72da24964e", {r, r}};
-    rep.rondas[0].ticket = "t-0f3a_9";
+    rep.rondas[0].billete = "t-0f3a_9";
     rep.rondas[1].relojreal = false;
     rep.rondas[1].pasos.clear();
     return rep;
@@ -52,8 +52,8 @@ TEST(Repeticion, ReadsBackWhatItWrote)
     const Repeticion& b = std::get<Repeticion>(leido);
     ASSERT_EQ(b.rondas.size(), 2u);
     const Ronda& x = b.rondas[0];
-    EXPECT_EQ(x.ticket, "t-0f3a_9");
-    EXPECT_TRUE(b.rondas[1].ticket.empty());
+    EXPECT_EQ(x.billete, "t-0f3a_9");
+    EXPECT_TRUE(b.rondas[1].billete.empty());
     EXPECT_EQ(x.inicio, r.rondas[0].inicio);
     EXPECT_EQ(x.pasos, r.rondas[0].pasos);
     EXPECT_EQ(x.azar, r.rondas[0].azar);

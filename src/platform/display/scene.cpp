@@ -84,15 +84,37 @@ Scene& SceneManager::build(const std::string& name)
 
 void SceneManager::go_to(const std::string& name, Transition transition)
 {
-    if (transition_active_) {
+    if (transition_active_ || held_) {
         queued_ = std::make_pair(name, transition);
         return;
     }
     start_transition(name, transition);
 }
 
+void SceneManager::resume_entry()
+{
+    if (!held_)
+        return;
+    const auto held = *held_;
+    held_.reset();
+    resuming_ = true;
+    start_transition(held.first, held.second);
+    resuming_ = false;
+    if (!transition_active_ && queued_) {
+        auto next = *queued_;
+        queued_.reset();
+        go_to(next.first, next.second);
+    }
+}
+
 void SceneManager::start_transition(const std::string& name, Transition transition)
 {
+    if (hold_ && !resuming_ && hold_(name)) {
+        held_ = std::make_pair(name, transition);
+        stage_.cancel_all_touches();
+        stage_.set_input_blocked(true);
+        return;
+    }
     log_line("Entrando en escena: " + name);
     const bool same = name == current_ && find(name);
     if (same) {

@@ -65,6 +65,13 @@ public:
 
     // Enters a scene; when called during a transition, the request waits for its end (the last one wins).
     void go_to(const std::string& name, Transition transition = {});
+    // A hold on entering scenes: asked with the name of each scene about to be entered. When it returns
+    // true the entry waits, the input blocked, until resume_entry(); it must then call that once, later
+    // (never from inside the hold). Requests that come meanwhile wait as they do during a transition.
+    using EntryHold = std::function<bool(const std::string& name)>;
+    void set_entry_hold(EntryHold hold) { hold_ = std::move(hold); }
+    void resume_entry();
+    bool entry_held() const { return held_.has_value(); }
     // Destroys every scene but the current one.
     void remove_others();
     void remove_scene(const std::string& name);
@@ -103,6 +110,9 @@ private:
     double transition_start_ = 0, now_ = 0;
     bool transition_active_ = false;
     std::optional<std::pair<std::string, Transition>> queued_;
+    EntryHold hold_;
+    std::optional<std::pair<std::string, Transition>> held_;
+    bool resuming_ = false;
     std::vector<std::unique_ptr<Scene>> graveyard_;
 };
 

@@ -247,7 +247,26 @@ bool write_file(const fs::path& path, std::string_view bytes, std::string* error
     return true;
 }
 
+namespace {
+bool replace_with_mode(const fs::path& target, const fs::path& temporary, std::string_view bytes,
+                       std::optional<unsigned> mode);
+}
+
 bool replace_file_atomically(const fs::path& target, const fs::path& temporary, std::string_view bytes)
+{
+    return replace_with_mode(target, temporary, bytes, std::nullopt);
+}
+
+bool replace_file_atomically(const fs::path& target, const fs::path& temporary, std::string_view bytes,
+                             unsigned mode)
+{
+    return replace_with_mode(target, temporary, bytes, mode);
+}
+
+namespace {
+// Ordinary files are made 0644 under the umask; a mode given is set exactly.
+bool replace_with_mode(const fs::path& target, const fs::path& temporary, std::string_view bytes,
+                       std::optional<unsigned> mode)
 {
     const auto fail = [&](const std::string& step, const std::string& reason) {
         ::unlink(temporary.c_str());
@@ -256,9 +275,15 @@ bool replace_file_atomically(const fs::path& target, const fs::path& temporary, 
         return false;
     };
 
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode.value_or(0644)));
     if (fd < 0)
         return fail("opening", errno_text(errno));
+    // A temporary file left by an earlier run keeps its mode through O_TRUNC: set it before any byte goes in.
+    if (mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) {
+        const int chmod_errno = errno;
+        ::close(fd);
+        return fail("protecting", errno_text(chmod_errno));
+    }
     std::string reason;
     if (!write_all(fd, bytes, reason)) {
         ::close(fd);
@@ -278,6 +303,7 @@ bool replace_file_atomically(const fs::path& target, const fs::path& temporary, 
         log_line("Replaced " + target.string() + " but cannot sync its folder: " + reason);
     return true;
 }
+} // namespace
 
 void flush_stored_files()
 {

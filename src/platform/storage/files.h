@@ -64,6 +64,9 @@ void flush_stored_files();
 // reason is logged. Returns true on success.
 bool replace_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temporary,
                              std::string_view bytes);
+// The same with the new file's permission bits (0600 for a secret: never readable by others, even briefly).
+bool replace_file_atomically(const std::filesystem::path& target, const std::filesystem::path& temporary,
+                             std::string_view bytes, unsigned mode);
 
 // Moves `file`, found damaged for `reason`, aside with one log line ending in `then` (what the game does
 // instead). It is kept as NAME + ".damaged", or NAME + ".damaged.2", ".damaged.3" ... when earlier damaged
