@@ -15,7 +15,7 @@ TARVEXA_PACKAGES=(
 
 # Only scripts/test --fuzz needs these: clang with its libFuzzer and sanitizer runtimes.
 TARVEXA_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
-TARVEXA_FUZZ_TARGETS=(fuzz_xml fuzz_documentos fuzz_script fuzz_oauth fuzz_database)
+TARVEXA_FUZZ_TARGETS=(fuzz_xml fuzz_documentos fuzz_script fuzz_oauth fuzz_database fuzz_replay)
 
 # PostgreSQL's programs (initdb, pg_ctl): Debian keeps them out of PATH, under the major version.
 tarvexa_pg_bin() {

@@ -56,7 +56,12 @@ Veredicto veredicto(const std::optional<replays::Resultado>& resultado, Veredict
 {
     if (v.interrumpido)
         return v;
-    if (!resultado || resultado->codigo != 0) {
+    // A round that gave its score with another display or hits digest fails the replay too (code 3), but
+    // its reason is the display's.
+    using Diferencia = replays::Resultado::Diferencia;
+    const bool soloarbol = resultado && resultado->puntos == resultado->grabados &&
+                           (resultado->diferencia == Diferencia::Arbol || resultado->diferencia == Diferencia::Aciertos);
+    if (!resultado || (resultado->codigo != 0 && !soloarbol)) {
         v.motivo = "score";
         if (resultado)
             v.puntos = resultado->puntos;
@@ -65,7 +70,7 @@ Veredicto veredicto(const std::optional<replays::Resultado>& resultado, Veredict
         return v;
     }
     v.puntos = resultado->puntos;
-    if (resultado->otrosarboles > 0)
+    if (soloarbol || resultado->otrosarboles > 0)
         v.motivo = "display";
     return v;
 }

@@ -14,6 +14,8 @@
 #include "replays/grabadora.h"
 #include "replays/repeticiones.h"
 #include "replays/reproductor.h"
+#include "replays/cabecera.h"
+#include "replays/verificador.h"
 #include "social/compartir.h"
 
 #ifdef TARVEXA_WORLD_BOARDS
@@ -138,14 +140,57 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
     return std::nullopt;
 }
 
+// A replay file's text, refused unread when it is larger than any replay; the message when it cannot be read.
+std::optional<std::string> textoreplay(const std::string& fichero, std::string& texto)
+{
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(fichero, ec);
+    if (!ec && bytes > replays::kMaximoBytes)
+        return "replay " + fichero + ": damaged: " + std::to_string(bytes) + " bytes, more than a replay may have (" +
+               std::to_string(replays::kMaximoBytes) + ")";
+    std::string error;
+    auto leido = platform::read_file(fichero, &error);
+    if (!leido)
+        return "cannot read the replay " + error;
+    texto = std::move(*leido);
+    return std::nullopt;
+}
+
+// The resource folder as the app finds it: --resources, or beside the executable.
+std::filesystem::path carpetarecursos(const platform::AppOptions& o)
+{
+    if (!o.resources.empty())
+        return o.resources;
+    std::error_code ec;
+    const auto ejecutable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return platform::Folders::default_resources(ec ? std::filesystem::path() : ejecutable.parent_path());
+}
+
+// Verifies a replay headless, in process: every round played again and compared; the exit code.
+int verificarreplay(const std::string& fichero, const platform::AppOptions& o)
+{
+    std::string texto;
+    if (auto error = textoreplay(fichero, texto)) {
+        std::cerr << "tarvexa: " << *error << '\n';
+        return 2;
+    }
+    replays::OpcionesVerificacion opciones;
+    opciones.recursos = carpetarecursos(o);
+    opciones.permitirautojugador = true; // proving a person played is the world boards' concern
+    opciones.capturarregistro = false;   // the rounds' lines (score: N) are this run's output
+    const replays::Veredicto v = replays::verificarrepeticion(texto, opciones);
+    if (!v.verificada())
+        std::cerr << "tarvexa: replay " << fichero << ": " << v.motivo << '\n';
+    return replays::codigosalida(v.desenlace);
+}
+
 // Reads a replay before the app opens (its rounds fix the content size); the message when it cannot be played.
 std::optional<std::string> leerreplay(const std::string& fichero, replays::Repeticion& repeticion)
 {
-    std::string error;
-    const auto texto = platform::read_file(fichero, &error);
-    if (!texto)
-        return "cannot read the replay " + error;
-    auto leido = replays::leerrepeticion(*texto, core::version_text(), "");
+    std::string texto;
+    if (auto error = textoreplay(fichero, texto))
+        return error;
+    auto leido = replays::leerrepeticion(texto, core::version_text(), "");
     if (auto* mensaje = std::get_if<std::string>(&leido))
         return "replay " + fichero + ": " + *mensaje;
     repeticion = std::move(std::get<replays::Repeticion>(leido));
@@ -286,6 +331,8 @@ int main(int argc, char** argv)
         return platform::kExitUsage;
     }
 
+    if (game.replay && parsed.options->headless)
+        return verificarreplay(*game.replay, *parsed.options);
     const std::string boards = game.replay ? std::string() : boards_address(game, *parsed.options);
     if (game.submit) {
 #ifdef TARVEXA_WORLD_BOARDS
@@ -337,6 +384,7 @@ int main(int argc, char** argv)
         repeticiones = std::make_unique<replays::Repeticiones>(app, estado, grabadora);
     if (repeticiones && !game.autoplay)
         demo = std::make_unique<menus::DemoMenu>(app, estado, grabadora, *repeticiones);
+    grabadora.autojugador(game.autoplay);
     if (game.record)
         grabadora.alterminar([&grabada, fichero = std::filesystem::path(*game.record)](const replays::Ronda& ronda) {
             grabada.rondas.push_back(ronda);
@@ -349,6 +397,12 @@ int main(int argc, char** argv)
             std::cerr << "tarvexa: replay " << *game.replay << ": " << *error << '\n';
             return 2;
         }
+        if (const auto catalogo = core::XmlParser().loadFile(core::kFicheroPantallas, app.folders()))
+            for (std::size_t i = 0; i < repeticion.rondas.size(); ++i)
+                if (auto error = replays::comprobarronda(repeticion.rondas[i], *catalogo)) {
+                    std::cerr << "tarvexa: replay " << *game.replay << ": damaged: round " << i + 1 << ": " << *error << '\n';
+                    return 2;
+                }
         replays::AjustesReproductor ajustes;
         ajustes.enventana = !app.headless();
         ajustes.alterminar = [&app](const replays::Resultado& r, bool dejada) { app.request_quit(dejada ? 0 : r.codigo); };

@@ -42,6 +42,11 @@ void Eventos::rondaabandonada()
     contar([](OyenteRonda& o) { o.rondaabandonada(); });
 }
 
+void Eventos::puntossumados(double puntos)
+{
+    contar([&](OyenteRonda& o) { o.puntossumados(puntos); });
+}
+
 void Eventos::resultadocapturado(long long puntos)
 {
     contar([&](OyenteRonda& o) { o.resultadocapturado(puntos); });

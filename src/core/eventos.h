@@ -27,6 +27,8 @@ public:
     virtual bool rondaterminada(long long /*puntos*/) { return false; }
     // The level was left without a score.
     virtual void rondaabandonada() {}
+    // The round's score changed by `puntos` (a hit or a miss), as it happens.
+    virtual void puntossumados(double /*puntos*/) {}
     // The level's result picture is written, with the rounded score it handed on.
     virtual void resultadocapturado(long long /*puntos*/) {}
 };
@@ -95,6 +97,7 @@ public:
     // True when any listener keeps the result window away; every listener hears it.
     bool rondaterminada(long long puntos);
     void rondaabandonada();
+    void puntossumados(double puntos);
     void resultadocapturado(long long puntos);
 
     std::shared_ptr<ClienteClasificaciones> clasificaciones;

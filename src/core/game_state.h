@@ -92,6 +92,9 @@ public:
 
     // The modules' meeting point: round events, the leaderboard client, the replays' store.
     Eventos eventos;
+    // Set while a round plays that nobody will see the result of (a replay verified headless): a level
+    // then gets nothing ready for the capture of its result picture.
+    bool sincaptura = false;
 
     // The daily round, while its ranking is the current score file: its levels play on the day's seed and
     // difficulty, and the player's own difficulty comes back when such a level goes.
@@ -100,6 +103,7 @@ public:
         std::uint64_t semilla = 0;
         double dificultad = 1;
         double dificultadjugador = 1;
+        std::string dia; // YYYY-MM-DD, which the round's replay carries
     };
     std::optional<RondaDiaria> diaria;
     // A round played for the world boards: its ticket and the ticket's seed, set before its level is built

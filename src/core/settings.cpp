@@ -34,6 +34,11 @@ bool valido(std::size_t entrada, const std::string& valor)
 
 } // namespace
 
+bool idiomavalido(std::string_view idioma)
+{
+    return std::find(kIdiomas.begin(), kIdiomas.end(), idioma) != kIdiomas.end();
+}
+
 std::optional<std::string> defectosettings(const XmlNode& settings)
 {
     if (settings.name != "settings")

@@ -22,6 +22,9 @@ enum EntradaSettings : std::size_t {
     entrada_idioma = 5,
 };
 
+// Whether a language setting names one of the game's languages.
+bool idiomavalido(std::string_view idioma);
+
 // Entry k's current value (the value of child 3 of child k); "" when the tree has no such value.
 std::string valorsetting(const XmlNode& settings, std::size_t entrada);
 

@@ -181,7 +181,7 @@ void Nivel::create()
     // Headless frames are not drawn: the pictures the result capture will draw are decoded in the
     // background while the round is played (a window has them decoded as the scene is built), and not
     // on the level's first frame.
-    if (app().headless())
+    if (app().headless() && !estado().sincaptura)
         scheduler().timer(1000, [this](const platform::TimerEvent&) { app().preload_pictures(view()); });
 }
 
@@ -670,6 +670,7 @@ void Nivel::marcafallo(double x, double y)
 void Nivel::sumarpuntos(double p)
 {
     puntosnivel += p;
+    estado().eventos.puntossumados(p);
     actualizarmarcador();
 }
 

@@ -129,7 +129,7 @@ void jugarreto(platform::App& app, core::GameState& estado, const RetoDiario& re
     const double dificultadjugador =
         estado.diaria ? estado.diaria->dificultadjugador : estado.dificultad;
     estado.diaria = core::GameState::RondaDiaria{std::string(kRankingDiario), reto.semilla, reto.dificultad,
-                                                 dificultadjugador};
+                                                 dificultadjugador, textodia(reto.dia)};
     estado.actualizar_modalidad("Single-Seleccionar");
     estado.actualizar_ficheropuntuacion(std::string(kRankingDiario), campo(*pantalla, 1), campo(*pantalla, 2),
                                         std::string_view(campo(*pantalla, 7)));

@@ -16,10 +16,14 @@ Grabadora::Grabadora(platform::App& app, core::GameState& estado)
 
     estado_.eventos.escuchar(*this);
     observador_ = app_.add_input_observer([this](const platform::InputEvent& evento, bool enmarco) {
-        if (ronda_)
-            ronda_->entradas.push_back({enmarco ? ronda_->frames : ronda_->frames + 1, enmarco, evento});
+        if (!ronda_)
+            return;
+        ronda_->entradas.push_back({enmarco ? ronda_->frames : ronda_->frames + 1, enmarco, evento});
+        ronda_->autojugador = ronda_->autojugador || enmarco;
     });
     tarea_ = app_.on_frame([this](double) {
+        if (enronda_)
+            ++frameronda_;
         if (!ronda_)
             return;
         ++ronda_->frames;
@@ -50,11 +54,14 @@ void Grabadora::empezar(double ahora)
 {
     ronda_.reset();
     tragar_ = false;
+    enronda_ = true;
+    frameronda_ = 0;
+    aciertos_ = kAciertosIniciales;
     if (cedida_)
         return;
     Ronda r;
-    if (estado_.mundial)
-        r.billete = estado_.mundial->billete;
+    r.billete = estado_.mundial ? estado_.mundial->billete : std::move(ticket_);
+    ticket_.clear();
     r.pantalla = estado_.pantallaenjuego;
     r.escena = estado_.ficpantallaenjuego;
     r.modalidad = estado_.modalidad;
@@ -70,11 +77,14 @@ void Grabadora::empezar(double ahora)
     r.azar = app_.random().state();
     r.inicio = ahora;
     r.relojreal = !app_.clock().is_virtual();
+    r.dia = estado_.diaria ? estado_.diaria->dia : std::string();
+    r.autojugador = autojugador_;
     ronda_ = std::move(r);
 }
 
 bool Grabadora::terminar(long long puntos)
 {
+    enronda_ = false;
     if (cedida_)
         return cedida_(puntos, resumenarbol());
     if (tragar_)
@@ -85,6 +95,7 @@ bool Grabadora::terminar(long long puntos)
     ronda_.reset();
     r.puntos = puntos;
     r.arbol = resumenarbol();
+    r.aciertos = aciertos_;
     for (const auto& fn : oyentes_)
         fn(r);
     return false;

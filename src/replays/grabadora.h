@@ -35,11 +35,28 @@ public:
     const std::string& huella() const { return huella_; }
     // The display tree's digest as it stands.
     std::uint64_t resumenarbol() const;
+    // The running digest of the current round's score changes (replayed rounds too), as it stands.
+    std::uint64_t aciertos() const { return aciertos_; }
+
+    // Rounds from now on are marked as the built-in player's (rounds with input made during a frame's
+    // work, which only the built-in player makes, are marked so in any case).
+    void autojugador(bool si) { autojugador_ = si; }
+    // The next round recorded carries this world boards' ticket.
+    void ticket(std::string id) { ticket_ = std::move(id); }
 
 private:
     void rondaempezada(double ahora) override { empezar(ahora); }
     bool rondaterminada(long long puntos) override { return terminar(puntos); }
-    void rondaabandonada() override { ronda_.reset(); }
+    void rondaabandonada() override
+    {
+        ronda_.reset();
+        enronda_ = false;
+    }
+    void puntossumados(double puntos) override
+    {
+        if (enronda_)
+            aciertos_ = sumaraciertos(aciertos_, frameronda_, puntos);
+    }
     void empezar(double ahora);
     bool terminar(long long puntos);
 
@@ -52,6 +69,12 @@ private:
     std::vector<std::function<void(const Ronda&)>> oyentes_;
     std::function<bool(long long, std::uint64_t)> cedida_;
     bool tragar_ = false; // until the next round begins, scores are kept from their result window
+    bool autojugador_ = false;
+    std::string ticket_;
+    // The current round's frames and score digest, kept whether it is recorded or replayed.
+    bool enronda_ = false;
+    long long frameronda_ = 0;
+    std::uint64_t aciertos_ = kAciertosIniciales;
 };
 
 } // namespace replays

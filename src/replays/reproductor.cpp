@@ -9,12 +9,17 @@ namespace {
 // A replayed round that has not come to its score this many frames after the recorded one never will.
 constexpr long long margenframes = 600;
 
-const core::XmlNode* entradacatalogo(const core::GameState& estado, const std::string& escena)
+// The catalogue's entry of a round: its scene and, where screens share a scene, its name.
+const core::XmlNode* entradacatalogo(const core::GameState& estado, const std::string& escena, const std::string& nombre)
 {
+    const core::XmlNode* primera = nullptr;
     for (const auto& pantalla : estado.infopantallas.child)
-        if (const auto* campo = pantalla.child_at(2); campo && campo->text() == escena)
-            return &pantalla;
-    return nullptr;
+        if (const auto* campo = pantalla.child_at(2); campo && campo->text() == escena) {
+            if (const auto* n = pantalla.child_at(1); n && n->text() == nombre)
+                return &pantalla;
+            primera = primera ? primera : &pantalla;
+        }
+    return primera;
 }
 } // namespace
 
@@ -31,6 +36,7 @@ Reproductor::~Reproductor()
         app_.on_frame_input(nullptr);
         app_.set_input_filter(nullptr);
         grabadora_.recuperar();
+        estado_.sincaptura = false;
     }
     if (marca_)
         marca_->remove_self();
@@ -44,6 +50,7 @@ void Reproductor::empezar()
     }
     fase_ = Fase::Preparar;
     guardado_ = estado_.guardarpartida();
+    estado_.sincaptura = true; // no result window comes, so no result picture is drawn
     grabadora_.ceder([this](long long puntos, std::uint64_t arbol) { return puntuada(puntos, arbol); });
     app_.on_frame_input([this] { entradaframe(); });
     // In the place the built-in player would take: the round's in-frame input comes where it came.
@@ -88,7 +95,7 @@ void Reproductor::entradaframe()
         estado_.apuntadoronda = r.apuntado;
         estado_.actualizar_idioma(r.idioma);
         estado_.actualizar_modalidad(r.modalidad);
-        const core::XmlNode* pantalla = entradacatalogo(estado_, r.escena);
+        const core::XmlNode* pantalla = entradacatalogo(estado_, r.escena, r.pantalla);
         const auto* fila = pantalla ? pantalla->child_at(7) : nullptr;
         estado_.actualizar_ficheropuntuacion(r.fichero, r.pantalla, r.escena,
                                              std::string_view(fila ? fila->text() : std::string("0")));
@@ -127,8 +134,9 @@ void Reproductor::pasoframe()
     ++frame_;
     entregar(true);
     if (frame_ > ronda().frames + margenframes) {
-        platform::log_line("replay: round " + std::to_string(indice_ + 1) + " did not come to its score");
-        resultado_.codigo = 3;
+        resultado_.rondas.push_back({});
+        diferencia(Resultado::Diferencia::SinPuntos, "round " + std::to_string(indice_ + 1) + " (" + ronda().pantalla +
+                                                         ") did not come to its score");
         acabar(false);
     }
 }
@@ -144,23 +152,39 @@ void Reproductor::entregar(bool enmarco)
     entregando_ = false;
 }
 
+void Reproductor::diferencia(Resultado::Diferencia cual, const std::string& motivo)
+{
+    platform::log_line("replay: " + motivo);
+    resultado_.codigo = 3;
+    if (resultado_.diferencia == Resultado::Diferencia::Ninguna) {
+        resultado_.diferencia = cual;
+        resultado_.motivo = motivo;
+    }
+}
+
 bool Reproductor::puntuada(long long puntos, std::uint64_t arbol)
 {
     if (fase_ != Fase::Jugar)
         return true;
     const Ronda& r = ronda();
+    const std::uint64_t aciertos = grabadora_.aciertos();
     resultado_.puntos += puntos;
     resultado_.grabados += r.puntos;
-    if (puntos != r.puntos) {
-        platform::log_line("replay: round " + std::to_string(indice_ + 1) + " (" + r.pantalla + ") scored " +
-                           std::to_string(puntos) + ", recorded " + std::to_string(r.puntos) + ": difference " +
-                           std::to_string(puntos - r.puntos));
-        resultado_.codigo = 3;
-    } else if (arbol != r.arbol) {
+    resultado_.rondas.push_back({true, puntos, arbol, aciertos});
+    const std::string cual = "round " + std::to_string(indice_ + 1) + " (" + r.pantalla + ")";
+    if (arbol != r.arbol)
         ++resultado_.otrosarboles;
-        if (!ajustes_.enventana)
-            platform::log_line("replay: round " + std::to_string(indice_ + 1) + " scored the same but its display differs (" +
-                               hex16(arbol) + ", recorded " + hex16(r.arbol) + ")");
+    // A window's replay draws its mark over the tree: only its score is compared.
+    if (puntos != r.puntos) {
+        diferencia(Resultado::Diferencia::Puntos, cual + " scored " + std::to_string(puntos) + ", recorded " +
+                                                      std::to_string(r.puntos) + ": difference " +
+                                                      std::to_string(puntos - r.puntos));
+    } else if (!ajustes_.enventana && arbol != r.arbol) {
+        diferencia(Resultado::Diferencia::Arbol, cual + " scored the same but its display differs (" + hex16(arbol) +
+                                                     ", recorded " + hex16(r.arbol) + ")");
+    } else if (!ajustes_.enventana && r.conaciertos && aciertos != r.aciertos) {
+        diferencia(Resultado::Diferencia::Aciertos, cual + " scored the same but on other frames: its hits differ (" +
+                                                        hex16(aciertos) + ", recorded " + hex16(r.aciertos) + ")");
     } else if (!ajustes_.enventana) {
         platform::log_line("replay: round " + std::to_string(indice_ + 1) + " as recorded (display " + hex16(arbol) + ")");
     }
@@ -180,6 +204,7 @@ void Reproductor::acabar(bool dejada)
     app_.on_frame_input(nullptr);
     app_.set_input_filter(nullptr);
     grabadora_.recuperar();
+    estado_.sincaptura = false;
     if (marca_) {
         marca_->remove_self();
         marca_.reset();

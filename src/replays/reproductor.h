@@ -10,11 +10,23 @@
 
 namespace replays {
 
-// What a replay came to: 0 every round gave its recorded score, 3 one did not (or never ended).
+// What one round came to when played again.
+struct RondaRepetida {
+    bool terminada = false; // its score came
+    long long puntos = 0;   // replayed
+    std::uint64_t arbol = 0, aciertos = 0; // the replayed display and hits digests
+};
+
+// What a replay came to: 0 every round gave its recorded score, display and hits digests, 3 one did not
+// (or never ended); `motivo` says how the first that did not differs.
 struct Resultado {
     int codigo = 0;
     long long puntos = 0;   // replayed, all rounds
     long long grabados = 0; // recorded, all rounds
+    std::vector<RondaRepetida> rondas; // the rounds played so far
+    enum class Diferencia { Ninguna, Puntos, Arbol, Aciertos, SinPuntos };
+    Diferencia diferencia = Diferencia::Ninguna;
+    std::string motivo;
     int otrosarboles = 0;   // rounds that gave their score with another display digest than the recorded one
 };
 
@@ -42,6 +54,7 @@ public:
     // Starts the first round on the next frame.
     void empezar();
     bool terminado() const { return fase_ == Fase::Terminado; }
+    const Resultado& resultado() const { return resultado_; }
 
 private:
     enum class Fase { Parado, Preparar, Entrar, Jugar, Terminado };
@@ -49,6 +62,7 @@ private:
     void pasoframe();
     void entregar(bool enmarco);
     bool puntuada(long long puntos, std::uint64_t arbol);
+    void diferencia(Resultado::Diferencia cual, const std::string& motivo);
     void acabar(bool dejada);
     const Ronda& ronda() const { return repeticion_.rondas[indice_]; }
 

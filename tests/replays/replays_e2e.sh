@@ -54,8 +54,9 @@ out=$(headless "$work/winrep" --replay "$work/window.replay"); rc=$?
 echo "$out" | grep -q '^replay: round 1 as recorded' || fail "the window round's display did not replay exactly"
 echo "window round: $recorded, $(wc -c < "$work/window.replay") bytes"
 
-# Hand-edited replays: a moved input or a changed score give 3 with the replayed score and the
-# difference; a truncated file, another version or another catalogue give 2 and say why.
+# Hand-edited replays: a moved input, a changed score or display digest give 3 with the replayed score and
+# the difference; a truncated file, another version or another catalogue, a relabelled screen or a file
+# over 1 MiB give 2 and say why; CRLF line ends replay as LF ones.
 base="$work/4.replay" # Classic Ducks: moving targets, so a shot a frame late lands elsewhere
 expect() { # label code pattern file
   local out rc
@@ -79,6 +80,14 @@ sed 's/^fingerprint .*/fingerprint 0123456789abcdef/' "$base" > "$work/fingerpri
 expect fingerprint 2 'other rules or screens' "$work/fingerprint.replay"
 printf 'not a replay\n' > "$work/garbage.replay"
 expect garbage 2 'not a Tarvexa replay' "$work/garbage.replay"
+sed 's/^screen .*/screen Crazy Ducks/' "$base" > "$work/relabelled.replay"
+expect relabelled 2 'is not the ranking of Crazy Ducks' "$work/relabelled.replay"
+sed 's/^display .*/display 0123456789abcdef/' "$base" > "$work/display.replay"
+expect display 3 'display differs' "$work/display.replay"
+sed 's/$/\r/' "$base" > "$work/crlf.replay"
+expect crlf 0 '^replay: round 1 as recorded' "$work/crlf.replay"
+{ cat "$base"; head -c 1100000 /dev/zero | tr '\0' 'x'; } > "$work/large.replay"
+expect large 2 'more than a replay may have' "$work/large.replay"
 "$game" --replay "$base" --autoplay >/dev/null 2>&1; [ $? -eq 2 ] || fail "--replay with --autoplay did not exit 2"
 
 finish "Replays"

@@ -49,7 +49,7 @@ out=$(run "$work/rep" --replay "$work/first.replay"); rc=$?
 # The board lists the round; its replay, downloaded, plays back to the same score.
 board=$(curl -s "$url/v1/boards/bolas-2?limit=25")
 echo "$board" | grep -q "\"name\": *\"Ana\", *\"score\": *$score" || fail "the board does not list the round: $board"
-replay=$(echo "$board" | sed -n 's/.*"replay": *"\{0,1\}\([0-9A-Za-z._-]*\).*/\1/p')
+replay=$(echo "$board" | sed -n 's/.*"replay": *"\{0,1\}\([A-Za-z0-9_-]*\).*/\1/p') # a string or a number
 curl -s -o "$work/downloaded.replay" "$url/v1/replays/$replay"
 out=$(run "$work/rep2" --replay "$work/downloaded.replay"); rc=$?
 [ $rc -eq 0 ] && [ "$(scoreof "$out")" = "$score" ] || fail "the downloaded replay did not replay its score (rc $rc)"

@@ -279,13 +279,15 @@ bool App::init()
     // SDL would turn the signals into a quit event that only a window's event loop reads; ours reach every
     // mode, and from the start, as a signal during start-up is kept for the first frame.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    g_signal = 0;
-    struct sigaction action {};
-    action.sa_handler = on_end_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, &previous_term_);
-    sigaction(SIGINT, &action, &previous_int_);
-    signals_installed_ = true;
+    if (options_.handle_signals) {
+        g_signal = 0;
+        struct sigaction action {};
+        action.sa_handler = on_end_signal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &previous_term_);
+        sigaction(SIGINT, &action, &previous_int_);
+        signals_installed_ = true;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         log_line(std::string("Cannot start SDL: ") + SDL_GetError());
         return false;
@@ -901,7 +903,7 @@ int App::run()
     if (exit_code_ != 0)
         return exit_code_;
     while (!quit_) {
-        if (g_signal != 0) {
+        if (signals_installed_ && g_signal != 0) {
             log_line("Signal " + std::to_string(g_signal) + ": ending the game");
             request_quit(kExitOk);
             break;

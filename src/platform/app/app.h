@@ -48,6 +48,9 @@ struct AppOptions {
     std::string player; // the leaderboard alias (--player NAME); empty: the login name
     RendererChoice renderer = RendererChoice::Auto; // windowed only: headless always draws in software
     std::filesystem::path frame_log; // one line per frame: update, render and present times (ms)
+    // SIGTERM and SIGINT end the run between two frames. Off for an app run inside another program (a
+    // replay verified in a server), whose own handlers stay in place.
+    bool handle_signals = true;
     std::vector<std::string> rest; // arguments the platform does not know, for the game to read
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 
 namespace platform {
 
@@ -13,10 +14,19 @@ LogSink& current_sink()
     static LogSink sink;
     return sink;
 }
+
+// Lines may come from several threads (workers, a server's threads beside a verification that captures
+// its log): one at a time, so that a sink and standard output see whole lines.
+std::mutex& log_mutex()
+{
+    static std::mutex m;
+    return m;
+}
 } // namespace
 
 void log_line(std::string_view line)
 {
+    const std::lock_guard<std::mutex> lock(log_mutex());
     if (auto& sink = current_sink()) {
         sink(line);
         return;
@@ -44,8 +54,10 @@ std::string log_excerpt(std::string_view text, std::size_t limit)
     return out;
 }
 
-LogCapture::LogCapture(bool echo) : previous_(current_sink()), echo_(echo)
+LogCapture::LogCapture(bool echo) : echo_(echo)
 {
+    const std::lock_guard<std::mutex> lock(log_mutex());
+    previous_ = current_sink();
     current_sink() = [this](std::string_view line) {
         text_.append(line);
         text_.push_back('\n');
@@ -56,7 +68,14 @@ LogCapture::LogCapture(bool echo) : previous_(current_sink()), echo_(echo)
 
 LogCapture::~LogCapture()
 {
+    const std::lock_guard<std::mutex> lock(log_mutex());
     current_sink() = previous_;
+}
+
+std::string LogCapture::snapshot() const
+{
+    const std::lock_guard<std::mutex> lock(log_mutex());
+    return text_;
 }
 
 int LogCapture::count(std::string_view fragment) const

@@ -26,6 +26,8 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::string& text() const { return text_; }
+    // A copy of the text so far, taken under the log's lock, for when other threads may be logging.
+    std::string snapshot() const;
     bool contains(std::string_view fragment) const { return text_.find(fragment) != std::string::npos; }
     int count(std::string_view fragment) const;
     void clear() { text_.clear(); }
