@@ -249,6 +249,11 @@ TEST_F(Boards, TicketsOnePerSecondANewOneVoidsTheOpenOneAndExpiredOnesAreRefused
     EXPECT_EQ(pronto.estado, 429);
     EXPECT_EQ(pronto.cabeceras.count("Retry-After"), 1u);
     EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"nowhere-2\"}").estado, 404);
+    for (const std::string malo : {"{\"board\": 5}", "{\"board\": \"bolas-2\"", "board=bolas-2", "[\"bolas-2\"]",
+                                   "{\"board\": \"bolas\\ud800-2\"}"}) {
+        SCOPED_TRACE(malo);
+        EXPECT_EQ(c.firmada("POST", "/v1/tickets", malo).estado, 400);
+    }
     EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"bolas-4\"}").estado, 404);
     EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"daily-2001-01-01\"}").estado, 404);
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
