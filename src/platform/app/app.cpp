@@ -280,6 +280,9 @@ App::~App()
 bool App::init()
 {
     namespace fs = std::filesystem;
+    init_counter_ = SDL_GetPerformanceCounter();
+    if (!options_.headless)
+        Audio::load_mixer_ahead();
     // Touch and mouse stay apart: no mouse events made from fingers, no fingers made from the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -841,6 +844,14 @@ void App::step()
         const std::uint64_t shown = SDL_GetPerformanceCounter();
         renderer_->present();
         present_ms = ms_since(shown);
+        if (!first_shown_) {
+            // How long a window takes to show something, from the start of init (what comes before it is
+            // the process loading its libraries).
+            first_shown_ = true;
+            char line[80];
+            std::snprintf(line, sizeof line, "First frame shown %.1f ms after start-up began", ms_since(init_counter_));
+            log_line(line);
+        }
     }
     if (frame_log_)
         log_frame(update_ms, render_ms, present_ms);

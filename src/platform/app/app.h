@@ -260,6 +260,8 @@ private:
     bool pads_started_ = false;
     bool quit_ = false;
     bool started_ = false;
+    bool first_shown_ = false;
+    std::uint64_t init_counter_ = 0;
     bool suspended_ = false;
     int exit_code_ = 0;
     std::uint64_t last_counter_ = 0;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -120,7 +121,19 @@ public:
                 return;
             }
             log_line(std::string("Audio: no audio device (") + Mix_GetError() + "), playing silently");
+            // Changing to the silent driver means stopping SDL's audio, which waits for its device watch
+            // thread (up to 100 ms with ALSA): a window would show its first frame that much later. Shipped
+            // sounds are measured from their headers, so the decoder is started only for a sound that is not.
+            return;
         }
+        start_decoder();
+    }
+    // Opens the device that only decodes, when none is open.
+    void start_decoder()
+    {
+        if (mixer() == nullptr || mixer_open_ || decoder_tried_)
+            return;
+        decoder_tried_ = true;
 #ifdef __EMSCRIPTEN__
         // SDL's dummy driver needs a thread, which the browser build has not: decode through the browser's
         // own device, muted.
@@ -206,6 +219,7 @@ private:
     bool subsystem_ = false;
     bool mixer_open_ = false;
     bool audible_ = false;
+    bool decoder_tried_ = false;
     double bytes_per_second_ = 0;
     std::unique_ptr<Limiter> limiter_;
 };
@@ -363,6 +377,7 @@ struct Audio::Impl {
             }
             if (!session)
                 session = std::make_shared<MixerSession>(false);
+            session->start_decoder();
         }
         if (!session->decoding()) {
             log_line("Audio: cannot load " + file.string() + " (no decoder)");
@@ -376,6 +391,14 @@ struct Audio::Impl {
         return sound;
     }
 };
+
+void Audio::load_mixer_ahead()
+{
+#ifndef __EMSCRIPTEN__
+    // Kept until the process ends, which waits for it; mixer() itself is safe to call from any thread.
+    static const std::future<void> loading = std::async(std::launch::async, [] { mixer(); });
+#endif
+}
 
 Audio::Audio(bool silent) : impl_(std::make_unique<Impl>())
 {

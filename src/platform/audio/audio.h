@@ -28,6 +28,10 @@ class Audio {
 public:
     static constexpr int channel_count = 32;
 
+    // Starts loading SDL_mixer on a worker, so that a window's start-up does its other work meanwhile
+    // instead of waiting for the library (and the many it brings) when the Audio is made.
+    static void load_mixer_ahead();
+
     // `silent`: never open an audio device (headless runs, tests).
     explicit Audio(bool silent);
     ~Audio();
