@@ -740,4 +740,26 @@ DocumentoSembrado sembrardocumento(const platform::Folders& folders, std::string
     return result;
 }
 
+std::string campo(const XmlNode& nodo, std::size_t posicion)
+{
+    const XmlNode* n = nodo.child_at(posicion);
+    return n ? n->text() : std::string();
+}
+
+XmlNode hoja(std::string nombre, std::string valor)
+{
+    XmlNode n;
+    n.name = std::move(nombre);
+    n.value = std::move(valor);
+    return n;
+}
+
+XmlNode elemento(std::string nombre, std::vector<XmlNode> hijos)
+{
+    XmlNode n;
+    n.name = std::move(nombre);
+    n.child = std::move(hijos);
+    return n;
+}
+
 } // namespace core

@@ -30,6 +30,13 @@ struct XmlNode {
     bool operator==(const XmlNode&) const = default;
 };
 
+// The small documents of our own and the catalogue's records are read and built field by field: the text
+// of a node's child at a 1-based position ("" when there is none), a node holding only text, and an element
+// of such nodes.
+std::string campo(const XmlNode& nodo, std::size_t posicion);
+XmlNode hoja(std::string nombre, std::string valor);
+XmlNode elemento(std::string nombre, std::vector<XmlNode> hijos);
+
 // Elements nested deeper than this make a document malformed: the game's own are four levels deep.
 inline constexpr std::size_t kMaximaProfundidad = 256;
 

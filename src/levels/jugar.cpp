@@ -5,11 +5,7 @@
 namespace levels {
 
 namespace {
-std::string campo(const core::XmlNode& pantalla, std::size_t posicion)
-{
-    const core::XmlNode* n = pantalla.child_at(posicion);
-    return n ? n->text() : std::string();
-}
+using core::campo;
 } // namespace
 
 std::optional<std::size_t> buscarpantalla(const core::GameState& estado, const std::string& nombre)

@@ -7,11 +7,7 @@
 namespace menus {
 
 namespace {
-std::string campo(const core::XmlNode& nodo, std::size_t posicion)
-{
-    const core::XmlNode* n = nodo.child_at(posicion);
-    return n ? n->text() : std::string();
-}
+using core::campo;
 } // namespace
 
 DemoMenu::DemoMenu(platform::App& app, core::GameState& estado, replays::Grabadora& grabadora,

@@ -26,12 +26,7 @@ platform::ImageSize medida(const platform::App& app, const std::string& file)
     return {};
 }
 
-std::string campo(const core::XmlNode& entrada, std::size_t posicion)
-{
-    const core::XmlNode* hijo = entrada.child_at(posicion);
-    return hijo ? hijo->text() : std::string();
-}
-
+using core::campo;
 } // namespace
 
 void MenuPlay::create()

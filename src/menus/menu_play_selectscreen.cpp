@@ -7,11 +7,7 @@
 namespace menus {
 
 namespace {
-std::string campo(const core::XmlNode& entrada, std::size_t posicion)
-{
-    const core::XmlNode* hijo = entrada.child_at(posicion);
-    return hijo ? hijo->text() : std::string();
-}
+using core::campo;
 } // namespace
 
 void MenuPlaySelectscreen::create()

@@ -1,13 +1,17 @@
 #include "replays/cabecera.h"
 
+#include "core/xml.h"
 #include "core/settings.h"
 #include "platform/runtime/log.h"
 #include "replays/diaria.h"
-#include "replays/nodos.h"
 
 #include <array>
 
 namespace replays {
+
+using core::campo;
+using core::elemento;
+using core::hoja;
 
 namespace {
 constexpr std::array<std::string_view, 5> kModalidades = {"Single-Seleccionar", "Single-Aleatorio", "Tour-Nuevo",

@@ -3,13 +3,16 @@
 #include "core/xml.h"
 #include "platform/runtime/log.h"
 #include "platform/runtime/random.h"
-#include "replays/nodos.h"
 #include "results/ficheropuntuaciones.h"
 
 #include <chrono>
 #include <charconv>
 
 namespace replays {
+
+using core::campo;
+using core::elemento;
+using core::hoja;
 
 std::optional<Dia> leerdia(std::string_view texto)
 {
@@ -76,15 +79,10 @@ std::string textohistorial(const HistorialDiario& h)
     core::XmlNode raiz;
     raiz.name = "retosdiarios";
     raiz.child = {hoja("dia", h.dia), hoja("pantalla", h.pantalla), hoja("dificultad", h.dificultad)};
-    core::XmlNode mejores;
-    mejores.name = "mejores";
-    for (const auto& m : h.mejores) {
-        core::XmlNode n;
-        n.name = "mejor";
-        n.child = {hoja("dia", m.dia), hoja("pantalla", m.pantalla), hoja("dificultad", m.dificultad),
-                   hoja("puntos", m.puntos)};
-        mejores.child.push_back(std::move(n));
-    }
+    core::XmlNode mejores = elemento("mejores", {});
+    for (const auto& m : h.mejores)
+        mejores.child.push_back(elemento("mejor", {hoja("dia", m.dia), hoja("pantalla", m.pantalla),
+                                                   hoja("dificultad", m.dificultad), hoja("puntos", m.puntos)}));
     raiz.child.push_back(std::move(mejores));
     return core::escribirdocumento(raiz);
 }

@@ -19,20 +19,9 @@ constexpr std::string_view kForma = "2";
 // The share bonus a single screen's entry may have taken since its round: an earlier index still matches it.
 constexpr double kBonos[] = {0, 10000, 20000};
 
-std::string campo(const core::XmlNode& nodo, std::size_t posicion)
-{
-    const core::XmlNode* n = nodo.child_at(posicion);
-    return n ? n->text() : std::string();
-}
-
-core::XmlNode hoja(std::string nombre, std::string valor)
-{
-    core::XmlNode n;
-    n.name = std::move(nombre);
-    n.value = std::move(valor);
-    return n;
-}
-
+using core::campo;
+using core::elemento;
+using core::hoja;
 std::string raiz(std::string_view fichero)
 {
     return std::string(fichero.substr(0, fichero.rfind('.')));
@@ -137,15 +126,11 @@ bool guardarindicerepeticiones(const platform::Folders& folders, const IndiceRep
     documento.name = "repeticiones";
     documento.properties["forma"] = std::string(kForma);
     documento.child.push_back(hoja("siguiente", std::to_string(indice.siguiente)));
-    core::XmlNode enlaces;
-    enlaces.name = "enlaces";
-    for (const auto& e : indice.enlaces) {
-        core::XmlNode n;
-        n.name = "enlace";
-        n.child = {hoja("ranking", e.ranking), hoja("entrada", e.valor), hoja("fecha", e.fecha),
-                   hoja("fichero", e.fichero), hoja("fila", std::to_string(e.fila))};
-        enlaces.child.push_back(std::move(n));
-    }
+    core::XmlNode enlaces = elemento("enlaces", {});
+    for (const auto& e : indice.enlaces)
+        enlaces.child.push_back(elemento("enlace", {hoja("ranking", e.ranking), hoja("entrada", e.valor),
+                                                    hoja("fecha", e.fecha), hoja("fichero", e.fichero),
+                                                    hoja("fila", std::to_string(e.fila))}));
     documento.child.push_back(std::move(enlaces));
     std::error_code ec;
     fs::create_directories(folders.root(platform::Folder::Documents) / kCarpetaRepeticiones, ec);

@@ -37,12 +37,7 @@ double desplazamiento(const std::string& idioma)
     return kDesplazamientos[0].unidades;
 }
 
-std::string campo(const core::XmlNode& nodo, std::size_t posicion)
-{
-    const core::XmlNode* hijo = nodo.child_at(posicion);
-    return hijo ? hijo->text() : std::string();
-}
-
+using core::campo;
 std::shared_ptr<platform::Text> texto(core::Escena& e, const std::string& contenido, double tamano,
                                       const std::string& etiqueta)
 {

@@ -22,12 +22,7 @@ const platform::Color kBordeMarco = platform::Color::rgb(0xF4, 0xC5, 0x42, 217);
 constexpr double kAltoFila = 70; // design units
 constexpr double kFundido = 500; // ms of the tour panel's fade around a reset
 
-std::string campo(const core::XmlNode& nodo, std::size_t posicion)
-{
-    const core::XmlNode* hijo = nodo.child_at(posicion);
-    return hijo ? hijo->text() : std::string();
-}
-
+using core::campo;
 } // namespace
 
 void Scores::create()

@@ -18,12 +18,7 @@ const platform::Color kAmarillo{1, 1, 0, 1};
 constexpr std::size_t kFilasColumna = 13;
 constexpr std::size_t kPrimeras = 25;
 
-std::string campo(const core::XmlNode& nodo, std::size_t posicion)
-{
-    const core::XmlNode* hijo = nodo.child_at(posicion);
-    return hijo ? hijo->text() : std::string();
-}
-
+using core::campo;
 std::string hoyutc()
 {
     const std::time_t ahora = std::time(nullptr);

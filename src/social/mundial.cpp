@@ -26,12 +26,7 @@ long long ahorasegundos()
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-std::string campo(const core::XmlNode& nodo, std::size_t posicion)
-{
-    const core::XmlNode* hijo = nodo.child_at(posicion);
-    return hijo ? hijo->text() : std::string();
-}
-
+using core::campo;
 bool esnivel(const core::GameState& estado, const std::string& escena)
 {
     for (const auto& pantalla : estado.infopantallas.child)
