@@ -2,7 +2,9 @@
 // a fresh profile opens on the language screen; English then Back leads to the info screen and on to the
 // menu; a reload opens on the main menu (the choice was kept in IndexedDB); Play then Random enters a level;
 // a level under the built-in player ends with a positive score in its result window, and after a reload that
-// score is still stored and the scores browser opens. The console must show no error. Screenshots of each
+// score is still stored and the scores browser opens; a second visitor's Spanish pictures come when chosen;
+// a built-in player's round played for a local world boards service shows its world rank. The console must
+// show no error. Screenshots of each
 // step are kept in the artefacts folder.
 //
 // usage: node browser_test.mjs SITE NATIVE_GAME RESOURCES ARTEFACTS NODE_MODULES
@@ -10,7 +12,8 @@
 // the same), so the clicks land where a player would press.
 
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import net from 'node:net';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -72,6 +75,51 @@ const random = centre(playMenu, 'random');
 // A built-in player's round is over well before 45 s: the result window is up.
 const result = nativeDump(nativeData + '3', [], 45000, ['--play', 'Fixed Balls', '--autoplay']);
 const facebook = centre(result, 'facebook');
+
+// ---- The world boards: scripts/boards run on the native build's server, stopped by SIGTERM.
+
+let boards = null;
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+async function startBoards(port, origin) {
+  // The cluster may run as an unprivileged user of the script's: its folder must let that user through.
+  const dir = mkdtempSync(path.join(tmpdir(), 'tarvexa-web-boards-'));
+  chmodSync(dir, 0o755);
+  const script = path.join(path.dirname(new URL(import.meta.url).pathname), '../../scripts/boards');
+  const child = spawn(script, ['--port', String(port), '--dir', path.join(dir, 'boards'), '--verifiers', '1',
+    '--allow-virtual-clock', '--allow-origin', origin], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+    env: { ...process.env, TARVEXA_BOARDS_PROGRAM: path.join(path.dirname(path.dirname(nativeGame)), 'server', 'tarvexa-boards'),
+      TARVEXA_BOARDS_RESOURCES: resources },
+  });
+  const running = { child, dir, exited: new Promise((r) => child.once('exit', r)) };
+  boards = running; // stopped at the end even when it never starts
+  await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('the boards service did not start in 60 s')), 60000);
+    child.stdout.on('data', (d) => {
+      text += String(d);
+      if (text.includes(`boards: listening on http://127.0.0.1:${port}`)) { clearTimeout(timer); resolve(); }
+    });
+    child.once('exit', (code) => { clearTimeout(timer); reject(new Error('the boards service stopped: ' + code)); });
+  });
+  return running;
+}
+
+async function stopBoards(running) {
+  running.child.kill('SIGTERM');
+  await Promise.race([running.exited, sleep(30000)]);
+  rmSync(running.dir, { recursive: true, force: true });
+}
 
 // ---- The server and the browser.
 
@@ -233,11 +281,30 @@ try {
   await sleep(800);
   await other.screenshot({ path: path.join(artefacts, '7-info-in-spanish.png') });
   await context.close();
+
+  // 8. The world boards: a local boards service (its own PostgreSQL cluster in a temporary folder, on
+  // 127.0.0.1 only) that accepts this page's origin; a built-in player's round played for it is verified
+  // and its result window shows the world rank.
+  const boardsPort = await freePort();
+  await startBoards(boardsPort, new URL(base).origin);
+  lines = [];
+  await page.goto(base + '?arg=--autoplay&arg=--play&arg=Fixed%20Balls&arg=--player&arg=Browser&arg=--boards&arg=' +
+    encodeURIComponent(`http://127.0.0.1:${boardsPort}`), { waitUntil: 'load' });
+  await waitFor(/^World boards: registered as Browser$/, 30000, 'world boards registration');
+  await waitFor(/^World boards: ticket for bolas-\d+, seed \d+$/, 30000, 'world boards ticket');
+  if (await waitFor(/^Result window: World: #\d+$/, 150000, 'world rank in the result window')) {
+    console.log('world boards: ' + lines.find((l) => /^Result window: World: #/.test(l)).slice(15));
+    await sleep(800);
+    await shot('8-world-rank');
+  }
+  const key = await page.evaluate((file) => FS.analyzePath(file).exists, documents + '/boards_key');
+  if (!key) fail('the world boards\' key pair is not in the documents folder');
 } catch (e) {
   fail('the test stopped: ' + e.stack);
 } finally {
   await browser.close();
   server.kill();
+  if (boards) await stopBoards(boards);
   rmSync(scratch, { recursive: true, force: true });
 }
 
