@@ -296,6 +296,10 @@ try {
     console.log('world boards: ' + lines.find((l) => /^Result window: World: #/.test(l)).slice(15));
     await sleep(800);
     await shot('8-world-rank');
+  } else {
+    console.log('world boards: the result window said ' +
+      JSON.stringify(lines.filter((l) => l.startsWith('Result window: ')).map((l) => l.slice(15))));
+    await shot('8-world-rank');
   }
   const key = await page.evaluate((file) => FS.analyzePath(file).exists, documents + '/boards_key');
   if (!key) fail('the world boards\' key pair is not in the documents folder');
