@@ -242,7 +242,8 @@ tarvexa_web_make_site() {
 tarvexa_web_test() {
   tarvexa_install_packages
   tarvexa_web_install_packages
-  tarvexa_build release tarvexa resources
+  # The browser test also runs a world boards service on the native build's server.
+  tarvexa_build release tarvexa tarvexa-boards resources
   tarvexa_web_build_libraries
   tarvexa_web_build_game --tests
   tarvexa_web_make_site

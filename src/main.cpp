@@ -212,7 +212,13 @@ std::string boards_address(const GameOptions& g, const platform::AppOptions& o)
     return {};
 }
 
-#ifdef TARVEXA_WORLD_BOARDS
+// --submit waits for its answers in a loop of its own, which a browser page cannot do (its fetches are
+// answered between frames): the browser build plays rounds for the boards but does not send files.
+#if defined(TARVEXA_WORLD_BOARDS) && !defined(__EMSCRIPTEN__)
+#define TARVEXA_SUBMIT
+#endif
+
+#ifdef TARVEXA_SUBMIT
 // Exit codes of --submit.
 constexpr int kSubmitVerified = 0, kSubmitRejected = 3, kSubmitUnreachable = 4;
 
@@ -340,7 +346,7 @@ int main(int argc, char** argv)
         return verificarreplay(*game.replay, *parsed.options);
     const std::string boards = game.replay ? std::string() : boards_address(game, *parsed.options);
     if (game.submit) {
-#ifdef TARVEXA_WORLD_BOARDS
+#ifdef TARVEXA_SUBMIT
         return submit_replay(boards, *parsed.options, *game.submit);
 #else
         std::cerr << "tarvexa: --submit needs the desktop game (this build has no network client)\n";

@@ -56,8 +56,12 @@ void VentanaSingle::construir(long long puntos, const std::string& fichero)
         mundial->set_position(W / 2, e.u(200) + 0.5 * H + e.u(88));
         std::weak_ptr<platform::Text> debil = mundial;
         tablas->lineamundial([debil](const std::string& linea) {
-            if (auto t = debil.lock())
+            if (auto t = debil.lock()) {
                 t->set_text(linea);
+                // Logged too, so that a run watched only through its log (a browser's console) sees it.
+                if (!linea.empty())
+                    platform::log_line("Result window: " + linea);
+            }
         });
     }
 

@@ -1,15 +1,66 @@
 #include "platform/network/crypto.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/network/crypto_portable.h"
+
+#include <sys/random.h>
+#else
 #include "platform/runtime/shared_library.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
 
 namespace platform {
+
+#ifdef __EMSCRIPTEN__
+// The browser build has no OpenSSL: the digests and signatures are the portable ones, and the random
+// bytes come from the browser's crypto.getRandomValues (behind getentropy).
+
+std::string sha256(std::string_view data)
+{
+    return portable::sha256(data);
+}
+
+std::string random_bytes(std::size_t count)
+{
+    std::string out(count, '\0');
+    for (std::size_t at = 0; at < count; at += 256)
+        if (getentropy(out.data() + at, std::min<std::size_t>(256, count - at)) != 0)
+            return {};
+    return out;
+}
+
+Ed25519Pair ed25519_generate()
+{
+    Ed25519Pair pair;
+    pair.private_key = random_bytes(32);
+    pair.public_key = ed25519_public_key(pair.private_key);
+    if (pair.public_key.empty())
+        pair.private_key.clear();
+    return pair;
+}
+
+std::string ed25519_public_key(std::string_view private_key)
+{
+    return portable::ed25519_public_key(private_key);
+}
+
+std::string ed25519_sign(std::string_view private_key, std::string_view message)
+{
+    return portable::ed25519_sign(private_key, message);
+}
+
+bool ed25519_verify(std::string_view public_key, std::string_view message, std::string_view signature)
+{
+    return portable::ed25519_verify(public_key, message, signature);
+}
+
+#else
 
 namespace {
 
@@ -201,6 +252,8 @@ std::string sha1(std::string_view data)
         return {};
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
+
+#endif // __EMSCRIPTEN__
 
 std::string to_hex(std::string_view bytes)
 {
