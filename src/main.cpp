@@ -366,10 +366,11 @@ int main(int argc, char** argv)
 
     // Another copy of the game (a second browser tab) may store the same files: its change and ours are merged.
     platform::set_stored_merger(results::mezclarguardados);
+    // The state outlives the app: the scenes the app still holds at the end read it as they go.
+    core::GameState estado;
     platform::App app(*parsed.options);
     if (!app.init())
         return app.exit_code() != 0 ? app.exit_code() : 1;
-    core::GameState estado;
     tarvexa::Escenas escenas(app, estado);
 #ifdef TARVEXA_WORLD_BOARDS
     std::unique_ptr<social::Mundial> mundial; // made once the recorder is, below
