@@ -48,6 +48,8 @@ const std::vector<OpcionEscritorio>& opcionesescritorio()
          "pointer"},
         {kPrefMusica, "ajuste_musica.png", pasosvolumen, "100", true},
         {kPrefEfectos, "ajuste_efectos.png", pasosvolumen, "100", true},
+        {kPrefContraste, "ajuste_contraste.png",
+         {{"normal", "opcion_contraste_normal.png"}, {"high", "opcion_contraste_alto.png"}}, "normal"},
     };
     return opciones;
 }
@@ -55,6 +57,16 @@ const std::vector<OpcionEscritorio>& opcionesescritorio()
 void cargarpreferencias(GameState& estado, const platform::Folders& folders)
 {
     estado.preferencias.load(folders.root(platform::Folder::Documents) / kFicheroPreferencias);
+    // A choice stored with a value it does not have (a file written by hand) is read as its default.
+    for (const OpcionEscritorio& opcion : opcionesescritorio()) {
+        const auto guardado = estado.preferencias.get(opcion.clave);
+        if (!guardado || opcion.volumen)
+            continue; // a volume says so where it is read
+        if (std::none_of(opcion.valores.begin(), opcion.valores.end(),
+                         [&](const OpcionEscritorio::Valor& v) { return v.valor == *guardado; }))
+            platform::log_line("Preferencia no valida: " + opcion.clave + "=" + *guardado + " (se usa " +
+                               opcion.porfalta + ")");
+    }
 }
 
 std::string preferencia(const GameState& estado, const std::string& clave)
@@ -116,6 +128,11 @@ bool fijarcontroles(GameState& estado, const platform::Bindings& controles)
 {
     platform::log_line("Preferencia: controles");
     return estado.preferencias.set_all(platform::binding_entries(controles));
+}
+
+bool altocontraste(const GameState& estado)
+{
+    return preferencia(estado, kPrefContraste) == "high";
 }
 
 bool apuntadopuntero(const GameState& estado)

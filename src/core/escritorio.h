@@ -45,6 +45,10 @@ inline constexpr const char* kPrefApuntado = "aim";
 // The music's and the effects' volumes, 0 to 100 (the game's sound setting still silences both).
 inline constexpr const char* kPrefMusica = "music";
 inline constexpr const char* kPrefEfectos = "effects";
+// The look: "normal", or "high" contrast (targets outlined, the sight ringed, the time bar marked). Only
+// drawing reads it: a round plays and scores the same in both.
+inline constexpr const char* kPrefContraste = "contrast";
+bool altocontraste(const GameState& estado);
 // A volume choice as a share, 0 to 1.
 double volumen(const GameState& estado, const std::string& clave);
 bool apuntadopuntero(const GameState& estado);

@@ -84,6 +84,7 @@ Bola::Bola(Bolas& n, const Posicion& p, double px, double py) : nivel(n)
     bola = platform::Image::create(grupo.get(), "bolafutbolin.png", 2 * R, 2 * R);
     bola->set_position(px, reposoy);
     bola->tag = "bola";
+    bola->outline = n.contorno();
     platform::BodyDef def;
     def.radius = R;
     def.density = n.densidad();

@@ -96,6 +96,7 @@ Lata::Lata(Latas& l, const std::string& nombre_, double x, double y) : latas(l),
     grupo->tag = nombre;
     sprite = platform::Sprite::create(grupo.get(), {"lata.png", "latatocada.png"}, anchosprite, altosprite);
     sprite->tag = "lata";
+    sprite->outline = l.nivel().contorno();
     sprite->set_position(px, py);
     sprite->xscale = sprite->yscale = l.escalabase();
     sprite->set_frame(0);

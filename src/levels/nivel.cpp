@@ -2,6 +2,7 @@
 
 #include "core/escritorio.h"
 #include "core/musica.h"
+#include "platform/drawing/outline.h"
 #include "platform/text/fonts.h"
 #include "platform/runtime/log.h"
 #include "results/pantallapuntuacionsingle.h"
@@ -38,6 +39,10 @@ EtiquetaTiempo etiquetatiempo(const std::string& idioma)
 // The HUD and panel buttons' pictures are drawn at two pixels per unit: these are their own sizes. The pause
 // button is 44 units across, a comfortable touch target, and still fits the 46 u bar's height.
 constexpr double anchopausa = 44, altopausa = 44;
+// The high-contrast look: the targets' outline at its thinnest (design units; the light ring is half of it)
+// and the radius of the sight's ring, a little wider than the weapon's bead.
+constexpr double grosorcontorno = 3;
+constexpr double radioanillo = 18;
 constexpr double anchobotonpanel = 180, altobotonpanel = 42;
 
 const platform::Color verde{0, 1, 0, 1};
@@ -143,6 +148,7 @@ void Nivel::create()
     capafondo_->tag = "capafondo";
     auto fondo = platform::Image::create(capafondo_.get(), config_.fondo, W(), H());
     fondo->set_anchor(0, 0);
+    contorno_ = core::altocontraste(estado()) ? u(grosorcontorno) : 0;
     conjuntobolas_ = platform::Group::create(&view());
     conjuntobolas_->tag = "conjuntobolas";
     soporte_ = platform::Group::create(&view());
@@ -161,6 +167,8 @@ void Nivel::create()
     arma_->set_position(W() / 2 + u(a.desplazamientox), H() + u(a.alto) / 2);
     arma_->tag = "arma";
     arma_->on_touch([this](const platform::TouchEvent& e) { return tocararma(e); });
+    if (contorno_ > 0)
+        construiranillomira();
 
     construirmarcador();
     view().insert(marcador_);
@@ -236,6 +244,8 @@ void Nivel::construirmarcador()
     reloj_.amarillo = barra("tiempoamarillo.png", 0);
     reloj_.rojo = barra("tiemporojo.png", 0);
     reloj_.tiempolimite = config_.tiempolimite * 1000;
+    if (contorno_ > 0)
+        construirmarcastiempo(xbarra, anchobarra, y0);
 
     auto puntos = platform::Image::create(marcador_.get(), enidioma("score.png"), u(103), u(62));
     puntos->set_position(xbarra + anchobarra / 2 + u(20) + u(103) / 2, y0);
@@ -259,6 +269,48 @@ void Nivel::construirmarcador()
     const double anchogrupo = marcador_->local_bounds().width();
     marcador_->x = (W() - anchogrupo) / 2 + (izquierda ? 1.25 * ancho : 0);
     marcador_->y = config_.topemarcador;
+}
+
+void Nivel::construiranillomira()
+{
+    anillomira_ = platform::Group::create(&view());
+    anillomira_->tag = "anillomira";
+    // A light ring on a dark one, wider: it reads over a bright sky as over dark trees.
+    std::vector<platform::Point> circulo;
+    const double radio = u(radioanillo);
+    for (int i = 0; i <= 48; ++i) {
+        const double a = 2 * M_PI * i / 48;
+        circulo.push_back({radio * std::cos(a), radio * std::sin(a)});
+    }
+    auto oscuro = platform::Line::create(anillomira_.get(), circulo, u(6));
+    oscuro->color = platform::outline::color(platform::outline::Band::Dark);
+    auto claro = platform::Line::create(anillomira_.get(), circulo, u(2.5));
+    claro->color = platform::outline::color(platform::outline::Band::Light);
+    auto seguir = [this] {
+        const platform::Point p = puntodisparo();
+        anillomira_->set_position(p.x, p.y);
+    };
+    seguir();
+    seguiranillo_ = scheduler().on_frame([seguir](double) { seguir(); });
+}
+
+void Nivel::construirmarcastiempo(double xbarra, double anchobarra, double y)
+{
+    // Where the bar's end turns yellow (half the time gone) and red (four fifths): one tick, then two.
+    struct Marca { double gastado; int rayas; };
+    for (const Marca marca : {Marca{0.5, 1}, Marca{0.8, 2}}) {
+        const double x = xbarra - anchobarra / 2 + anchobarra * (1 - marca.gastado);
+        for (int i = 0; i < marca.rayas; ++i) {
+            const double xi = x + (i - (marca.rayas - 1) / 2.0) * u(9);
+            auto oscura = platform::Rect::create(marcador_.get(), u(6), u(30));
+            oscura->fill = platform::outline::color(platform::outline::Band::Dark);
+            oscura->set_position(xi, y);
+            oscura->tag = "marcatiempo";
+            auto clara = platform::Rect::create(marcador_.get(), u(2), u(24));
+            clara->fill = platform::outline::color(platform::outline::Band::Light);
+            clara->set_position(xi, y);
+        }
+    }
 }
 
 void Nivel::actualizarmarcador()
@@ -717,6 +769,8 @@ std::shared_ptr<platform::Text> Nivel::textoflotante(const std::string& texto, p
     t->set_position(x, y);
     t->tag = "textoflotante";
     arma_->to_front();
+    if (anillomira_)
+        anillomira_->to_front(); // the sight's ring stays on the weapon
     menu_->grupo()->to_front();
     t->y -= t->height();
     // A hit at an edge moves its text in rather than cutting it: the whole text and its rise stay on screen.

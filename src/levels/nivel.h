@@ -169,6 +169,9 @@ public:
     platform::PhysicsWorld& mundo() { return *mundo_; }
     // The shot point of the weapon as it stands.
     platform::Point puntodisparo() const;
+    // The targets' outline in the high-contrast look (content units), 0 in the normal one: a level gives it
+    // to each target's picture. Nothing of the round reads it.
+    double contorno() const { return contorno_; }
 
     // Points rule: B (1 − d/R + 0.2), rounded, at most B.
     static double puntospositivos(double B, double d, double R);
@@ -248,12 +251,19 @@ private:
     void bajararma(std::function<void()> alterminar);
     void capturarresultado(long long puntos);
     bool botonpausavisible() const;
+    // The high-contrast look's own marks: a ring round the sight that follows the weapon, and a mark on the
+    // time bar where it turns yellow and where it turns red.
+    void construiranillomira();
+    void construirmarcastiempo(double xbarra, double anchobarra, double y);
 
     ConfigNivel config_;
     std::unique_ptr<platform::PhysicsWorld> mundo_;
     platform::TaskHandle pasomundo_;
     CapaDisparo capa_;
     std::shared_ptr<platform::Image> arma_;
+    double contorno_ = 0;
+    platform::GroupPtr anillomira_;
+    platform::TaskHandle seguiranillo_;
     bool apuntando_ = false;
     bool falloaplazado_ = false;
     platform::TaskHandle subidaarma_, agarrearma_;

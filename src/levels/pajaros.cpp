@@ -83,6 +83,7 @@ Pajaro::Pajaro(Pajaros& n, const char* nombre_, double x, int s, const std::stri
                                                                     n.escenario()),
                                       anchofotograma, altofotograma);
     sprite->tag = "pajaro";
+    sprite->outline = n.contorno();
     sprite->set_position(homex, homey);
     sprite->xscale = sprite->yscale = escala;
 }

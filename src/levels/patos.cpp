@@ -87,6 +87,7 @@ Pato::Pato(Patos& n, const char* nombre_, bool loco, double x) : nivel(n), patol
     sprite = platform::Sprite::create(grupo.get(), fotogramas(), 180 * escala, 84 * escala);
     sprite->set_position(homex, homey);
     sprite->tag = "pato";
+    sprite->outline = n.contorno();
     palo = platform::Image::create(grupo.get(), "soporte_pato.png", 26 * escala, 713 * escala);
     palo->set_anchor(0.5, 0);
     palo->set_position(homex, homey + mediaaltura * escala);

@@ -67,6 +67,7 @@ Plato::Plato(Platos& p, const std::string& nombre_, double x, double y) : platos
     plato = platform::Image::create(grupo.get(), "plato.png", 3 * R, R);
     plato->set_position(px, py - R + 2 * s);
     plato->tag = "plato";
+    plato->outline = n.contorno();
     const double r = n.u(1);
     platform::BodyDef def;
     def.radius = R;

@@ -7,6 +7,7 @@
 //
 // Writes OUT/LANGUAGE-WxH.png (the sheet) and OUT/LANGUAGE-WxH/NN-name.png (each tile at full size).
 
+#include "core/escritorio.h"
 #include "core/game_state.h"
 #include "core/startup.h"
 #include "escenas.h"
@@ -112,7 +113,8 @@ public:
 
     // Plays catalogue screen `i` (from 1) with the built-in player: a tile 12 s in, the pause panel when
     // asked, then the result window once its picture is captured.
-    void level(std::size_t i, const std::string& modalidad, bool pause, const std::string& suffix = "")
+    void level(std::size_t i, const std::string& modalidad, bool pause, const std::string& suffix = "",
+               bool to_result = true)
     {
         const core::XmlNode* p = estado_.infopantallas.child_at(i);
         if (!p)
@@ -130,6 +132,10 @@ public:
             shot(title + " paused");
             app_->inject_key(platform::Key::Escape);
             run_ms(100);
+        }
+        if (!to_result) {
+            player.reset();
+            return;
         }
         // Every screen ends within its minute and the wrap-up; a stuck one is cut off after five. A ball screen
         // cleared before its time shows the time left turning into points, a third of a second in.
@@ -168,6 +174,18 @@ public:
             level(i, "Single-Seleccionar", i == 1);
         }
         level(1, "Tour-Nuevo", false, " (tour)");
+        // The high-contrast look mid-play: the smallest targets (the eagles and the clay plates, or the last
+        // screen of a quick look) outlined, the sight ringed, the time bar marked.
+        core::fijarpreferencia(estado_, core::kPrefContraste, "high");
+        std::vector<std::size_t> contrasted;
+        for (std::size_t i : {n, n - 4})
+            if (i >= 1 && i <= last)
+                contrasted.push_back(i);
+        if (contrasted.empty())
+            contrasted.push_back(last);
+        for (std::size_t i : contrasted)
+            level(i, "Single-Seleccionar", false, " (high contrast)", false);
+        core::fijarpreferencia(estado_, core::kPrefContraste, "normal");
     }
 
     const std::vector<Tile>& tiles() const { return tiles_; }

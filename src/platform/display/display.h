@@ -240,6 +240,9 @@ public:
     double width = 0;
     double height = 0;
     Color tint{1, 1, 1, 1};
+    // The high-contrast look: a dark ring outside a light one drawn round the picture's shape, each at
+    // least this thick (the light one half as thick) in content units; 0 draws none (see drawing/outline.h).
+    double outline = 0;
 
 protected:
     Image() : DisplayObject(DisplayKind::Image) {}
@@ -385,6 +388,7 @@ public:
     const std::vector<std::string>& frames() const { return frames_; }
     double width = 0;
     double height = 0;
+    double outline = 0; // as an image's: the ring round the shown frame's shape
 
 protected:
     Sprite() : DisplayObject(DisplayKind::Sprite) {}

@@ -131,6 +131,14 @@ void dump_object(std::ostringstream& out, const DisplayObject& object)
         json_string(out, button->id);
     else
         out << "null";
+    // Only where there is one: the normal look's dumps stay as they were.
+    const double outline = display_cast<Image>(&object)    ? display_cast<Image>(&object)->outline
+                           : display_cast<Sprite>(&object) ? display_cast<Sprite>(&object)->outline
+                                                           : 0;
+    if (outline > 0) {
+        out << ",\"outline\":";
+        json_number(out, outline);
+    }
     if (!object.tag.empty()) {
         out << ",\"tag\":";
         json_string(out, object.tag);

@@ -26,6 +26,16 @@ SDL_Surface* software_surface(SDL_Surface* decoded, Uint32* format)
     return SDL_ConvertSurfaceFormat(decoded, *format, 0);
 }
 
+SDL_Surface* load_picture(const std::filesystem::path& path, std::optional<outline::Band> band)
+{
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded || !band)
+        return loaded;
+    SDL_Surface* grown = outline::silhouette(loaded, outline::reach(loaded->w, loaded->h, *band));
+    SDL_FreeSurface(loaded);
+    return grown;
+}
+
 DecodedPicture::DecodedPicture(DecodedPicture&& other) noexcept { *this = std::move(other); }
 
 DecodedPicture& DecodedPicture::operator=(DecodedPicture&& other) noexcept
@@ -50,7 +60,7 @@ namespace {
 
 std::shared_ptr<DecodedPicture> decode(const DecodeRequest& request, bool software)
 {
-    SDL_Surface* loaded = IMG_Load(request.path.c_str());
+    SDL_Surface* loaded = load_picture(request.path, request.band);
     if (!loaded)
         return nullptr; // the renderer tries again when it draws the picture, and says why it failed
     auto picture = std::make_shared<DecodedPicture>();

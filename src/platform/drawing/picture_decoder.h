@@ -4,6 +4,7 @@
 // a frame on decoding every picture it shows: the renderer asks for a scene's pictures as soon as the scene
 // is built and takes each one, waiting only if it is still being decoded, when it first draws it.
 
+#include "platform/drawing/outline.h"
 #include "platform/drawing/software_pictures.h"
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +25,10 @@ namespace platform {
 // channel (so that SDL can copy rather than blend them), decoded RGBA kept as it is. Returns `decoded`
 // itself or a new surface (then `decoded` is left to the caller); nullptr on failure.
 SDL_Surface* software_surface(SDL_Surface* decoded, Uint32* format);
+
+// The picture of a file, or with `band` that band's outline silhouette of it; nullptr when it cannot be
+// decoded (IMG_GetError says why).
+SDL_Surface* load_picture(const std::filesystem::path& path, std::optional<outline::Band> band);
 
 struct DecodedPicture {
     SDL_Surface* surface = nullptr; // owned; for the software renderer already in `format`
@@ -41,6 +47,7 @@ struct DecodeRequest {
     std::string name;
     std::filesystem::path path;
     int fit_width = 0, fit_height = 0; // 0: no fitted copy
+    std::optional<outline::Band> band;  // an outline silhouette of the file's picture
 };
 
 class PictureDecoder {

@@ -1,6 +1,7 @@
 #include "platform/drawing/renderer.h"
 
 #include "platform/drawing/frame_cache.h"
+#include "platform/drawing/outline.h"
 #include "platform/drawing/picture_decoder.h"
 #include "platform/drawing/software_pictures.h"
 #include "platform/runtime/log.h"
@@ -263,9 +264,10 @@ struct Renderer::Impl {
             if (auto decoded = decoder->take(name)) {
                 entry_from(entry, *decoded);
             } else {
-                auto path = resolve(name);
+                const auto named = outline::parse(name);
+                auto path = resolve(named ? named->file : name);
                 DecodedPicture picture;
-                picture.surface = path ? IMG_Load(path->c_str()) : nullptr;
+                picture.surface = path ? load_picture(*path, named ? std::optional{named->band} : std::nullopt) : nullptr;
                 if (!picture.surface) {
                     if (!missing_logged[name])
                         log_line("Imagen no encontrada: " + name + (path ? std::string(" (") + IMG_GetError() + ")" : ""));
@@ -517,6 +519,34 @@ struct Renderer::Impl {
         quad(m, box, entry->texture, color);
     }
 
+    // The outline's two rings under picture `file` filling `box` (local units) under `m`: each band's
+    // silhouette drawn over the box grown by its margin, at least `width` (or half of it) content units.
+    void outlined(const Affine& m, const Bounds& box, const std::string& file, double width, double alpha)
+    {
+        if (box.width() <= 0 || box.height() <= 0)
+            return;
+        // Content units per local unit along each side of the box.
+        const double ux = std::hypot(m.a, m.b), uy = std::hypot(m.c, m.d);
+        if (ux <= 0 || uy <= 0)
+            return;
+        // Off the output at their least: neither drawn nor decoded for it.
+        const double lx = width / ux, ly = width / uy;
+        if (hidden(m, Bounds{box.x_min - lx, box.y_min - ly, box.x_max + lx, box.y_max + ly}))
+            return;
+        const CachedTexture* base = image_entry(file);
+        if (!base)
+            return;
+        for (outline::Band band : {outline::Band::Dark, outline::Band::Light}) {
+            const int reach = outline::reach(base->width, base->height, band);
+            const double least = outline::least(band, width);
+            const double mx = outline::margin(reach, box.width(), base->width, least / ux);
+            const double my = outline::margin(reach, box.height(), base->height, least / uy);
+            // The silhouette's own margin of `reach` pixels is what the grown box adds on each side.
+            picture(m, Bounds{box.x_min - mx, box.y_min - my, box.x_max + mx, box.y_max + my},
+                    outline::name(file, band), to_sdl(outline::color(band), alpha));
+        }
+    }
+
     // Pixels of an outlined text's rim and of its shadow below the rim, at output resolution.
     std::pair<int, int> outline_pixels(const Text& text) const
     {
@@ -685,10 +715,14 @@ struct Renderer::Impl {
         if (recording)
             frames.next().begin(&o);
         if (auto* image = display_cast<Image>(&o)) {
+            if (image->outline > 0)
+                outlined(m, image->local_bounds(), image->file(), image->outline, alpha);
             picture(m, image->local_bounds(), image->file(), to_sdl(image->tint, alpha));
         } else if (auto* button = display_cast<Button>(&o)) {
             picture(m, button->local_bounds(), button->current_file(), to_sdl(Color{}, alpha));
         } else if (auto* sprite = display_cast<Sprite>(&o)) {
+            if (sprite->outline > 0)
+                outlined(m, sprite->local_bounds(), sprite->current_file(), sprite->outline, alpha);
             picture(m, sprite->local_bounds(), sprite->current_file(), to_sdl(Color{}, alpha));
         } else if (auto* rect = display_cast<Rect>(&o)) {
             const Bounds box = rect->local_bounds();
@@ -824,8 +858,10 @@ void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine&
         return;
     }
     std::vector<const std::string*> files;
+    double outline = 0;
     if (auto* image = display_cast<Image>(&o)) {
         files.push_back(&image->file());
+        outline = image->outline;
     } else if (auto* button = display_cast<Button>(&o)) {
         files.push_back(drawn_only ? &button->current_file() : &button->normal_file);
         if (!drawn_only)
@@ -836,9 +872,11 @@ void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine&
         else
             for (const auto& f : sprite->frames())
                 files.push_back(&f);
+        outline = sprite->outline;
     } else {
         return;
     }
+
     const Bounds box = o.local_bounds();
     const Affine to_out = view * m;
     const Point a = to_out.apply({box.x_min, box.y_min});
@@ -852,9 +890,15 @@ void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine&
     const bool upright = std::fabs(right.y - a.y) < 1e-3 && std::fabs(down.x - a.x) < 1e-3 && right.x > a.x && down.y > a.y;
     const int width = static_cast<int>(std::lround(right.x - a.x)), height = static_cast<int>(std::lround(down.y - a.y));
     const bool fit = upright && width >= 1 && height >= 1 && static_cast<double>(width) * height <= 2.0 * out_w * out_h;
-    for (const std::string* f : files)
-        if (!f->empty())
-            wanted.push_back({*f, fit ? std::pair{width, height} : std::pair{0, 0}});
+    for (const std::string* f : files) {
+        if (f->empty())
+            continue;
+        wanted.push_back({*f, fit ? std::pair{width, height} : std::pair{0, 0}});
+        // An outline's silhouettes, scaled where they are first drawn (their size follows the picture's).
+        if (outline > 0)
+            for (outline::Band band : {outline::Band::Dark, outline::Band::Light})
+                wanted.push_back({outline::name(*f, band), {0, 0}});
+    }
 }
 } // namespace
 
@@ -1082,13 +1126,21 @@ void Renderer::release_unused(int frames)
 namespace {
 void collect_files(const DisplayObject& o, std::set<std::string>& files)
 {
+    auto outlines = [&](double outline, const std::string& file) {
+        if (outline > 0)
+            for (outline::Band band : {outline::Band::Dark, outline::Band::Light})
+                files.insert(outline::name(file, band));
+    };
     if (auto* image = display_cast<Image>(&o)) {
         files.insert(image->file());
+        outlines(image->outline, image->file());
     } else if (auto* button = display_cast<Button>(&o)) {
         files.insert(button->normal_file);
         files.insert(button->pressed_file);
     } else if (auto* sprite = display_cast<Sprite>(&o)) {
         files.insert(sprite->frames().begin(), sprite->frames().end());
+        for (const auto& f : sprite->frames())
+            outlines(sprite->outline, f);
     } else if (auto* group = display_cast<Group>(&o)) {
         for (const auto& child : group->children())
             collect_files(*child, files);
@@ -1122,8 +1174,10 @@ void Renderer::Impl::request(const std::vector<std::pair<std::string, std::pair<
     for (auto& [name, size] : wanted) {
         if (images.count(name) || decoder->pending(name) || !asked.insert(name).second)
             continue;
-        if (auto path = resolve(name))
-            requests.push_back({name, *path, software ? size.first : 0, software ? size.second : 0});
+        const auto named = outline::parse(name);
+        if (auto path = resolve(named ? named->file : name))
+            requests.push_back({name, *path, software ? size.first : 0, software ? size.second : 0,
+                                named ? std::optional{named->band} : std::nullopt});
     }
     decoder->start(std::move(requests));
 }
