@@ -241,7 +241,7 @@ public:
     double height = 0;
     Color tint{1, 1, 1, 1};
     // The high-contrast look: a dark ring outside a light one drawn round the picture's shape, each at
-    // least this thick (the light one half as thick) in content units; 0 draws none (see drawing/outline.h).
+    // least this thick (the light one two thirds) in content units; 0 draws none (see drawing/outline.h).
     double outline = 0;
 
 protected:

@@ -119,7 +119,9 @@ double margin(int reach, double drawn, int pixels, double least)
 
 double least(Band band, double width)
 {
-    return band == Band::Dark ? width : width / 2;
+    // Two thirds: a target a few pixels small shows about as much of the light blob as of the dark ring
+    // round it, so that whichever stands out from the backdrop covers half of what is drawn.
+    return band == Band::Dark ? width : width * 2 / 3;
 }
 
 std::string name(const std::string& file, Band band)

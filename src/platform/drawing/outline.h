@@ -34,7 +34,7 @@ SDL_Surface* silhouette(SDL_Surface* picture, int reach);
 double margin(int reach, double drawn, int pixels, double least);
 
 // The least thickness of a band on screen for an outline of `width` (content units): the whole of it for
-// the dark band, half for the light one.
+// the dark band, two thirds for the light one.
 double least(Band band, double width);
 
 // The name the renderer keeps a band's silhouette of `file` under, and back.
