@@ -514,3 +514,48 @@ TEST(Settings, ADesktopAddsItsAimChoiceBelowTheFiveEntriesInAFileOfItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Settings, TheContrastChoiceIsStoredReadBackAndAnUnknownValueFallsBackToNormal)
+{
+    Harness h;
+    entrar(h, "menu_settings");
+    const auto marca = [&](const std::string& valor) {
+        const auto m = h.find([&](const DisplayObject& o) { return o.tag == "marca:contrast:" + valor; });
+        return m.size() == 1 && m[0]->visible;
+    };
+    EXPECT_TRUE(marca("normal")); // nothing stored: the normal look
+    EXPECT_FALSE(core::altocontraste(h.state()));
+    const auto filas = h.find([](const DisplayObject& o) { return o.tag == "escritorio:contrast:high"; });
+    ASSERT_EQ(filas.size(), 1u);
+    tocar(h, *filas[0]);
+    EXPECT_TRUE(marca("high"));
+    EXPECT_EQ(h.read_document("preferencias_escritorio.txt"), "# Tarvexa desktop preferences\ncontrast=high\n");
+    EXPECT_TRUE(core::altocontraste(h.state()));
+
+    // Read back from the file as a restart reads it, and as a hand-written file may have it.
+    struct Case { const char* fichero; bool alto; bool aviso; };
+    const Case cases[] = {
+        {"contrast=high\n", true, false},
+        {"contrast=normal\n", false, false},
+        {"contrast=shiny\n", false, true},
+        {"aim=drag\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fichero);
+        h.write_document("preferencias_escritorio.txt", c.fichero);
+        platform::LogCapture log;
+        core::cargarpreferencias(h.state(), h.app().folders());
+        EXPECT_EQ(core::altocontraste(h.state()), c.alto);
+        EXPECT_EQ(log.contains("Preferencia no valida: contrast=shiny (se usa normal)"), c.aviso) << log.text();
+        // The settings screen built again marks what was read.
+        h.go_to("menu");
+        h.frames(2);
+        entrar(h, "menu_settings");
+        EXPECT_EQ(marca("high"), c.alto);
+        EXPECT_EQ(marca("normal"), !c.alto);
+    }
+}
+
+} // namespace
