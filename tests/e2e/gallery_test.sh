@@ -10,14 +10,15 @@ out=$("$game" --resources "$resources" --out "$work/sheets" --language ruso --si
 sheet="$work/sheets/ruso-960x640.png"
 [ -f "$sheet" ] || fail "no contact sheet"
 # Nine menus (the Controls screen among them) and scores, the first screen at 12 s, paused and at its result,
-# and again in a tour; each play cleared before its time adds its time left turning into points.
+# and again in a tour; each play cleared before its time adds its time left turning into points. Then the
+# first screen again at 12 s in the high-contrast look.
 tiles=$(ls "$work/sheets/ruso-960x640" 2>/dev/null | wc -l)
-[ "$tiles" -ge 14 ] && [ "$tiles" -le 16 ] || fail "$tiles tiles instead of 14 to 16"
+[ "$tiles" -ge 15 ] && [ "$tiles" -le 17 ] || fail "$tiles tiles instead of 15 to 17"
 for tile in "$work/sheets/ruso-960x640"/*.png; do
   [ "$(png_size "$tile")" = "960x640" ] || fail "$(basename "$tile") is $(png_size "$tile")"
 done
 for name in 01-language 02-main_menu 06-controls 10-fixed_balls_12_s 11-fixed_balls_paused fixed_balls_result \
-  fixed_balls__tour__12_s fixed_balls__tour__result; do
+  fixed_balls__tour__12_s fixed_balls__tour__result fixed_balls__high_contrast__12_s; do
   ls "$work/sheets/ruso-960x640"/*"$name.png" >/dev/null 2>&1 || fail "no tile $name"
 done
 # Six tiles of 320 x 213 a row, 8 pixels apart, under a 40-pixel title, each with a 26-pixel label.

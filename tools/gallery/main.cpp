@@ -1,7 +1,7 @@
 // The gallery: plays the whole game headless in one language at one size and lays every screen out on one
 // contact sheet, each tile labelled. Menus, the loading scene, the ten screens mid-play and at their result
 // (played by the built-in player; a ball screen cleared early also while its time left turns into points),
-// the pause panel and the tour window.
+// the pause panel, the tour window, and the eagles and the clay plates mid-play in the high-contrast look.
 //
 //   tarvexa_gallery --resources DIR --out DIR [--language NAME] [--size WxH] [--seed N] [--only N]
 //
