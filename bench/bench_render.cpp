@@ -2,8 +2,8 @@
 // game is laid out for that size, the built-in player plays the screen for 12 s (targets struck, falling
 // and flying, floating texts, bullet holes), then that frame is drawn whole again and again (RenderScreen).
 // RenderPlay draws frames of play one after the other as the window does, 60 times a second, where what
-// stays the same is drawn from the kept picture. A tenth of the budget of 60 Hz (16.7 ms) is the aim at
-// 960 x 640.
+// stays the same is drawn from the kept picture (RenderPlayHighContrast: in the high-contrast look). A tenth
+// of the budget of 60 Hz (16.7 ms) is the aim at 960 x 640.
 #include "escenas.h"
 #include "core/game_state.h"
 #include "core/startup.h"
@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -53,11 +54,14 @@ void RenderScreen(benchmark::State& state, const std::string& pantalla)
 // meets what changes from one frame to the next. From 3 s into the level, 10 s of it. Each frame is also
 // drawn whole by a second renderer, just after, so that the two are compared under the same load
 // (`whole_ms`).
-void RenderPlay(benchmark::State& state, const std::string& pantalla)
+// With `alto`, in the high-contrast look: every target drawn over its two outline silhouettes.
+void RenderPlay(benchmark::State& state, const std::string& pantalla, bool alto = false)
 {
     platform::LogCapture quiet;
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const auto documentos = bench_support::carpetanueva();
+    if (alto)
+        std::ofstream(documentos / "preferencias_escritorio.txt") << "contrast=high\n";
     auto o = bench_support::opciones(documentos);
     o.width = w;
     o.height = h;
@@ -129,4 +133,13 @@ BENCHMARK_CAPTURE(RenderPlay, latas, std::string("Flying Cans"))->Apply(play_siz
 BENCHMARK_CAPTURE(RenderPlay, latas_platos, std::string("Cans and Clay"))->Apply(play_sizes);
 BENCHMARK_CAPTURE(RenderPlay, pajaros, std::string("Flying Birds"))->Apply(play_sizes);
 BENCHMARK_CAPTURE(RenderPlay, aguilas, std::string("Eagles in the Forest"))->Apply(play_sizes);
+// The same frames in the high-contrast look, on the screens with the most targets outlined at once.
+void RenderPlayHighContrast(benchmark::State& state, const std::string& pantalla)
+{
+    RenderPlay(state, pantalla, true);
+}
+BENCHMARK_CAPTURE(RenderPlayHighContrast, bolas, std::string("Fixed Balls"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlayHighContrast, patos, std::string("Classic Ducks"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlayHighContrast, latas_platos, std::string("Cans and Clay"))->Apply(play_sizes);
+BENCHMARK_CAPTURE(RenderPlayHighContrast, aguilas, std::string("Eagles in the Forest"))->Apply(play_sizes);
 BENCHMARK_MAIN();
