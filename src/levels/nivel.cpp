@@ -309,6 +309,7 @@ void Nivel::construirmarcastiempo(double xbarra, double anchobarra, double y)
             auto clara = platform::Rect::create(marcador_.get(), u(2), u(24));
             clara->fill = platform::outline::color(platform::outline::Band::Light);
             clara->set_position(xi, y);
+            clara->tag = "marcatiempo";
         }
     }
 }

@@ -1,5 +1,6 @@
 // The high-contrast look is a picture-only change: in every level scene it outlines the targets, rings the
-// sight and marks the time bar, and a built-in player's round scores the same in both looks.
+// sight and marks the time bar, leaves every other object where the normal look has it, and a built-in
+// player's round scores the same in both looks.
 
 #include "support/harness.h"
 
@@ -12,7 +13,9 @@
 
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,7 +26,27 @@ struct Ronda {
     int objetivos = 0;               // target pictures seen 12 s in
     int contorneados = 0;            // of them, outlined
     bool anillo = false, marcas = false;
+    std::vector<std::string> arbol; // every other object 12 s in: what it is, shows and where
 };
+
+// What the display tree holds, object by object, leaving out the high-contrast look's own marks.
+void describir(const DisplayObject& o, std::vector<std::string>& out)
+{
+    if (o.tag == "anillomira" || o.tag == "marcatiempo")
+        return;
+    std::ostringstream linea;
+    const platform::Bounds b = o.content_bounds();
+    linea << o.kind() << ' ' << o.tag << ' ' << b.x_min << ',' << b.y_min << ',' << b.x_max << ',' << b.y_max << ' '
+          << o.visible << ' ' << o.alpha;
+    if (const auto* imagen = platform::display_cast<platform::Image>(&o))
+        linea << ' ' << imagen->file();
+    if (const auto* sprite = platform::display_cast<platform::Sprite>(&o))
+        linea << ' ' << sprite->current_file();
+    out.push_back(linea.str());
+    if (const auto* grupo = platform::display_cast<platform::Group>(&o))
+        for (const auto& hijo : grupo->children())
+            describir(*hijo, out);
+}
 
 // Plays a whole round of `escena` with the built-in player in one look.
 Ronda jugar(const std::string& escena, const std::string& contraste)
@@ -54,6 +77,7 @@ Ronda jugar(const std::string& escena, const std::string& contraste)
     }
     r.anillo = !h.find([](const DisplayObject& d) { return d.tag == "anillomira"; }).empty();
     r.marcas = !h.find([](const DisplayObject& d) { return d.tag == "marcatiempo"; }).empty();
+    describir(h.app().stage().root(), r.arbol);
     for (int f = 0; f < 80 * 60 && !r.puntos; ++f)
         h.frames(1);
     return r;
@@ -74,6 +98,10 @@ TEST_P(Contraste, OutlinesEveryTargetRingsTheSightMarksTheBarAndScoresTheSame)
     EXPECT_EQ(alto.contorneados, alto.objetivos);
     EXPECT_FALSE(normal.anillo || normal.marcas);
     EXPECT_TRUE(alto.anillo && alto.marcas);
+    // Beside its own marks, the same objects in the same places showing the same pictures.
+    ASSERT_EQ(alto.arbol.size(), normal.arbol.size());
+    for (std::size_t i = 0; i < alto.arbol.size(); ++i)
+        EXPECT_EQ(alto.arbol[i], normal.arbol[i]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Escenas, Contraste,

@@ -450,6 +450,59 @@ TEST_F(PictureTest, HalvedPicturesLandOnTheirPixelsWithTheirCellsColours)
     }
 }
 
+TEST_F(PictureTest, AnOutlineRingsThePictureShapeDarkOutsideLightInsideAndLeavesThePictureAsItWas)
+{
+    // A red square in the middle of a transparent picture stored at twice its size: drawn 20 x 20 at (100, 100),
+    // the square covers pixels 105 to 114 of each side. An outline of 8 reaches 8 pixels out, its light ring 5
+    // (two thirds): dark at the outer edge, light next to the square.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+    SDL_Rect square{10, 10, 20, 20};
+    SDL_FillRect(s, &square, SDL_MapRGBA(s->format, 220, 30, 30, 255));
+    ASSERT_EQ(IMG_SavePNG(s, (folder.path() / "square.png").c_str()), 0);
+    SDL_FreeSurface(s);
+    struct Case {
+        const char* what;
+        int x; // a column of row 110, or the row of column 110 (the same, turned)
+        char normal, outlined; // g grey backdrop, d dark ring, l light ring, r the picture
+    };
+    const Case cases[] = {
+        {"far outside", 96, 'g', 'g'},   {"the dark ring", 100, 'g', 'd'},  {"the light ring", 103, 'g', 'l'},
+        {"the picture", 110, 'r', 'r'},  {"the light ring, beyond", 115, 'g', 'l'},
+        {"the dark ring, beyond", 118, 'g', 'd'}, {"far beyond", 123, 'g', 'g'},
+    };
+    auto kind = [](SDL_Color c) {
+        if (c.r > 200 && c.g < 60)
+            return 'r';
+        if (c.r < 60 && c.g < 60)
+            return 'd';
+        if (c.r > 220 && c.g > 220)
+            return 'l';
+        return std::abs(c.r - 128) < 8 && std::abs(c.g - 128) < 8 ? 'g' : '?';
+    };
+    for (double outline : {0.0, 8.0}) {
+        auto root = platform::Group::create();
+        auto grey = platform::Rect::create(root.get(), 960, 640);
+        grey->set_anchor(0, 0);
+        grey->fill = platform::Color::rgb(128, 128, 128);
+        auto image = platform::Image::create(root.get(), "square.png", 20, 20);
+        image->set_anchor(0, 0);
+        image->set_position(100, 100);
+        image->outline = outline;
+        // The first frame makes the silhouettes, the second draws from what was kept.
+        for (int frame_number = 0; frame_number < 2; ++frame_number) {
+            SDL_Surface* frame = renderer.render_to_surface(*root, 1.0, true);
+            ASSERT_NE(frame, nullptr);
+            for (const Case& c : cases) {
+                const char want = outline > 0 ? c.outlined : c.normal;
+                EXPECT_EQ(kind(pixel(frame, c.x, 110)), want) << c.what << " in row 110, outline " << outline;
+                EXPECT_EQ(kind(pixel(frame, 110, c.x)), want) << c.what << " in column 110, outline " << outline;
+            }
+            SDL_FreeSurface(frame);
+        }
+    }
+}
+
 TEST_F(PictureTest, FadedPicturesBlendOverWhatIsBelow)
 {
     struct Case {
