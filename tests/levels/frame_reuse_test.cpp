@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -37,21 +38,40 @@ long long differing(SDL_Surface* a, SDL_Surface* b)
     return n;
 }
 
+// Pictures of the tree drawn with an outline.
+int outlined(const platform::DisplayObject& o)
+{
+    if (const auto* image = platform::display_cast<platform::Image>(&o))
+        return image->outline > 0;
+    if (const auto* sprite = platform::display_cast<platform::Sprite>(&o))
+        return sprite->outline > 0;
+    int n = 0;
+    if (const auto* group = platform::display_cast<platform::Group>(&o))
+        for (const auto& child : group->children())
+            n += outlined(*child);
+    return n;
+}
+
 TEST(FrameReuse, ScreensInPlayLookAsWhenDrawnWhole)
 {
-    // Crazy Balls' shelf sways under the balls: most of its frames are drawn whole.
+    // Crazy Balls' shelf sways under the balls: most of its frames are drawn whole. The high-contrast look
+    // draws each target as three pictures (two outline silhouettes under it), the kept frame as well.
     struct Case {
         std::string pantalla;
         bool mostly_kept;
+        bool alto = false;
     };
     for (const Case& c : {Case{"Fixed Balls", true}, Case{"Crazy Balls", false}, Case{"Classic Ducks", true},
-                          Case{"Eagles in the Forest", true}}) {
+                          Case{"Eagles in the Forest", true}, Case{"Classic Ducks", true, true},
+                          Case{"Cans and Clay", true, true}}) {
         // Named copies: the browser build's compiler cannot capture structured bindings in a lambda.
         const std::string& pantalla = c.pantalla;
         const bool mostly_kept = c.mostly_kept;
-        SCOPED_TRACE(pantalla);
+        SCOPED_TRACE(pantalla + (c.alto ? " (high contrast)" : ""));
         platform::LogCapture quiet;
         testing_support::TempFolder folder{"tarvexa-reuse"};
+        if (c.alto)
+            std::ofstream(folder.path() / "preferencias_escritorio.txt") << "contrast=high\n";
         platform::AppOptions o;
         o.headless = true;
         o.seed = 3;
@@ -92,6 +112,7 @@ TEST(FrameReuse, ScreensInPlayLookAsWhenDrawnWhole)
                 break;
         }
         EXPECT_EQ(worst, 0);
+        EXPECT_EQ(outlined(app.stage().root()) > 0, c.alto);
         if (mostly_kept) {
             EXPECT_GT(reused, frames / 2);
         }
