@@ -275,6 +275,7 @@ void Nivel::construiranillomira()
 {
     anillomira_ = platform::Group::create(&view());
     anillomira_->tag = "anillomira";
+    anillomira_->look_only = true;
     // A light ring on a dark one, wider: it reads over a bright sky as over dark trees.
     std::vector<platform::Point> circulo;
     const double radio = u(radioanillo);
@@ -306,10 +307,12 @@ void Nivel::construirmarcastiempo(double xbarra, double anchobarra, double y)
             oscura->fill = platform::outline::color(platform::outline::Band::Dark);
             oscura->set_position(xi, y);
             oscura->tag = "marcatiempo";
+            oscura->look_only = true;
             auto clara = platform::Rect::create(marcador_.get(), u(2), u(24));
             clara->fill = platform::outline::color(platform::outline::Band::Light);
             clara->set_position(xi, y);
             clara->tag = "marcatiempo";
+            clara->look_only = true;
         }
     }
 }

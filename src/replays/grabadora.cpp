@@ -41,7 +41,8 @@ Grabadora::~Grabadora()
 
 std::uint64_t Grabadora::resumenarbol() const
 {
-    return resumen(app_.stage().scenes() ? app_.stage().dump_json() : std::string());
+    // The same in every look: a round played in high contrast replays as recorded in the normal look.
+    return resumen(app_.stage().scenes() ? app_.stage().dump_json(false) : std::string());
 }
 
 void Grabadora::recuperar()

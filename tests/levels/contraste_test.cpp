@@ -27,6 +27,7 @@ struct Ronda {
     int contorneados = 0;            // of them, outlined
     bool anillo = false, marcas = false;
     std::vector<std::string> arbol; // every other object 12 s in: what it is, shows and where
+    std::string comun;              // the dump of what every look shows alike, 12 s in
 };
 
 // What the display tree holds, object by object, leaving out the high-contrast look's own marks.
@@ -78,6 +79,7 @@ Ronda jugar(const std::string& escena, const std::string& contraste)
     r.anillo = !h.find([](const DisplayObject& d) { return d.tag == "anillomira"; }).empty();
     r.marcas = !h.find([](const DisplayObject& d) { return d.tag == "marcatiempo"; }).empty();
     describir(h.app().stage().root(), r.arbol);
+    r.comun = h.app().stage().dump_json(false);
     for (int f = 0; f < 80 * 60 && !r.puntos; ++f)
         h.frames(1);
     return r;
@@ -102,6 +104,8 @@ TEST_P(Contraste, OutlinesEveryTargetRingsTheSightMarksTheBarAndScoresTheSame)
     ASSERT_EQ(alto.arbol.size(), normal.arbol.size());
     for (std::size_t i = 0; i < alto.arbol.size(); ++i)
         EXPECT_EQ(alto.arbol[i], normal.arbol[i]) << i;
+    // What replays digest is the same in both looks: a round replays as recorded in either.
+    EXPECT_EQ(alto.comun, normal.comun);
 }
 
 INSTANTIATE_TEST_SUITE_P(Escenas, Contraste,

@@ -24,7 +24,7 @@ const char* const kIdiomas[] = {"spanish", "chino", "indonesio", "frances", "por
 // The texts the desktop draws at run time, and the keys of those drawn into its pictures.
 const char* const kTextos[] = {"daily", "mark.demo", "mark.replay"};
 const char* const kEnImagenes[] = {"menu.quit", "menu.quit.confirm", "desk.aim", "desk.aim.pointer", "desk.aim.drag",
-                                   "desk.music", "info.howto.desktop", "info.board.desktop"};
+                                   "desk.music", "desk.contrast.high", "info.howto.desktop", "info.board.desktop"};
 
 std::vector<std::string> textos(const Harness& h)
 {
@@ -88,7 +88,8 @@ TEST(DesktopLanguages, NoEnglishTextOfTheDesktopsOwnInTheOtherLanguages)
             EXPECT_EQ(englishes.count(t), 0u) << "'" << t << "' shown in English";
         // The desktop's pictures with lettering are the language's own.
         for (const char* propio : {"ajuste_apuntado.png", "ajuste_musica.png", "opcion_puntero.png", "opcion_arrastre.png",
-                                   "opcion_musica_normal.png", "opcion_musica_baja.png", "infogame1_desktop.png",
+                                   "opcion_musica_normal.png", "opcion_musica_baja.png", "ajuste_contraste.png",
+                                   "opcion_contraste_normal.png", "opcion_contraste_alto.png", "infogame1_desktop.png",
                                    "menu_quit_nosel.png", "text_quit.png"}) {
             const std::string esperado = std::string(idioma) + "/" + propio;
             EXPECT_NE(std::find(pintados.begin(), pintados.end(), esperado), pintados.end()) << esperado;

@@ -127,6 +127,14 @@ headless "$work/remap" --seed 1 --play bolas --script "$work/remap.txt" --quit-a
 grep -q '^control key.fire=F$' "$work/remap.replay" || fail "the remapped round did not keep its controls"
 replays_as_recorded "remapped" "$work/remap.replay" 'key 18 1' 'padbutton [0-9]* 2 1'
 
+# The high-contrast look is drawing only: a round played in it, by the built-in player with the mouse,
+# replays where the normal look is chosen to the same score and the same display digest.
+mkdir -p "$work/contrast"
+printf 'contrast=high\n' > "$work/contrast/preferencias_escritorio.txt"
+headless "$work/contrast" --seed 2 --play "Eagles in the Forest" --autoplay --autoplay-input mouse --quit-after-result \
+  --record "$work/contrast.replay" > /dev/null
+replays_as_recorded "high contrast" "$work/contrast.replay" pointer 'button 0 1'
+
 # A controller round by the built-in player: plugged in, the stick steering, A firing.
 headless "$work/pad" --seed 4 --play "Classic Ducks" --autoplay --autoplay-input pad --quit-after-result \
   --record "$work/pad.replay" > /dev/null

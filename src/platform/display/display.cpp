@@ -162,6 +162,8 @@ Bounds Group::local_bounds() const
     Bounds b = Bounds::none();
     bool any = false;
     for (const auto& child : children_) {
+        if (child->look_only)
+            continue;
         const Bounds cb = child->local_bounds();
         if (cb.empty())
             continue;

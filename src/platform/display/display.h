@@ -71,6 +71,9 @@ public:
     // Where the focus starts on its screen before any key has moved it (else the first in reading order).
     bool focus_first = false;
     std::string tag; // free label for logs, tests and dumps
+    // Drawn only for a look the player chose (the high-contrast marks): its group's box leaves it out, so that
+    // layouts stay as in the normal look, and so does the display digest replays compare.
+    bool look_only = false;
 
     // Kind as written in display-tree dumps: "group", "image", "rect", "text", "button", ...
     virtual const char* kind() const = 0;

@@ -108,7 +108,7 @@ void json_number(std::ostringstream& out, double v)
     out << s;
 }
 
-void dump_object(std::ostringstream& out, const DisplayObject& object)
+void dump_object(std::ostringstream& out, const DisplayObject& object, bool looks)
 {
     out << "{\"kind\":";
     json_string(out, object.kind());
@@ -135,7 +135,7 @@ void dump_object(std::ostringstream& out, const DisplayObject& object)
     const double outline = display_cast<Image>(&object)    ? display_cast<Image>(&object)->outline
                            : display_cast<Sprite>(&object) ? display_cast<Sprite>(&object)->outline
                                                            : 0;
-    if (outline > 0) {
+    if (outline > 0 && looks) {
         out << ",\"outline\":";
         json_number(out, outline);
     }
@@ -162,10 +162,12 @@ void dump_object(std::ostringstream& out, const DisplayObject& object)
     if (auto* group = display_cast<Group>(&object)) {
         bool first = true;
         for (const auto& child : group->children()) {
+            if (child->look_only && !looks)
+                continue;
             if (!first)
                 out << ',';
             first = false;
-            dump_object(out, *child);
+            dump_object(out, *child, looks);
         }
     }
     out << "]}";
@@ -407,10 +409,10 @@ void Stage::end_frame()
     }
 }
 
-std::string Stage::dump_json() const
+std::string Stage::dump_json(bool looks) const
 {
     std::ostringstream out;
-    dump_object(out, *root_);
+    dump_object(out, *root_, looks);
     out << '\n';
     return out.str();
 }

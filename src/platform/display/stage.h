@@ -57,7 +57,9 @@ public:
     static Stage* of(const DisplayObject& object);
 
     // The whole display tree as JSON (kind, image, text, id, bounds, visible, alpha, children).
-    std::string dump_json() const;
+    // With `looks` off, what every look shows alike: neither the objects drawn for one look only nor the
+    // pictures' outlines (the display digest replays compare).
+    std::string dump_json(bool looks = true) const;
 
 private:
     static std::map<const DisplayObject*, Stage*>& stage_of_root();
