@@ -279,8 +279,9 @@ void Nivel::construiranillomira()
     // A light ring on a dark one, wider: it reads over a bright sky as over dark trees.
     std::vector<platform::Point> circulo;
     const double radio = u(radioanillo);
-    for (int i = 0; i <= 48; ++i) {
-        const double a = 2 * M_PI * i / 48;
+    // Short segments: each is drawn as a band of its own, and the notches between them stay under a pixel.
+    for (int i = 0; i <= 96; ++i) {
+        const double a = 2 * M_PI * i / 96;
         circulo.push_back({radio * std::cos(a), radio * std::sin(a)});
     }
     auto oscuro = platform::Line::create(anillomira_.get(), circulo, u(6));

@@ -142,7 +142,7 @@ Picture outlined(const std::string& file, int w, int h, double width, int& ox, i
     bool first = true;
     for (Band band : {Band::Dark, Band::Light}) {
         const int reach = platform::outline::reach(raw->w, raw->h, band);
-        SDL_Surface* grown = platform::outline::silhouette(raw, reach);
+        SDL_Surface* grown = platform::outline::silhouette(raw, reach, platform::outline::color(band));
         const double least = platform::outline::least(band, width);
         const double mx = platform::outline::margin(reach, w, raw->w, least);
         const double my = platform::outline::margin(reach, h, raw->h, least);
@@ -156,7 +156,7 @@ Picture outlined(const std::string& file, int w, int h, double width, int& ox, i
             drawn.px.assign(static_cast<std::size_t>(drawn.w) * drawn.h * 4, 0.f);
             first = false;
         }
-        over(drawn, band_picture, start_of(mx) - ox, start_of(my) - oy, platform::outline::color(band));
+        over(drawn, band_picture, start_of(mx) - ox, start_of(my) - oy, platform::Color{});
     }
     const Picture picture = scaled(raw, w, h);
     SDL_FreeSurface(raw);

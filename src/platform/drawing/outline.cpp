@@ -63,8 +63,10 @@ int reach(int width, int height, Band band)
     return band == Band::Dark ? static_cast<int>(dark) : std::max(1, static_cast<int>(std::round(dark / 2)));
 }
 
-SDL_Surface* silhouette(SDL_Surface* picture, int reach)
+SDL_Surface* silhouette(SDL_Surface* picture, int reach, Color color)
 {
+    auto byte = [](double v) { return static_cast<Uint32>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const Uint32 rgb = byte(color.r) << 16 | byte(color.g) << 8 | byte(color.b);
     if (!picture || reach < 0)
         return nullptr;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -95,17 +97,25 @@ SDL_Surface* silhouette(SDL_Surface* picture, int reach)
         distance_line(row, w, out.data(), v, z);
         std::copy(out.begin(), out.begin() + w, row);
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    // A pixel's centre within the reach is covered; the last half pixel fades out.
+    auto coverage = [&](int x, int y) {
+        if (x >= w || y >= h)
+            return 0.0;
+        return std::clamp(reach + 0.5 - std::sqrt(grid[static_cast<std::size_t>(y) * w + x]), 0.0, 1.0);
+    };
+    // Kept at half the resolution, each pixel the mean of four: a single-colour shape loses nothing that
+    // shows once it is drawn at the size of the picture, which is stored at twice that.
+    const int sw = (w + 1) / 2, sh = (h + 1) / 2;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s)
         return nullptr;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < sh; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < w; ++x) {
-            // A pixel's centre within the reach is covered; the last half pixel fades out.
-            const double d = std::sqrt(grid[static_cast<std::size_t>(y) * w + x]);
-            const double a = std::clamp(reach + 0.5 - d, 0.0, 1.0);
+        for (int x = 0; x < sw; ++x) {
+            const double a = (coverage(2 * x, 2 * y) + coverage(2 * x + 1, 2 * y) + coverage(2 * x, 2 * y + 1) +
+                              coverage(2 * x + 1, 2 * y + 1)) / 4;
             const auto alpha = static_cast<Uint32>(std::lround(a * 255));
-            row[x] = alpha ? (alpha << 24) | 0xFFFFFFu : 0;
+            row[x] = alpha ? (alpha << 24) | rgb : 0;
         }
     }
     return s;

@@ -17,17 +17,18 @@ namespace platform::outline {
 
 enum class Band { Dark, Light };
 
-// The colour a band's silhouette is drawn in (the silhouette itself is white: the colour is a tint).
+// The colour a band's silhouette is painted in.
 Color color(Band band);
 
 // How far, in the picture's own pixels, a band's silhouette reaches beyond its opaque part: a share of the
 // picture's larger side (the light band half as far as the dark one), at least a pixel.
 int reach(int width, int height, Band band);
 
-// The silhouette of `picture` grown by `reach` pixels: white, its alpha the grown coverage with a soft
-// edge, (w + 2 reach) x (h + 2 reach) pixels in ARGB8888 with the picture at its centre. Owned by the
-// caller; nullptr when the picture cannot be read.
-SDL_Surface* silhouette(SDL_Surface* picture, int reach);
+// The silhouette of `picture` grown by `reach` pixels: painted in `color` (so that it is blitted as it is,
+// without a colour mod, SDL's fast path), its alpha the grown coverage with a soft edge, covering (w + 2 reach) x (h + 2 reach) of the picture's pixels with the picture at its centre, at
+// half that resolution (rounded up), in ARGB8888. Owned by the caller; nullptr when the picture cannot be
+// read.
+SDL_Surface* silhouette(SDL_Surface* picture, int reach, Color color);
 
 // How far (in the units `drawn` is in) a band's silhouette reaches past a side of the picture's box drawn
 // `drawn` long from `pixels` of the picture: as far as its pixels reach at that scale, and at least `least`.

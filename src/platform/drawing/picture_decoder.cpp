@@ -31,7 +31,7 @@ SDL_Surface* load_picture(const std::filesystem::path& path, std::optional<outli
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded || !band)
         return loaded;
-    SDL_Surface* grown = outline::silhouette(loaded, outline::reach(loaded->w, loaded->h, *band));
+    SDL_Surface* grown = outline::silhouette(loaded, outline::reach(loaded->w, loaded->h, *band), outline::color(*band));
     SDL_FreeSurface(loaded);
     return grown;
 }

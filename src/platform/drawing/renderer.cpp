@@ -543,7 +543,7 @@ struct Renderer::Impl {
             const double my = outline::margin(reach, box.height(), base->height, least / uy);
             // The silhouette's own margin of `reach` pixels is what the grown box adds on each side.
             picture(m, Bounds{box.x_min - mx, box.y_min - my, box.x_max + mx, box.y_max + my},
-                    outline::name(file, band), to_sdl(outline::color(band), alpha));
+                    outline::name(file, band), to_sdl(Color{}, alpha));
         }
     }
 
