@@ -25,9 +25,9 @@ Color color(Band band);
 int reach(int width, int height, Band band);
 
 // The silhouette of `picture` grown by `reach` pixels: painted in `color` (so that it is blitted as it is,
-// without a colour mod, SDL's fast path), its alpha the grown coverage with a soft edge, covering (w + 2 reach) x (h + 2 reach) of the picture's pixels with the picture at its centre, at
-// half that resolution (rounded up), in ARGB8888. Owned by the caller; nullptr when the picture cannot be
-// read.
+// without a colour mod, SDL's fast path), its alpha the grown coverage with a soft edge. It covers
+// (w + 2 reach) x (h + 2 reach) of the picture's pixels, the picture at its centre, at half that resolution
+// (rounded up), in ARGB8888. Owned by the caller; nullptr when the picture cannot be read.
 SDL_Surface* silhouette(SDL_Surface* picture, int reach, Color color);
 
 // How far (in the units `drawn` is in) a band's silhouette reaches past a side of the picture's box drawn

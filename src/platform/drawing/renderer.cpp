@@ -520,7 +520,8 @@ struct Renderer::Impl {
     }
 
     // The outline's two rings under picture `file` filling `box` (local units) under `m`: each band's
-    // silhouette drawn over the box grown by its margin, at least `width` (or half of it) content units.
+    // silhouette drawn over the box grown by its margin, at least `width` content units (the light band
+    // two thirds of it).
     void outlined(const Affine& m, const Bounds& box, const std::string& file, double width, double alpha)
     {
         if (box.width() <= 0 || box.height() <= 0)
