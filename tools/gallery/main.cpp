@@ -1,7 +1,8 @@
 // The gallery: plays the whole game headless in one language at one size and lays every screen out on one
 // contact sheet, each tile labelled. Menus, the loading scene, the ten screens mid-play and at their result
 // (played by the built-in player; a ball screen cleared early also while its time left turns into points),
-// the pause panel, the tour window, and the eagles and the clay plates mid-play in the high-contrast look.
+// the pause panel, the tour window, and the ducks, the eagles and the clay plates mid-play in the
+// high-contrast look.
 //
 //   tarvexa_gallery --resources DIR --out DIR [--language NAME] [--size WxH] [--seed N] [--only N]
 //
@@ -174,11 +175,11 @@ public:
             level(i, "Single-Seleccionar", i == 1);
         }
         level(1, "Tour-Nuevo", false, " (tour)");
-        // The high-contrast look mid-play: the smallest targets (the eagles and the clay plates, or the last
-        // screen of a quick look) outlined, the sight ringed, the time bar marked.
+        // The high-contrast look mid-play: the ducks, and the smallest targets (the eagles and the clay
+        // plates), or the last screen of a quick look, outlined, the sight ringed, the time bar marked.
         core::fijarpreferencia(estado_, core::kPrefContraste, "high");
         std::vector<std::size_t> contrasted;
-        for (std::size_t i : {n, n - 4})
+        for (std::size_t i : {std::size_t{4}, n, n - 4})
             if (i >= 1 && i <= last)
                 contrasted.push_back(i);
         if (contrasted.empty())
