@@ -1,5 +1,6 @@
 // The world boards' verifier: one submitted round played again in process, as a verifier does for every
-// submission (a fresh headless game each time, the round's replay, the score and display compared).
+// submission (through the game's verifier: a fresh headless game each time, the round's replay, the score
+// and display compared).
 
 #include "verificacion.h"
 
@@ -42,10 +43,11 @@ void BM_VerifyOneRound(benchmark::State& state, const std::string& screen)
         return;
     }
     const auto& repeticion = std::get<replays::Repeticion>(leido);
+    const boards::Esperado esperado{"", "", std::nullopt, true};
     for (auto _ : state) {
-        const auto v = verificacion.reproducir(repeticion);
+        const auto v = verificacion.reproducir(texto, esperado);
         if (!v.motivo.empty() || v.interrumpido)
-            state.SkipWithError(("not verified: " + v.motivo).c_str());
+            state.SkipWithError(("not verified: " + v.motivo + " " + v.detalle).c_str());
         benchmark::DoNotOptimize(v.puntos);
     }
     state.counters["frames"] = static_cast<double>(repeticion.rondas.front().frames);

@@ -1,6 +1,7 @@
 #include "servicio.h"
 
 #include "cripto.h"
+#include "core/tablamundial.h"
 #include "json.h"
 #include "registro.h"
 
@@ -263,6 +264,17 @@ struct Servicio::Impl {
         return std::nullopt;
     }
 
+    // The tour's rounds as its ticket names them, in the order they are played.
+    static std::string rondasjson(const std::vector<Ronda>& rondas)
+    {
+        std::string out = "[";
+        for (const Ronda& r : rondas)
+            out += std::string(out.size() > 1 ? ", " : "") + "{\"screen\": " + json::cadena(r.pantalla) +
+                   ", \"scene\": " + json::cadena(r.escena) + ", \"difficulty\": " + std::to_string(r.dificultad) +
+                   ", \"seed\": " + std::to_string(r.semilla) + "}";
+        return out + "]";
+    }
+
     std::optional<Fallo> nuevoticket(const httplib::Request& req, httplib::Response& res, Conexion& c)
     {
         auto quien = jugador(req, c);
@@ -273,10 +285,13 @@ struct Servicio::Impl {
         const auto tablero = cuerpo ? cuerpo->textode("board") : std::nullopt;
         if (!tablero)
             return Fallo{400, "malformed", "the body is {\"board\"}"};
-        // Seeds stay below 2^53, exact in every JSON reader.
-        const auto ronda = rondadetablero(catalogo, *tablero, hoyutc(), aleatorio64() >> 11);
+        // Seeds stay below 2^53, exact in every JSON reader (a tour's last round's too, a few above its own).
+        const bool gira = *tablero == core::kTablaTour;
+        const auto ronda = rondadetablero(catalogo, *tablero, hoyutc(), aleatorio64() >> (gira ? 12 : 11));
         if (!ronda)
-            return Fallo{404, "board", "no such board takes tickets (a screen's board such as bolas-2, or today's daily-YYYY-MM-DD)"};
+            return Fallo{404, "board", "no such board takes tickets (a screen's board such as bolas-2, today's "
+                                       "daily-YYYY-MM-DD, or tour)"};
+        const std::vector<Ronda> rondas = rondasdeticket(catalogo, *ronda);
         const std::string ticket = aleatoriohex(16);
         const std::string jug = std::to_string(id);
         const auto creado = transaccion(c, [&]() -> std::variant<Filas, Fallo> {
@@ -292,7 +307,7 @@ struct Servicio::Impl {
                                   fecha("expires"),
                               {ticket, jug, ronda->tablero, ronda->pantalla, ronda->escena, ronda->fichero,
                                std::to_string(ronda->dificultad), std::to_string(ronda->semilla),
-                               std::to_string(duracionronda + margencaducidad)});
+                               std::to_string(duracionronda * static_cast<int>(rondas.size()) + margencaducidad)});
         });
         if (auto* f = std::get_if<Fallo>(&creado))
             return *f;
@@ -301,7 +316,8 @@ struct Servicio::Impl {
                   "{\"ticket\": " + json::cadena(ticket) + ", \"board\": " + json::cadena(ronda->tablero) +
                       ", \"screen\": " + json::cadena(ronda->pantalla) + ", \"scene\": " + json::cadena(ronda->escena) +
                       ", \"difficulty\": " + std::to_string(ronda->dificultad) + ", \"seed\": " +
-                      std::to_string(ronda->semilla) + ", \"expires\": " + json::cadena(f.texto(0, 0)) + "}");
+                      std::to_string(ronda->semilla) + ", \"expires\": " + json::cadena(f.texto(0, 0)) +
+                      (gira ? ", \"rounds\": " + rondasjson(rondas) : std::string()) + "}");
         return std::nullopt;
     }
 

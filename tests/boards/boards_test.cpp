@@ -4,6 +4,7 @@
 #include "entorno.h"
 
 #include "basedatos.h"
+#include "catalogo.h"
 #include "servicio.h"
 #include "verificacion.h"
 #include "support/temp.h"
@@ -12,6 +13,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -105,9 +107,56 @@ std::string linea(const std::string& texto, const std::string& clave)
     return texto.substr(at + 1, texto.find('\n', at + 1) - at - 1);
 }
 
-// The verifier keeps its game between replays: rounds of several screens, one after the other and again,
-// come out as recorded, and a forged one between them is still refused.
-TEST(BoardsVerifier, RoundsOneAfterAnotherInOneGame)
+// Every value of the replay's lines that start with `clave`, one a round, in order.
+std::vector<std::string> valores(const std::string& texto, const std::string& clave)
+{
+    std::vector<std::string> out;
+    for (auto at = texto.find("\n" + clave + " "); at != std::string::npos; at = texto.find("\n" + clave + " ", at + 1)) {
+        const auto desde = at + clave.size() + 2;
+        out.push_back(texto.substr(desde, texto.find('\n', desde) - desde));
+    }
+    return out;
+}
+
+// The replay with the `ronda`-th (from 0) line that starts with `clave` given the value `valor`.
+std::string cambiarenronda(std::string texto, std::size_t ronda, const std::string& clave, const std::string& valor)
+{
+    auto at = texto.find("\n" + clave + " ");
+    for (std::size_t i = 0; i < ronda && at != std::string::npos; ++i)
+        at = texto.find("\n" + clave + " ", at + 1);
+    EXPECT_NE(at, std::string::npos) << clave << " of round " << ronda + 1;
+    if (at == std::string::npos)
+        return texto;
+    const auto desde = at + clave.size() + 2;
+    texto.replace(desde, texto.find('\n', desde) - desde, valor);
+    return texto;
+}
+
+// The replay's header and its rounds' blocks ("round" to "end"), to leave out or reorder.
+std::pair<std::string, std::vector<std::string>> bloques(const std::string& texto)
+{
+    const auto primero = texto.find("\nround\n") + 1;
+    std::vector<std::string> rondas;
+    for (auto at = primero; at < texto.size();) {
+        const auto fin = texto.find("\nend\n", at) + 5;
+        rondas.push_back(texto.substr(at, fin - at));
+        at = fin;
+    }
+    return {texto.substr(0, primero), rondas};
+}
+
+long long suma(const std::vector<std::string>& puntos)
+{
+    long long total = 0;
+    for (const auto& p : puntos)
+        total += std::stoll(p);
+    return total;
+}
+
+// The server's verifier is the game's: rounds of several screens, one after the other and again, come out
+// as recorded, with the score they replayed to; a forged one between them is refused, and each verdict is
+// the one `tarvexa --replay` gives the same file.
+TEST(BoardsVerifier, RoundsOneAfterAnotherAsTheGameVerifiesThem)
 {
     testing_support::TempFolder carpeta{"tarvexa-verifier"};
     auto ronda = [&](const std::string& pantalla, const std::string& semilla) {
@@ -124,23 +173,36 @@ TEST(BoardsVerifier, RoundsOneAfterAnotherInOneGame)
     const std::string bolas = ronda("Fixed Balls", "3"), patos = ronda("Classic Ducks", "4");
     const std::string puntos = linea(bolas, "score");
     const std::string forjada = cambiar(bolas, puntos, "score " + std::to_string(std::stoll(puntos.substr(6)) + 10));
-    std::filesystem::create_directories(carpeta.path() / "docs");
-    const boards::Verificacion v(recursos(), carpeta.path() / "docs");
+    std::filesystem::create_directories(carpeta.path() / "scratch");
+    const boards::Verificacion v(recursos(), carpeta.path() / "scratch");
     struct Paso {
         const std::string* replay;
-        std::string motivo;
+        std::string ticket, tablero, motivo;
+        int salida; // what `tarvexa --replay` exits with
     };
-    for (const Paso& p : {Paso{&bolas, ""}, Paso{&patos, ""}, Paso{&bolas, ""}, Paso{&forjada, "score"}, Paso{&patos, ""},
-                          Paso{&bolas, ""}}) {
+    const Paso pasos[] = {{&bolas, "t3", "bolas-2", "", 0},  {&patos, "t4", "patos_clasicos-2", "", 0},
+                          {&bolas, "t3", "bolas-2", "", 0},  {&forjada, "t3", "bolas-2", "score", 3},
+                          {&patos, "t4", "patos_clasicos-2", "", 0}, {&bolas, "t4", "bolas-2", "ticket", 0},
+                          {&patos, "t4", "bolas-2", "mismatch", 0}};
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.ticket + " " + p.tablero + " " + p.motivo);
         auto leido = v.leer(*p.replay);
         ASSERT_TRUE(std::holds_alternative<replays::Repeticion>(leido));
         const auto& r = std::get<replays::Repeticion>(leido);
-        const boards::Veredicto veredicto = v.reproducir(r);
+        const boards::Veredicto veredicto = v.reproducir(*p.replay, {p.ticket, p.tablero, std::nullopt, true});
         EXPECT_EQ(veredicto.motivo, p.motivo) << veredicto.detalle;
-        EXPECT_EQ(veredicto.puntos, r.rondas[0].puntos + (p.motivo.empty() ? 0 : -10));
-        EXPECT_EQ(v.reproducirsolo(r).motivo, p.motivo) << "the same in a game of its own";
+        EXPECT_FALSE(veredicto.interrumpido);
+        if (p.motivo.empty() || p.motivo == "score") {
+            EXPECT_EQ(veredicto.puntos, r.rondas[0].puntos + (p.motivo.empty() ? 0 : -10));
+            const auto fichero = carpeta.path() / "watch.replay";
+            { std::ofstream(fichero) << *p.replay; }
+            EXPECT_EQ(shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + juego().string() + "' --headless --resources '" +
+                            recursos().string() + "' --data-dir '" + (carpeta.path() / "watch").string() + "' --replay '" +
+                            fichero.string() + "' >/dev/null 2>&1"),
+                      p.salida);
+        }
     }
-    EXPECT_EQ(v.repetidas(), 1) << "only the forged round was played again on its own";
+    EXPECT_TRUE(std::filesystem::is_empty(carpeta.path() / "scratch")) << "each verification removes its own folder";
 }
 
 // The game's --ticket: a ticket's round needs the ticket's seed, a well-formed id, and is no replay.
@@ -583,6 +645,160 @@ TEST_F(Boards, TheDailyBoardTakesTheDaysRoundOnly)
     const auto lista = c.obtener("/v1/boards/" + tablero).json();
     ASSERT_TRUE(lista);
     EXPECT_EQ(lista->campo("entries")->lista.size(), 1u);
+}
+
+// The tour's board: one ticket names every screen of the catalogue in its order, each on a seed of its own
+// from the ticket's; the tour's replay holds the ten rounds and the board ranks its total.
+TEST_F(Boards, ATourIsOneTicketOfEveryScreenInOrderAndItsTotalIsTheBoardsScore)
+{
+    auto s = servidor();
+    Cliente c = jugador(s->puerto(), "Ana");
+    const auto catalogo = boards::leercatalogo(recursos());
+    ASSERT_TRUE(catalogo);
+    const std::size_t n = catalogo->pantallas.size();
+    const Ronda r = jugar(c, "tour");
+    const std::string id = r.ticket.textode("ticket").value_or("");
+    const std::uint64_t semilla = std::stoull(r.ticket.campo("seed")->crudo);
+    const Valor* rondas = r.ticket.campo("rounds");
+    ASSERT_TRUE(rondas);
+    ASSERT_EQ(rondas->lista.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rondas->lista[i].textode("screen"), catalogo->pantallas[i].nombre);
+        EXPECT_EQ(rondas->lista[i].textode("scene"), catalogo->pantallas[i].escena);
+        EXPECT_EQ(rondas->lista[i].numerode("difficulty"), 2);
+        EXPECT_EQ(rondas->lista[i].campo("seed")->crudo, std::to_string(semilla + i));
+    }
+    EXPECT_EQ(r.ticket.textode("screen"), catalogo->pantallas.front().nombre);
+    EXPECT_EQ(filas("SELECT round(extract(epoch FROM expires - created))::bigint FROM tickets"),
+              static_cast<long long>(n) * 120 + 15 * 60)
+        << "a ticket lives for its rounds' length plus 15 minutes";
+
+    const auto puntos = valores(r.replay, "score");
+    ASSERT_EQ(puntos.size(), n);
+    EXPECT_EQ(valores(r.replay, "ticket"), std::vector<std::string>(n, id)) << "every round carries the one ticket";
+    const Valor v = c.veredicto(someter(c, r));
+    ASSERT_EQ(v.textode("status"), "verified") << v.textode("reason").value_or("");
+    EXPECT_EQ(v.numerode("rank"), 1);
+    EXPECT_EQ(v.campo("score")->crudo, std::to_string(suma(puntos)));
+
+    const auto tablero = c.obtener("/v1/boards/tour").json();
+    ASSERT_TRUE(tablero);
+    const Valor* entradas = tablero->campo("entries");
+    ASSERT_TRUE(entradas && entradas->lista.size() == 1);
+    EXPECT_EQ(entradas->lista[0].campo("score")->crudo, std::to_string(suma(puntos)));
+    const auto descarga = c.obtener("/v1/replays/" + entradas->lista[0].campo("replay")->crudo);
+    ASSERT_EQ(descarga.estado, 200);
+    EXPECT_EQ(descarga.cuerpo, r.replay);
+    // The game plays the downloaded tour again, round by round, to the same scores.
+    const auto fichero = carpeta_.path() / "tour.replay";
+    { std::ofstream(fichero) << descarga.cuerpo; }
+    const auto vistos = carpeta_.path() / "watched.log";
+    EXPECT_EQ(shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + juego().string() + "' --headless --resources '" +
+                    recursos().string() + "' --data-dir '" + (carpeta_.path() / "watch").string() + "' --replay '" +
+                    fichero.string() + "' > '" + vistos.string() + "' 2>&1"),
+              0);
+    std::ifstream in(vistos);
+    std::vector<std::string> repetidos;
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("score: ", 0) == 0)
+            repetidos.push_back(l.substr(7));
+    EXPECT_EQ(repetidos, puntos);
+}
+
+// A tour forged in one round is refused whole, with the reason of that round.
+TEST_F(Boards, ATourForgedInOneRoundIsRefused)
+{
+    auto s = servidor();
+    Cliente c = jugador(s->puerto(), "Ana");
+    struct Caso {
+        std::string nombre, motivo;
+        std::function<std::string(const std::string& replay)> forjar;
+    };
+    const std::vector<Caso> casos = {
+        {"a round relabelled to another screen", "mismatch",
+         [](const std::string& r) {
+             return cambiarenronda(cambiarenronda(r, 2, "screen", "Balls in Motion"), 2, "scene", "bolas_moviles");
+         }},
+        {"a round played on another seed", "mismatch",
+         [](const std::string& r) {
+             return cambiarenronda(r, 5, "random", "0000000000000001 0000000000000002 0000000000000003 0000000000000004");
+         }},
+        {"a round played at another difficulty", "mismatch",
+         [](const std::string& r) { return cambiarenronda(r, 8, "difficulty", "3"); }},
+        {"a round's score edited", "score",
+         [](const std::string& r) {
+             return cambiarenronda(r, 6, "score", std::to_string(std::stoll(valores(r, "score")[6]) + 1000));
+         }},
+        {"a round's display edited", "display",
+         [](const std::string& r) { return cambiarenronda(r, 3, "display", "0123456789abcdef"); }},
+        {"a round recorded for another ticket", "ticket",
+         [](const std::string& r) { return cambiarenronda(r, 7, "ticket", "00ff00ff"); }},
+        {"a round left out", "mismatch",
+         [](const std::string& r) {
+             auto [cabecera, rondas] = bloques(r);
+             rondas.erase(rondas.begin() + 4);
+             std::string out = cabecera;
+             for (const auto& b : rondas)
+                 out += b;
+             return out;
+         }},
+        {"two rounds swapped", "mismatch",
+         [](const std::string& r) {
+             auto [cabecera, rondas] = bloques(r);
+             std::swap(rondas[0], rondas[1]);
+             std::string out = cabecera;
+             for (const auto& b : rondas)
+                 out += b;
+             return out;
+         }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050)); // a ticket a second
+        Ronda r = jugar(c, "tour");
+        r.replay = caso.forjar(r.replay);
+        const Valor v = c.veredicto(someter(c, r));
+        EXPECT_EQ(v.textode("status"), "rejected");
+        EXPECT_EQ(v.textode("reason"), caso.motivo);
+    }
+    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0) << "nothing reaches a board";
+}
+
+// The game with the boards on asks for the tour's ticket as the tour starts, plays every screen on it and
+// submits the whole tour when its last screen ends: its world rank comes after the tour's last score.
+TEST_F(Boards, TheGameSubmitsAWholeTourForTheTicketItAskedForAtItsStart)
+{
+    auto s = servidor();
+    const auto fichero = carpeta_.path() / "played.replay";
+    const auto salida = carpeta_.path() / "tour.log";
+    ASSERT_EQ(shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + juego().string() + "' --headless --resources '" +
+                    recursos().string() + "' --data-dir '" + (carpeta_.path() / "player").string() +
+                    "' --boards http://127.0.0.1:" + std::to_string(s->puerto()) +
+                    " --player Ana --tour --autoplay --quit-after-result --record '" + fichero.string() + "' > '" +
+                    salida.string() + "' 2>&1"),
+              0);
+    std::ifstream in(salida);
+    std::string l, resultados;
+    while (std::getline(in, l))
+        if (l.rfind("score: ", 0) == 0 || l.rfind("world: ", 0) == 0)
+            resultados += l.substr(0, 6) + " ";
+    std::string esperado;
+    for (int i = 0; i < 10; ++i)
+        esperado += "score: ";
+    EXPECT_EQ(resultados, esperado + "world: ") << "one world line, after the tour's last score";
+    std::ifstream rin(fichero);
+    std::stringstream replay;
+    replay << rin.rdbuf();
+    const auto tickets = valores(replay.str(), "ticket");
+    ASSERT_EQ(tickets.size(), 10u);
+    EXPECT_EQ(std::count(tickets.begin(), tickets.end(), tickets.front()), 10) << "one ticket for the whole tour";
+    EXPECT_EQ(filas("SELECT count(*) FROM tickets WHERE board = 'tour'"), 1);
+    EXPECT_EQ(filas("SELECT score FROM entries WHERE board = 'tour'"), suma(valores(replay.str(), "score")));
+    std::ifstream again(salida);
+    std::stringstream todo;
+    todo << again.rdbuf();
+    EXPECT_NE(todo.str().find("\nworld: #1\n"), std::string::npos);
 }
 
 TEST_F(Boards, AnAddressBeyondItsRateWaits)

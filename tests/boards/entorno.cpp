@@ -315,7 +315,9 @@ std::string grabar(const boards::json::Valor& ticket, const fs::path& carpeta)
     const auto semilla = ticket.campo("seed");
     const std::string orden = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + comillas(juego().string()) +
                               " --headless --resources " + comillas(recursos().string()) + " --data-dir " +
-                              comillas(datos.string()) + " --play " + comillas(ticket.textode("screen").value_or("")) +
+                              comillas(datos.string()) +
+                              (ticket.textode("board") == "tour" ? std::string(" --tour")
+                                                                  : " --play " + comillas(ticket.textode("screen").value_or(""))) +
                               " --autoplay --quit-after-result --seed " + (semilla ? semilla->crudo : "0") +
                               " --ticket " + ticket.textode("ticket").value_or("none") + " --record " +
                               comillas(fichero.string()) + " >" + comillas((carpeta / "game.log").string()) + " 2>&1";

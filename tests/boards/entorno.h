@@ -108,7 +108,8 @@ public:
     int puerto;
 };
 
-// A round played headless by the built-in player for `ticket`, on its screen and seed, as the game records it.
+// A round played headless by the built-in player for `ticket`, on its screen and seed, as the game records it
+// (for the tour's ticket, the whole tour: every screen in one replay).
 std::string grabar(const boards::json::Valor& ticket, const std::filesystem::path& carpeta);
 
 } // namespace boards_test
