@@ -23,7 +23,7 @@
 namespace {
 
 using namespace boards_test;
-using boards::json::Valor;
+using Valor = platform::JsonValue;
 
 class Boards : public ::testing::Test {
 protected:
@@ -67,14 +67,14 @@ protected:
     }
     long long someter(Cliente& c, const Ronda& r, bool terminar = true)
     {
-        const std::string id = r.ticket.textode("ticket").value_or("");
+        const std::string id = r.ticket.string_of("ticket").value_or("");
         if (terminar) {
             EXPECT_EQ(c.terminar(id, r.replay).estado, 200);
         }
         const auto s = c.someter(id, r.replay);
         EXPECT_EQ(s.estado, 202) << s.cuerpo;
         auto j = s.json();
-        return j ? static_cast<long long>(j->numerode("submission").value_or(0)) : 0;
+        return j ? static_cast<long long>(j->number_of("submission").value_or(0)) : 0;
     }
     long long filas(const std::string& sql)
     {
@@ -161,13 +161,13 @@ TEST(BoardsVerifier, RoundsOneAfterAnotherAsTheGameVerifiesThem)
     testing_support::TempFolder carpeta{"tarvexa-verifier"};
     auto ronda = [&](const std::string& pantalla, const std::string& semilla) {
         Valor t;
-        t.tipo = Valor::Tipo::Objeto;
-        t.objeto["screen"].tipo = Valor::Tipo::Texto;
-        t.objeto["screen"].texto = pantalla;
-        t.objeto["seed"].tipo = Valor::Tipo::Numero;
-        t.objeto["seed"].crudo = semilla;
-        t.objeto["ticket"].tipo = Valor::Tipo::Texto;
-        t.objeto["ticket"].texto = "t" + semilla;
+        t.kind = Valor::Kind::Object;
+        t.fields["screen"].kind = Valor::Kind::String;
+        t.fields["screen"].text = pantalla;
+        t.fields["seed"].kind = Valor::Kind::Number;
+        t.fields["seed"].text = semilla;
+        t.fields["ticket"].kind = Valor::Kind::String;
+        t.fields["ticket"].text = "t" + semilla;
         return grabar(t, carpeta.path());
     };
     const std::string bolas = ronda("Fixed Balls", "3"), patos = ronda("Classic Ducks", "4");
@@ -264,10 +264,10 @@ TEST_F(Boards, NamesAndSignaturesOfRegistration)
     // Signed by another key than the one registered, or at a time too far from the server's.
     Cliente otro(s->puerto());
     const std::string cuerpo = "{\"name\": \"Mallory\", \"public_key\": " +
-                               boards::json::cadena(boards::base64(boards::nuevasclaves().publica)) + "}";
+                               platform::json_quote(boards::base64(boards::nuevasclaves().publica)) + "}";
     EXPECT_EQ(otro.firmada("POST", "/v1/players", cuerpo).estado, 401);
     Cliente tarde(s->puerto());
-    const std::string suyo = "{\"name\": \"Late\", \"public_key\": " + boards::json::cadena(boards::base64(tarde.claves.publica)) + "}";
+    const std::string suyo = "{\"name\": \"Late\", \"public_key\": " + platform::json_quote(boards::base64(tarde.claves.publica)) + "}";
     EXPECT_EQ(tarde.firmada("POST", "/v1/players", suyo, "application/json", {}, -400).estado, 401);
     EXPECT_EQ(tarde.firmada("POST", "/v1/players", suyo).estado, 201);
     EXPECT_EQ(s->registro().find(boards::base64(tarde.claves.publica)), std::string::npos) << "keys stay out of the log";
@@ -304,9 +304,9 @@ TEST_F(Boards, TicketsOnePerSecondANewOneVoidsTheOpenOneAndExpiredOnesAreRefused
     auto s = servidor({"--serve"});
     Cliente c = jugador(s->puerto(), "Ana");
     const Valor primero = c.ticket("patos_clasicos-1");
-    EXPECT_EQ(primero.textode("screen"), "Classic Ducks");
-    EXPECT_EQ(primero.textode("scene"), "patos");
-    EXPECT_EQ(primero.numerode("difficulty"), 1);
+    EXPECT_EQ(primero.string_of("screen"), "Classic Ducks");
+    EXPECT_EQ(primero.string_of("scene"), "patos");
+    EXPECT_EQ(primero.number_of("difficulty"), 1);
     const auto pronto = c.firmada("POST", "/v1/tickets", "{\"board\": \"bolas-2\"}");
     EXPECT_EQ(pronto.estado, 429);
     EXPECT_EQ(pronto.cabeceras.count("Retry-After"), 1u);
@@ -320,14 +320,14 @@ TEST_F(Boards, TicketsOnePerSecondANewOneVoidsTheOpenOneAndExpiredOnesAreRefused
     EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"daily-2001-01-01\"}").estado, 404);
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     const Valor segundo = c.ticket("bolas-2");
-    const std::string viejo = primero.textode("ticket").value_or("");
+    const std::string viejo = primero.string_of("ticket").value_or("");
     EXPECT_EQ(c.terminar(viejo, "x").estado, 409) << "voided by the new ticket";
     EXPECT_EQ(c.someter(viejo, "x").estado, 409);
     boards::Conexion(uri_).ejecutar("UPDATE tickets SET expires = now() - interval '1 second' WHERE id = $1",
-                                    {segundo.textode("ticket")});
-    EXPECT_EQ(c.terminar(*segundo.textode("ticket"), "x").estado, 409) << "expired";
+                                    {segundo.string_of("ticket")});
+    EXPECT_EQ(c.terminar(*segundo.string_of("ticket"), "x").estado, 409) << "expired";
     Cliente otro = jugador(s->puerto(), "Bea");
-    EXPECT_EQ(otro.someter(*segundo.textode("ticket"), "x").estado, 403) << "another player's";
+    EXPECT_EQ(otro.someter(*segundo.string_of("ticket"), "x").estado, 403) << "another player's";
     EXPECT_EQ(otro.someter("0123abcd", "x").estado, 404);
 }
 
@@ -338,18 +338,18 @@ TEST_F(Boards, AVerifiedRoundRanksAndItsReplayPlaysAgainToTheSameScore)
     const Ronda r = jugar(c);
     const long long id = someter(c, r);
     const Valor v = c.veredicto(id);
-    ASSERT_EQ(v.textode("status"), "verified") << v.textode("reason").value_or("");
-    EXPECT_EQ(v.numerode("rank"), 1);
+    ASSERT_EQ(v.string_of("status"), "verified") << v.string_of("reason").value_or("");
+    EXPECT_EQ(v.number_of("rank"), 1);
     const std::string puntos = linea(r.replay, "score").substr(6);
-    EXPECT_EQ(v.campo("score")->crudo, puntos);
+    EXPECT_EQ(v.field("score")->text, puntos);
 
     const auto tablero = c.obtener("/v1/boards/bolas-2").json();
     ASSERT_TRUE(tablero);
-    const Valor* entradas = tablero->campo("entries");
-    ASSERT_TRUE(entradas && entradas->lista.size() == 1);
-    EXPECT_EQ(entradas->lista[0].textode("name"), "Ana");
-    EXPECT_EQ(entradas->lista[0].campo("score")->crudo, puntos);
-    const auto descarga = c.obtener("/v1/replays/" + entradas->lista[0].campo("replay")->crudo);
+    const Valor* entradas = tablero->field("entries");
+    ASSERT_TRUE(entradas && entradas->items.size() == 1);
+    EXPECT_EQ(entradas->items[0].string_of("name"), "Ana");
+    EXPECT_EQ(entradas->items[0].field("score")->text, puntos);
+    const auto descarga = c.obtener("/v1/replays/" + entradas->items[0].field("replay")->text);
     ASSERT_EQ(descarga.estado, 200);
     EXPECT_EQ(descarga.cuerpo, r.replay);
     // Anyone can play it again with the game.
@@ -396,10 +396,10 @@ TEST_F(Boards, EachRuleRefusesItsForgedReplay)
         SCOPED_TRACE(caso.nombre);
         std::this_thread::sleep_for(std::chrono::milliseconds(1050)); // a ticket a second
         Ronda r = jugar(c);
-        r.replay = caso.forjar(r.replay, r.ticket.textode("ticket").value_or(""));
+        r.replay = caso.forjar(r.replay, r.ticket.string_of("ticket").value_or(""));
         const Valor v = c.veredicto(someter(c, r));
-        EXPECT_EQ(v.textode("status"), "rejected");
-        EXPECT_EQ(v.textode("reason"), caso.motivo);
+        EXPECT_EQ(v.string_of("status"), "rejected");
+        EXPECT_EQ(v.string_of("reason"), caso.motivo);
     }
     EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0) << "nothing reaches a board";
 }
@@ -410,22 +410,22 @@ TEST_F(Boards, ARoundIsCountedOnceAndOnlyForItsOwnTicket)
     Cliente c = jugador(s->puerto(), "Ana");
     const Ronda r = jugar(c);
     const long long id = someter(c, r);
-    EXPECT_EQ(c.veredicto(id).textode("status"), "verified");
+    EXPECT_EQ(c.veredicto(id).string_of("status"), "verified");
     // The same replay again: its ticket is used; with a new ticket it names the old one.
-    const std::string ticket = *r.ticket.textode("ticket");
+    const std::string ticket = *r.ticket.string_of("ticket");
     EXPECT_EQ(c.someter(ticket, r.replay).estado, 409);
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     const Valor nuevo = c.ticket("bolas-2");
-    EXPECT_EQ(c.terminar(*nuevo.textode("ticket"), r.replay).estado, 200);
-    const auto otra = c.someter(*nuevo.textode("ticket"), r.replay);
+    EXPECT_EQ(c.terminar(*nuevo.string_of("ticket"), r.replay).estado, 200);
+    const auto otra = c.someter(*nuevo.string_of("ticket"), r.replay);
     ASSERT_EQ(otra.estado, 202);
-    const Valor v = c.veredicto(static_cast<long long>(otra.json()->numerode("submission").value_or(0)));
-    EXPECT_EQ(v.textode("reason"), "ticket");
+    const Valor v = c.veredicto(static_cast<long long>(otra.json()->number_of("submission").value_or(0)));
+    EXPECT_EQ(v.string_of("reason"), "ticket");
     // Another player cannot submit with Ana's ticket.
     Cliente b = jugador(s->puerto(), "Bea");
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     const Valor de_ana = c.ticket("bolas-2");
-    EXPECT_EQ(b.someter(*de_ana.textode("ticket"), r.replay).estado, 403);
+    EXPECT_EQ(b.someter(*de_ana.string_of("ticket"), r.replay).estado, 403);
     EXPECT_EQ(filas("SELECT count(*) FROM entries"), 1);
 }
 
@@ -471,15 +471,15 @@ TEST_F(Boards, RoundsOutOfTimeOrByTheBuiltInPlayerAreRefused)
         Ronda r = jugar(c);
         r.replay = caso.forjar(r.replay);
         if (!caso.antes.empty())
-            boards::Conexion(uri_).ejecutar(caso.antes, {r.ticket.textode("ticket")});
+            boards::Conexion(uri_).ejecutar(caso.antes, {r.ticket.string_of("ticket")});
         const Valor v = c.veredicto(someter(c, r, caso.terminar));
-        EXPECT_EQ(v.textode("status"), "rejected");
-        EXPECT_EQ(v.textode("reason"), caso.motivo);
+        EXPECT_EQ(v.string_of("status"), "rejected");
+        EXPECT_EQ(v.string_of("reason"), caso.motivo);
     }
     // Too large a body never reaches the queue.
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     const Valor t = c.ticket("bolas-2");
-    EXPECT_EQ(c.someter(*t.textode("ticket"), std::string(300 * 1024, 'a')).estado, 413);
+    EXPECT_EQ(c.someter(*t.string_of("ticket"), std::string(300 * 1024, 'a')).estado, 413);
     EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0);
 }
 
@@ -507,7 +507,7 @@ TEST_F(Boards, AVerifierKilledMidJobLeavesItToAnotherAndItCountsOnce)
         GTEST_SKIP() << "the verifier finished before the kill reached it";
     Servidor otro(uri_, {"--verify", "--allow-virtual-clock", "--lease", "2"}, carpeta_.path());
     const Valor v = c.veredicto(id, 60);
-    EXPECT_EQ(v.textode("status"), "verified");
+    EXPECT_EQ(v.string_of("status"), "verified");
     EXPECT_EQ(filas("SELECT attempts FROM submissions"), 2);
     EXPECT_EQ(filas("SELECT count(*) FROM entries"), 1);
 }
@@ -524,7 +524,7 @@ TEST_F(Boards, TwoVerifiersShareOneQueue)
     Servidor a(uri_, {"--verify", "--allow-virtual-clock"}, carpeta_.path());
     Servidor b(uri_, {"--verify", "--allow-virtual-clock"}, carpeta_.path());
     for (std::size_t i = 0; i < ids.size(); ++i)
-        EXPECT_EQ(jugadores[i].veredicto(ids[i], 60).textode("status"), "verified");
+        EXPECT_EQ(jugadores[i].veredicto(ids[i], 60).string_of("status"), "verified");
     EXPECT_EQ(filas("SELECT count(*) FROM entries WHERE board = 'bolas-2'"), 8);
     EXPECT_EQ(filas("SELECT max(attempts) FROM submissions"), 1);
     EXPECT_NE(a.registro().find(" verified, score"), std::string::npos) << "both verifiers took jobs";
@@ -536,15 +536,15 @@ TEST_F(Boards, TwoVerifiersShareOneQueue)
     // The board: best first, and a player's own row with its neighbours.
     const auto tablero = jugadores[0].obtener("/v1/boards/bolas-2?limit=3&around=" + std::to_string(jugadores[0].id)).json();
     ASSERT_TRUE(tablero);
-    const auto& e = tablero->campo("entries")->lista;
+    const auto& e = tablero->field("entries")->items;
     ASSERT_GE(e.size(), 3u);
     for (std::size_t i = 1; i < e.size(); ++i) {
-        EXPECT_GT(*e[i].numerode("rank"), *e[i - 1].numerode("rank"));
-        EXPECT_LE(*e[i].numerode("score"), *e[i - 1].numerode("score"));
+        EXPECT_GT(*e[i].number_of("rank"), *e[i - 1].number_of("rank"));
+        EXPECT_LE(*e[i].number_of("score"), *e[i - 1].number_of("score"));
     }
     bool propio = false;
     for (const auto& fila : e)
-        propio = propio || fila.textode("name") == "P0";
+        propio = propio || fila.string_of("name") == "P0";
     EXPECT_TRUE(propio);
 }
 
@@ -556,7 +556,7 @@ TEST_F(Boards, ARestartKeepsTheBoardsAndAStoppedDatabaseGives503UntilItIsBack)
         auto s = servidor();
         c = jugador(s->puerto(), "Ana");
         r = jugar(c);
-        EXPECT_EQ(c.veredicto(someter(c, r)).textode("status"), "verified");
+        EXPECT_EQ(c.veredicto(someter(c, r)).string_of("status"), "verified");
         s->proceso().senal(SIGTERM);
         EXPECT_EQ(s->proceso().esperar(), 0) << s->registro();
     }
@@ -564,24 +564,24 @@ TEST_F(Boards, ARestartKeepsTheBoardsAndAStoppedDatabaseGives503UntilItIsBack)
     c.puerto = s->puerto();
     const auto tablero = c.obtener("/v1/boards/bolas-2").json();
     ASSERT_TRUE(tablero);
-    EXPECT_EQ(tablero->campo("entries")->lista.size(), 1u);
+    EXPECT_EQ(tablero->field("entries")->items.size(), 1u);
 
     // A round finished just before the database goes away: its replay cannot be sent then, and is later.
     std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     const Ronda pendiente = jugar(c);
-    const std::string ticket = *pendiente.ticket.textode("ticket");
+    const std::string ticket = *pendiente.ticket.string_of("ticket");
     EXPECT_EQ(c.terminar(ticket, pendiente.replay).estado, 200);
     ASSERT_TRUE(cluster_->parar());
     EXPECT_EQ(c.obtener("/v1/health").estado, 503);
     const auto lejos = c.someter(ticket, pendiente.replay);
     EXPECT_EQ(lejos.estado, 503);
-    EXPECT_EQ(lejos.json()->textode("error"), "database");
+    EXPECT_EQ(lejos.json()->string_of("error"), "database");
     EXPECT_EQ(c.firmada("POST", "/v1/tickets", "{\"board\": \"bolas-2\"}").estado, 503);
     ASSERT_TRUE(cluster_->arrancar());
     EXPECT_EQ(c.obtener("/v1/health").estado, 200);
     const auto luego = c.someter(ticket, pendiente.replay);
     ASSERT_EQ(luego.estado, 202) << luego.cuerpo;
-    EXPECT_EQ(c.veredicto(static_cast<long long>(luego.json()->numerode("submission").value_or(0))).textode("status"), "verified");
+    EXPECT_EQ(c.veredicto(static_cast<long long>(luego.json()->number_of("submission").value_or(0))).string_of("status"), "verified");
 }
 
 TEST_F(Boards, BrowsersOfTheGivenOriginsOnly)
@@ -611,7 +611,7 @@ TEST_F(Boards, TheDailyBoardTakesTheDaysRoundOnly)
     const std::string tablero = std::string("daily-") + hoy;
     // The day's round as the game plays it (--daily), carrying the day's ticket in its header.
     const Valor ticket = c.ticket(tablero);
-    const std::string id = *ticket.textode("ticket");
+    const std::string id = *ticket.string_of("ticket");
     const auto fichero = carpeta_.path() / "daily.replay";
     ASSERT_EQ(shell("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + juego().string() + "' --headless --resources '" +
                     recursos().string() + "' --data-dir '" + (carpeta_.path() / "daily").string() + "' --daily " + hoy +
@@ -621,13 +621,13 @@ TEST_F(Boards, TheDailyBoardTakesTheDaysRoundOnly)
     std::stringstream leido;
     leido << in.rdbuf();
     const std::string dia = cambiar(leido.str(), "round\n", "round\nticket " + id + "\n");
-    EXPECT_EQ(linea(dia, "screen"), "screen " + *ticket.textode("screen"));
+    EXPECT_EQ(linea(dia, "screen"), "screen " + *ticket.string_of("screen"));
     EXPECT_EQ(c.terminar(id, dia).estado, 200);
     const auto envio = c.someter(id, dia);
     ASSERT_EQ(envio.estado, 202) << envio.cuerpo;
-    const Valor v = c.veredicto(static_cast<long long>(envio.json()->numerode("submission").value_or(0)));
-    EXPECT_EQ(v.textode("status"), "verified") << v.textode("reason").value_or("");
-    EXPECT_EQ(v.numerode("rank"), 1);
+    const Valor v = c.veredicto(static_cast<long long>(envio.json()->number_of("submission").value_or(0)));
+    EXPECT_EQ(v.string_of("status"), "verified") << v.string_of("reason").value_or("");
+    EXPECT_EQ(v.number_of("rank"), 1);
 
     // The same screen played on its own seed, or relabelled as the day's ranking: not the day's round.
     for (const bool relabelled : {false, true}) {
@@ -635,16 +635,16 @@ TEST_F(Boards, TheDailyBoardTakesTheDaysRoundOnly)
         std::this_thread::sleep_for(std::chrono::milliseconds(1050));
         Valor otro = c.ticket(tablero);
         // The round played for that ticket, but on another seed.
-        otro.objeto["seed"].crudo = "12345";
+        otro.fields["seed"].text = "12345";
         std::string r = grabar(otro, carpeta_.path());
         if (relabelled)
             r = cambiar(r, linea(r, "scores"), "scores retodiario.xml");
         const Valor rechazo = c.veredicto(someter(c, Ronda{otro, r}));
-        EXPECT_EQ(rechazo.textode("reason"), "mismatch");
+        EXPECT_EQ(rechazo.string_of("reason"), "mismatch");
     }
     const auto lista = c.obtener("/v1/boards/" + tablero).json();
     ASSERT_TRUE(lista);
-    EXPECT_EQ(lista->campo("entries")->lista.size(), 1u);
+    EXPECT_EQ(lista->field("entries")->items.size(), 1u);
 }
 
 // The tour's board: one ticket names every screen of the catalogue in its order, each on a seed of its own
@@ -657,19 +657,19 @@ TEST_F(Boards, ATourIsOneTicketOfEveryScreenInOrderAndItsTotalIsTheBoardsScore)
     ASSERT_TRUE(catalogo);
     const std::size_t n = catalogo->pantallas.size();
     const Ronda r = jugar(c, "tour");
-    const std::string id = r.ticket.textode("ticket").value_or("");
-    const std::uint64_t semilla = std::stoull(r.ticket.campo("seed")->crudo);
-    const Valor* rondas = r.ticket.campo("rounds");
+    const std::string id = r.ticket.string_of("ticket").value_or("");
+    const std::uint64_t semilla = std::stoull(r.ticket.field("seed")->text);
+    const Valor* rondas = r.ticket.field("rounds");
     ASSERT_TRUE(rondas);
-    ASSERT_EQ(rondas->lista.size(), n);
+    ASSERT_EQ(rondas->items.size(), n);
     for (std::size_t i = 0; i < n; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(rondas->lista[i].textode("screen"), catalogo->pantallas[i].nombre);
-        EXPECT_EQ(rondas->lista[i].textode("scene"), catalogo->pantallas[i].escena);
-        EXPECT_EQ(rondas->lista[i].numerode("difficulty"), 2);
-        EXPECT_EQ(rondas->lista[i].campo("seed")->crudo, std::to_string(semilla + i));
+        EXPECT_EQ(rondas->items[i].string_of("screen"), catalogo->pantallas[i].nombre);
+        EXPECT_EQ(rondas->items[i].string_of("scene"), catalogo->pantallas[i].escena);
+        EXPECT_EQ(rondas->items[i].number_of("difficulty"), 2);
+        EXPECT_EQ(rondas->items[i].field("seed")->text, std::to_string(semilla + i));
     }
-    EXPECT_EQ(r.ticket.textode("screen"), catalogo->pantallas.front().nombre);
+    EXPECT_EQ(r.ticket.string_of("screen"), catalogo->pantallas.front().nombre);
     EXPECT_EQ(filas("SELECT round(extract(epoch FROM expires - created))::bigint FROM tickets"),
               static_cast<long long>(n) * 120 + 15 * 60)
         << "a ticket lives for its rounds' length plus 15 minutes";
@@ -678,16 +678,16 @@ TEST_F(Boards, ATourIsOneTicketOfEveryScreenInOrderAndItsTotalIsTheBoardsScore)
     ASSERT_EQ(puntos.size(), n);
     EXPECT_EQ(valores(r.replay, "ticket"), std::vector<std::string>(n, id)) << "every round carries the one ticket";
     const Valor v = c.veredicto(someter(c, r));
-    ASSERT_EQ(v.textode("status"), "verified") << v.textode("reason").value_or("");
-    EXPECT_EQ(v.numerode("rank"), 1);
-    EXPECT_EQ(v.campo("score")->crudo, std::to_string(suma(puntos)));
+    ASSERT_EQ(v.string_of("status"), "verified") << v.string_of("reason").value_or("");
+    EXPECT_EQ(v.number_of("rank"), 1);
+    EXPECT_EQ(v.field("score")->text, std::to_string(suma(puntos)));
 
     const auto tablero = c.obtener("/v1/boards/tour").json();
     ASSERT_TRUE(tablero);
-    const Valor* entradas = tablero->campo("entries");
-    ASSERT_TRUE(entradas && entradas->lista.size() == 1);
-    EXPECT_EQ(entradas->lista[0].campo("score")->crudo, std::to_string(suma(puntos)));
-    const auto descarga = c.obtener("/v1/replays/" + entradas->lista[0].campo("replay")->crudo);
+    const Valor* entradas = tablero->field("entries");
+    ASSERT_TRUE(entradas && entradas->items.size() == 1);
+    EXPECT_EQ(entradas->items[0].field("score")->text, std::to_string(suma(puntos)));
+    const auto descarga = c.obtener("/v1/replays/" + entradas->items[0].field("replay")->text);
     ASSERT_EQ(descarga.estado, 200);
     EXPECT_EQ(descarga.cuerpo, r.replay);
     // The game plays the downloaded tour again, round by round, to the same scores.
@@ -759,8 +759,8 @@ TEST_F(Boards, ATourForgedInOneRoundIsRefused)
         Ronda r = jugar(c, "tour");
         r.replay = caso.forjar(r.replay);
         const Valor v = c.veredicto(someter(c, r));
-        EXPECT_EQ(v.textode("status"), "rejected");
-        EXPECT_EQ(v.textode("reason"), caso.motivo);
+        EXPECT_EQ(v.string_of("status"), "rejected");
+        EXPECT_EQ(v.string_of("reason"), caso.motivo);
     }
     EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0) << "nothing reaches a board";
 }
@@ -867,10 +867,10 @@ TEST(BoardsScript, RunsTheWholeServiceAndASecondStartKeepsItsBoards)
     ASSERT_EQ(c.registrar("Ana").estado, 201);
     const Valor t = c.ticket("bolas-2");
     const std::string replay = grabar(t, carpeta.path());
-    EXPECT_EQ(c.terminar(*t.textode("ticket"), replay).estado, 200);
-    const auto s = c.someter(*t.textode("ticket"), replay);
+    EXPECT_EQ(c.terminar(*t.string_of("ticket"), replay).estado, 200);
+    const auto s = c.someter(*t.string_of("ticket"), replay);
     ASSERT_EQ(s.estado, 202);
-    EXPECT_EQ(c.veredicto(static_cast<long long>(s.json()->numerode("submission").value_or(0))).numerode("rank"), 1);
+    EXPECT_EQ(c.veredicto(static_cast<long long>(s.json()->number_of("submission").value_or(0))).number_of("rank"), 1);
     servicio->senal(SIGTERM);
     EXPECT_EQ(servicio->esperar(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "pids"));
@@ -879,8 +879,8 @@ TEST(BoardsScript, RunsTheWholeServiceAndASecondStartKeepsItsBoards)
     servicio = arrancar("second.log");
     const auto tablero = c.obtener("/v1/boards/bolas-2").json();
     ASSERT_TRUE(tablero);
-    ASSERT_EQ(tablero->campo("entries")->lista.size(), 1u);
-    EXPECT_EQ(tablero->campo("entries")->lista[0].textode("name"), "Ana");
+    ASSERT_EQ(tablero->field("entries")->items.size(), 1u);
+    EXPECT_EQ(tablero->field("entries")->items[0].string_of("name"), "Ana");
     servicio->senal(SIGINT);
     EXPECT_EQ(servicio->esperar(), 0);
 }
