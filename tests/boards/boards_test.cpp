@@ -76,6 +76,25 @@ protected:
         auto j = s.json();
         return j ? static_cast<long long>(j->number_of("submission").value_or(0)) : 0;
     }
+    // Rounds played for tickets of `tablero`, one a case, each forged as the case says: every one is refused
+    // with its case's reason, and nothing reaches a board.
+    struct Forja {
+        std::string nombre, motivo;
+        std::function<std::string(const std::string& replay, const std::string& ticket)> forjar;
+    };
+    void rechazadas(Cliente& c, const std::string& tablero, const std::vector<Forja>& casos)
+    {
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(caso.nombre);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1050)); // a ticket a second
+            Ronda r = jugar(c, tablero);
+            r.replay = caso.forjar(r.replay, r.ticket.string_of("ticket").value_or(""));
+            const Valor v = c.veredicto(someter(c, r));
+            EXPECT_EQ(v.string_of("status"), "rejected");
+            EXPECT_EQ(v.string_of("reason"), caso.motivo);
+        }
+        EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0) << "nothing reaches a board";
+    }
     long long filas(const std::string& sql)
     {
         boards::Conexion c(uri_);
@@ -365,11 +384,7 @@ TEST_F(Boards, EachRuleRefusesItsForgedReplay)
 {
     auto s = servidor();
     Cliente c = jugador(s->puerto(), "Ana");
-    struct Caso {
-        std::string nombre, motivo;
-        std::function<std::string(const std::string& replay, const std::string& ticket)> forjar;
-    };
-    const std::vector<Caso> casos = {
+    const std::vector<Forja> casos = {
         {"garbage", "damaged", [](const std::string&, const std::string&) { return std::string("not a replay\n"); }},
         {"another version", "version",
          [](const std::string& r, const std::string&) { return cambiar(r, "version Tarvexa", "version Tarvexa 9"); }},
@@ -392,16 +407,7 @@ TEST_F(Boards, EachRuleRefusesItsForgedReplay)
         {"display edited", "display",
          [](const std::string& r, const std::string&) { return cambiar(r, linea(r, "display"), "display 0123456789abcdef"); }},
     };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nombre);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1050)); // a ticket a second
-        Ronda r = jugar(c);
-        r.replay = caso.forjar(r.replay, r.ticket.string_of("ticket").value_or(""));
-        const Valor v = c.veredicto(someter(c, r));
-        EXPECT_EQ(v.string_of("status"), "rejected");
-        EXPECT_EQ(v.string_of("reason"), caso.motivo);
-    }
-    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0) << "nothing reaches a board";
+    rechazadas(c, "bolas-2", casos);
 }
 
 TEST_F(Boards, ARoundIsCountedOnceAndOnlyForItsOwnTicket)
@@ -711,31 +717,28 @@ TEST_F(Boards, ATourForgedInOneRoundIsRefused)
 {
     auto s = servidor();
     Cliente c = jugador(s->puerto(), "Ana");
-    struct Caso {
-        std::string nombre, motivo;
-        std::function<std::string(const std::string& replay)> forjar;
-    };
-    const std::vector<Caso> casos = {
+    // Each forgery leaves the other rounds as played.
+    const std::vector<Forja> casos = {
         {"a round relabelled to another screen", "mismatch",
-         [](const std::string& r) {
+         [](const std::string& r, const std::string&) {
              return cambiarenronda(cambiarenronda(r, 2, "screen", "Balls in Motion"), 2, "scene", "bolas_moviles");
          }},
         {"a round played on another seed", "mismatch",
-         [](const std::string& r) {
+         [](const std::string& r, const std::string&) {
              return cambiarenronda(r, 5, "random", "0000000000000001 0000000000000002 0000000000000003 0000000000000004");
          }},
         {"a round played at another difficulty", "mismatch",
-         [](const std::string& r) { return cambiarenronda(r, 8, "difficulty", "3"); }},
+         [](const std::string& r, const std::string&) { return cambiarenronda(r, 8, "difficulty", "3"); }},
         {"a round's score edited", "score",
-         [](const std::string& r) {
+         [](const std::string& r, const std::string&) {
              return cambiarenronda(r, 6, "score", std::to_string(std::stoll(valores(r, "score")[6]) + 1000));
          }},
         {"a round's display edited", "display",
-         [](const std::string& r) { return cambiarenronda(r, 3, "display", "0123456789abcdef"); }},
+         [](const std::string& r, const std::string&) { return cambiarenronda(r, 3, "display", "0123456789abcdef"); }},
         {"a round recorded for another ticket", "ticket",
-         [](const std::string& r) { return cambiarenronda(r, 7, "ticket", "00ff00ff"); }},
+         [](const std::string& r, const std::string&) { return cambiarenronda(r, 7, "ticket", "00ff00ff"); }},
         {"a round left out", "mismatch",
-         [](const std::string& r) {
+         [](const std::string& r, const std::string&) {
              auto [cabecera, rondas] = bloques(r);
              rondas.erase(rondas.begin() + 4);
              std::string out = cabecera;
@@ -744,7 +747,7 @@ TEST_F(Boards, ATourForgedInOneRoundIsRefused)
              return out;
          }},
         {"two rounds swapped", "mismatch",
-         [](const std::string& r) {
+         [](const std::string& r, const std::string&) {
              auto [cabecera, rondas] = bloques(r);
              std::swap(rondas[0], rondas[1]);
              std::string out = cabecera;
@@ -753,16 +756,7 @@ TEST_F(Boards, ATourForgedInOneRoundIsRefused)
              return out;
          }},
     };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nombre);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1050)); // a ticket a second
-        Ronda r = jugar(c, "tour");
-        r.replay = caso.forjar(r.replay);
-        const Valor v = c.veredicto(someter(c, r));
-        EXPECT_EQ(v.string_of("status"), "rejected");
-        EXPECT_EQ(v.string_of("reason"), caso.motivo);
-    }
-    EXPECT_EQ(filas("SELECT count(*) FROM entries"), 0) << "nothing reaches a board";
+    rechazadas(c, "tour", casos);
 }
 
 // The game with the boards on asks for the tour's ticket as the tour starts, plays every screen on it and

@@ -20,6 +20,19 @@ struct Caso {
     bool relojvirtual = false;
 };
 
+// Each case's change of the replay and the ticket, checked by player 5 with the replay's hash "abc".
+void comprobar(const std::vector<Caso>& casos, const replays::Repeticion& base, const boards::TicketGuardado& ticket)
+{
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        replays::Repeticion r = base;
+        boards::TicketGuardado t = ticket;
+        c.cambiar(r, t);
+        const auto rechazo = comprobarsubmision(r, t, 5, "abc", {c.relojvirtual});
+        EXPECT_EQ(rechazo ? rechazo->motivo : "", c.motivo) << (rechazo ? rechazo->detalle : "");
+    }
+}
+
 TEST(BoardsRules, EachRuleAndTheBoundsOfARealClock)
 {
     // A person's round of 3000 frames of 20 ms (60 s of play) for ticket "t1", finished 61 s after the ticket.
@@ -69,14 +82,7 @@ TEST(BoardsRules, EachRuleAndTheBoundsOfARealClock)
         {"55 s", [](R&, T& t) { t.segundos = 55; }, ""},
         {"54 s: faster than its steps", [](R&, T& t) { t.segundos = 54; }, "clock"},
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        R r = base;
-        T t = ticket;
-        c.cambiar(r, t);
-        const auto rechazo = comprobarsubmision(r, t, 5, "abc", {c.relojvirtual});
-        EXPECT_EQ(rechazo ? rechazo->motivo : "", c.motivo) << (rechazo ? rechazo->detalle : "");
-    }
+    comprobar(casos, base, ticket);
     const auto ajeno = comprobarsubmision(base, ticket, 6, "abc", {});
     ASSERT_TRUE(ajeno);
     EXPECT_EQ(ajeno->motivo, "ticket") << "another player's ticket";
@@ -139,14 +145,7 @@ TEST(BoardsRules, ATourIsCheckedRoundByRound)
         {"115 s", [](R&, T& t) { t.segundos = 115; }, ""},
         {"114 s: faster than its steps", [](R&, T& t) { t.segundos = 114; }, "clock"},
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        R r = base;
-        T t = ticket;
-        c.cambiar(r, t);
-        const auto rechazo = comprobarsubmision(r, t, 5, "abc", {c.relojvirtual});
-        EXPECT_EQ(rechazo ? rechazo->motivo : "", c.motivo) << (rechazo ? rechazo->detalle : "");
-    }
+    comprobar(casos, base, ticket);
 }
 
 } // namespace
