@@ -199,8 +199,8 @@ bool Mundial::retener(const std::string& escena)
     }
     if (gira_) {
         // The new ticket voids the tour's on the server: the rest of that tour plays offline.
-        platform::log_line("World boards: " + std::string(tour ? "a new tour" : "a round") +
-                           " between the tour's screens; that tour plays offline from here on");
+        platform::log_line(tour ? "World boards: a new tour before the last one's end; the last one is not sent"
+                                : "World boards: a round between the tour's screens; that tour plays offline from here on");
         gira_.reset();
     }
     if (tablapedida_.empty() || (!registrado_ && !registrando_))
