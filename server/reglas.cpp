@@ -54,10 +54,14 @@ std::optional<Rechazo> comprobarsubmision(const replays::Repeticion& r, const Ti
     }
 
     const bool automatica = [&] {
-        for (const auto& ronda : r.rondas)
+        // Marked so, or with input made during a frame's work, which only the built-in player makes.
+        for (const auto& ronda : r.rondas) {
+            if (ronda.autojugador)
+                return true;
             for (const auto& e : ronda.entradas)
-                if (e.enmarco || ronda.autojugador)
+                if (e.enmarco)
                     return true;
+        }
         return false;
     }();
     if (automatica && !politica.relojvirtual)
