@@ -409,6 +409,25 @@ TEST_F(WorldBoardsGame, TheScoresBrowserReadsAWorldBoardOnlyWhenShown)
     EXPECT_TRUE(game.find([](const platform::DisplayObject& o) { return o.tag == "filamundial"; }).empty());
 }
 
+// The World view's last board is the tour's, one step back from its first: read when shown, its rows the
+// tours' totals.
+TEST_F(WorldBoardsGame, TheWorldViewShowsTheToursBoard)
+{
+    auto mundial = turn_on();
+    ASSERT_TRUE(run([&] { return !boards.names().empty(); }));
+    boards.add_entry("Bea", "tour", 1250000);
+    boards.add_entry("Ana", "tour", 990000);
+    game.go_to("scores");
+    game.run_ms(600);
+    ASSERT_TRUE(game.tap_object([](const platform::DisplayObject& o) { return o.tag == "controlmundial"; }));
+    ASSERT_TRUE(run([&] { return boards.server().count("/v1/boards/bolas-1") == 1; })) << "the first board is read";
+    ASSERT_TRUE(game.tap_object([](const platform::DisplayObject& o) { return o.tag == "mundialanterior"; }));
+    ASSERT_TRUE(run([&] { return game.find_text("1.  Bea   1.250.000") != nullptr; }));
+    EXPECT_EQ(boards.server().requests().back().target, "/v1/boards/tour?limit=25&around=p1");
+    EXPECT_TRUE(game.find_text("2.  Ana   990.000"));
+    EXPECT_TRUE(game.find_text("Tour")) << "headed as the play menu names the tour";
+}
+
 TEST_F(WorldBoardsGame, ADailyRoundAsksForTheDaysTicketAndKeepsToItsDifficulty)
 {
     auto mundial = turn_on();
