@@ -54,14 +54,12 @@ std::optional<Rechazo> comprobarsubmision(const replays::Repeticion& r, const Ti
     }
 
     const bool automatica = [&] {
-        // Marked so, or with input made during a frame's work, which only the built-in player makes.
-        for (const auto& ronda : r.rondas) {
-            if (ronda.autojugador)
-                return true;
+        // Input made during a frame's work, which only the built-in player makes (a round merely marked as
+        // the built-in player's is refused by the game's verifier, after these rules).
+        for (const auto& ronda : r.rondas)
             for (const auto& e : ronda.entradas)
                 if (e.enmarco)
                     return true;
-        }
         return false;
     }();
     if (automatica && !politica.relojvirtual)

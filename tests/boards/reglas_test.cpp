@@ -137,7 +137,6 @@ TEST(BoardsRules, ATourIsCheckedRoundByRound)
         {"two rounds swapped", [](R& r, T&) { std::swap(r.rondas[1], r.rondas[2]); }, "mismatch"},
         {"a round for another ticket", [](R& r, T&) { r.rondas[1].billete = "t2"; }, "ticket"},
         {"a round by the built-in player", [](R& r, T&) { r.rondas[2].entradas[0].enmarco = true; }, "built_in_player"},
-        {"a round marked as the built-in player's", [](R& r, T&) { r.rondas[1].autojugador = true; }, "built_in_player"},
         {"a round on the virtual clock", [](R& r, T&) { r.rondas[1].relojreal = false; r.rondas[1].pasos.clear(); }, "clock"},
         {"a step out of bounds in the last round", [](R& r, T&) { r.rondas[2].pasos[5] = 300; }, "clock"},
         // 120 s of steps over three rounds: at most 120 * 1.1 + 3 * 60 = 312 s, at least 115 s.
