@@ -127,7 +127,7 @@ TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
                     std::filesystem::create_directories(carpetajugada);
                     std::string replay = grabar(t, carpetajugada);
                     juegos.soltar();
-                    const std::string id = t.textode("ticket").value_or("");
+                    const std::string id = t.string_of("ticket").value_or("");
                     EXPECT_EQ(c.terminar(id, replay).estado, 200);
                     jugadas[static_cast<std::size_t>(i)].push_back({id, std::move(replay)});
                 }

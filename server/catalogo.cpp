@@ -1,8 +1,10 @@
 #include "catalogo.h"
 
+#include "core/tablamundial.h"
 #include "core/xml.h"
 #include "platform/storage/files.h"
 #include "replays/diaria.h"
+#include "results/ficheropuntuaciones.h"
 
 #include <charconv>
 
@@ -42,6 +44,22 @@ std::optional<Catalogo> leercatalogo(const std::filesystem::path& recursos)
     return c;
 }
 
+std::vector<Ronda> rondasdeticket(const Catalogo& catalogo, const Ronda& ronda)
+{
+    if (!ronda.gira)
+        return {ronda};
+    std::vector<Ronda> rondas;
+    for (std::size_t i = 0; i < catalogo.pantallas.size(); ++i) {
+        const Pantalla& p = catalogo.pantallas[i];
+        Ronda r = ronda;
+        r.pantalla = p.nombre;
+        r.escena = p.escena;
+        r.semilla = core::semillarondatour(ronda.semilla, i);
+        rondas.push_back(std::move(r));
+    }
+    return rondas;
+}
+
 bool nombretablero(std::string_view tablero)
 {
     if (tablero.empty() || tablero.size() > 64)
@@ -57,6 +75,12 @@ std::optional<Ronda> rondadetablero(const Catalogo& catalogo, std::string_view t
 {
     if (!nombretablero(tablero))
         return std::nullopt;
+    if (tablero == core::kTablaTour) {
+        const Pantalla& p = catalogo.pantallas.front();
+        Ronda r{std::string(tablero), p.nombre, p.escena, std::string(results::kRankingTour), kDificultadTour, semilla, false};
+        r.gira = true;
+        return r;
+    }
     if (tablero.rfind("daily-", 0) == 0) {
         const auto dia = replays::leerdia(tablero.substr(6));
         if (!dia || tablero.substr(6) != hoy)

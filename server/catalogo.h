@@ -1,7 +1,8 @@
 #pragma once
 
 // The boards the server keeps and the round each ticket names: one board per catalogue screen and
-// difficulty ("bolas-2"), the daily round's board of the day ("daily-2027-01-04").
+// difficulty ("bolas-2"), the daily round's board of the day ("daily-2027-01-04"), and the tour's ("tour":
+// every screen of the catalogue in its order, in one replay, on one ticket).
 
 #include <cstdint>
 #include <filesystem>
@@ -34,7 +35,14 @@ struct Ronda {
     int dificultad = 1;
     std::uint64_t semilla = 0;
     bool diaria = false;
+    bool gira = false; // the tour's: this is its first round, rondasdeticket gives them all
 };
+
+// The difficulty the tour's board is played at: the game's own default, one board for every player.
+inline constexpr int kDificultadTour = 2;
+// The rounds a ticket's replay must hold, in order: the ticket's one round, or for the tour every screen
+// of the catalogue in its order at the tour's difficulty, each on the seed the game derives for it.
+std::vector<Ronda> rondasdeticket(const Catalogo& catalogo, const Ronda& ronda);
 // Nothing when no such board exists, or when it is a daily board of another day than `hoy` (YYYY-MM-DD).
 std::optional<Ronda> rondadetablero(const Catalogo& catalogo, std::string_view tablero, std::string_view hoy,
                                     std::uint64_t semilla);

@@ -58,6 +58,7 @@ std::optional<TicketGuardado> ticket(Conexion& c, const Catalogo& catalogo, cons
     if (!ronda)
         return std::nullopt;
     t.ronda = *ronda;
+    t.rondas = rondasdeticket(catalogo, *ronda);
     if (!f.nulo(0, 3))
         t.segundos = std::stod(f.texto(0, 3));
     if (!f.nulo(0, 4))
@@ -139,7 +140,8 @@ int verificar(const AjustesCola& a, const Verificacion& verificacion, const Cata
                         motivo = rechazo->motivo;
                         detalle = rechazo->detalle;
                     } else {
-                        const Veredicto v = verificacion.reproducir(r);
+                        const Veredicto v = verificacion.reproducir(
+                            trabajo->replay, Esperado{t->id, t->ronda.tablero, t->ronda.semilla, a.politica.relojvirtual});
                         if (v.interrumpido) {
                             // Not the replay's fault: the lease runs out and another verifier (or this one) takes it again.
                             registrar("verifier: submission " + trabajo->id + " left unverified: " + v.detalle);

@@ -10,6 +10,7 @@
 
 #include "platform/storage/files.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +136,28 @@ std::filesystem::path recursospordefecto(const char* argv0)
     return platform::Folders::default_resources(ejecutable.parent_path());
 }
 
+// The scratch folders of verifiers that are gone (killed before they could remove their own): each is
+// named by its verifier's process id.
+void retirarrestos(const std::filesystem::path& base)
+{
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
+        const std::string nombre = e.path().filename().string();
+        constexpr std::string_view prefijo = "tarvexa-boards-";
+        if (nombre.rfind(prefijo, 0) != 0)
+            continue;
+        const std::string resto = nombre.substr(prefijo.size());
+        const auto guion = resto.find('-');
+        if (guion == std::string::npos || guion == 0 || resto.find_first_not_of("0123456789") != guion)
+            continue;
+        const long pid = std::atol(resto.substr(0, guion).c_str());
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code borrado;
+            std::filesystem::remove_all(e.path(), borrado);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,6 +209,43 @@ int main(int argc, char** argv)
     if (o.migrar && !o.servir && !o.verificar)
         return 0;
 
+    // Where each verification makes (and removes) a documents folder and a temporary folder of its own; gone
+    // when the verifier stops. Nothing there needs to outlive the process: a memory file system when there is
+    // one (its writes never wait on a disk's sync), unless TMPDIR names another place. Made before any thread,
+    // as TMPDIR is set to it for the game's own temporary folders.
+    struct Borrada {
+        std::filesystem::path carpeta;
+        ~Borrada()
+        {
+            std::error_code ec;
+            if (!carpeta.empty())
+                std::filesystem::remove_all(carpeta, ec);
+        }
+    } scratch;
+    std::filesystem::path documentos;
+    std::unique_ptr<boards::Verificacion> verificacion;
+    if (o.verificar) {
+        std::error_code ec;
+        const char* tmpdir = std::getenv("TMPDIR");
+        const std::filesystem::path base = tmpdir && *tmpdir ? std::filesystem::path(tmpdir)
+                                           : std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::path("/tmp");
+        retirarrestos(base);
+        std::string plantilla = (base / ("tarvexa-boards-" + std::to_string(getpid()) + "-XXXXXX")).string();
+        if (!mkdtemp(plantilla.data())) {
+            std::cerr << "tarvexa-boards: cannot make a scratch folder in " << base << '\n';
+            return 1;
+        }
+        documentos = plantilla;
+        setenv("TMPDIR", documentos.c_str(), 1);
+        scratch.carpeta = documentos;
+        verificacion = std::make_unique<boards::Verificacion>(o.recursos, documentos);
+        boards::registrar("verifier started (" + verificacion->version() + ", fingerprint " + verificacion->huella() +
+                          (o.cola.politica.relojvirtual ? ", virtual clock allowed" : "") + ", scratch in " +
+                          base.string() + ")");
+    }
+
     std::atomic<bool> parar{false};
     boards::Pool pool(o.uri, static_cast<std::size_t>(o.servicio.hilos));
     std::unique_ptr<boards::Servicio> servicio;
@@ -203,20 +263,6 @@ int main(int argc, char** argv)
             servicio->parar();
     });
 
-    // The verifier's scratch documents folder, gone when it stops.
-    std::filesystem::path documentos;
-    std::unique_ptr<boards::Verificacion> verificacion;
-    if (o.verificar) {
-        char plantilla[] = "/tmp/tarvexa-boards-XXXXXX";
-        if (!mkdtemp(plantilla)) {
-            std::cerr << "tarvexa-boards: cannot make a scratch folder\n";
-            return 1;
-        }
-        documentos = plantilla;
-        verificacion = std::make_unique<boards::Verificacion>(o.recursos, documentos);
-        boards::registrar("verifier started (" + verificacion->version() + ", fingerprint " + verificacion->huella() +
-                          (o.cola.politica.relojvirtual ? ", virtual clock allowed" : "") + ")");
-    }
     // The HTTP server on a thread of its own; the verifier's headless game stays on the main thread, where
     // the game always runs.
     std::thread http;
@@ -236,9 +282,5 @@ int main(int argc, char** argv)
     // The waiting thread ends with a signal of our own when the work ended first.
     pthread_kill(vigia.native_handle(), SIGTERM);
     vigia.join();
-    if (!documentos.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(documentos, ec);
-    }
     return codigo;
 }

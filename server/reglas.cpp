@@ -30,43 +30,59 @@ std::optional<Rechazo> comprobarsubmision(const replays::Repeticion& r, const Ti
             return Rechazo{"ticket", "the replay was recorded for ticket \"" + ronda.billete + "\""};
     if (jugador != t.jugador)
         return Rechazo{"ticket", "the ticket is another player's"};
-    if (r.rondas.size() != 1)
-        return Rechazo{"mismatch", std::to_string(r.rondas.size()) + " rounds for a one-round ticket"};
+    const std::vector<Ronda> unica{t.ronda};
+    const std::vector<Ronda>& esperadas = t.rondas.empty() ? unica : t.rondas;
+    if (r.rondas.size() != esperadas.size())
+        return Rechazo{"mismatch", std::to_string(r.rondas.size()) + " rounds for a ticket of " +
+                                       std::to_string(esperadas.size())};
 
-    const replays::Ronda& ronda = r.rondas.front();
-    const Ronda& esperada = t.ronda;
-    if (ronda.pantalla != esperada.pantalla || ronda.escena != esperada.escena)
-        return Rechazo{"mismatch", "played on " + ronda.pantalla + " (" + ronda.escena + ")"};
-    if (ronda.fichero != esperada.fichero)
-        return Rechazo{"mismatch", "ranked in " + ronda.fichero};
-    if (ronda.modalidad.rfind("Single-", 0) != 0)
-        return Rechazo{"mismatch", "played in mode " + ronda.modalidad};
-    if (ronda.dificultad != esperada.dificultad)
-        return Rechazo{"mismatch", "played at difficulty " + numero(ronda.dificultad)};
-    // A ticket's round starts from the ticket's seed: the random source as that seed leaves it.
-    if (ronda.azar != platform::Random(esperada.semilla).state())
-        return Rechazo{"mismatch", "played on another seed"};
+    for (std::size_t i = 0; i < esperadas.size(); ++i) {
+        const replays::Ronda& ronda = r.rondas[i];
+        const Ronda& esperada = esperadas[i];
+        const std::string cual = esperadas.size() > 1 ? "round " + std::to_string(i + 1) + ": " : std::string();
+        if (ronda.pantalla != esperada.pantalla || ronda.escena != esperada.escena)
+            return Rechazo{"mismatch", cual + "played on " + ronda.pantalla + " (" + ronda.escena + ")"};
+        if (ronda.fichero != esperada.fichero)
+            return Rechazo{"mismatch", cual + "ranked in " + ronda.fichero};
+        if (ronda.modalidad.rfind(esperada.gira ? "Tour-" : "Single-", 0) != 0)
+            return Rechazo{"mismatch", cual + "played in mode " + ronda.modalidad};
+        if (ronda.dificultad != esperada.dificultad)
+            return Rechazo{"mismatch", cual + "played at difficulty " + numero(ronda.dificultad)};
+        // A ticket's round starts from the ticket's seed: the random source as that seed leaves it.
+        if (ronda.azar != platform::Random(esperada.semilla).state())
+            return Rechazo{"mismatch", cual + "played on another seed"};
+    }
 
     const bool automatica = [&] {
-        for (const auto& e : ronda.entradas)
-            if (e.enmarco)
-                return true;
+        // Input made during a frame's work, which only the built-in player makes (a round merely marked as
+        // the built-in player's is refused by the game's verifier, after these rules).
+        for (const auto& ronda : r.rondas)
+            for (const auto& e : ronda.entradas)
+                if (e.enmarco)
+                    return true;
         return false;
     }();
     if (automatica && !politica.relojvirtual)
         return Rechazo{"built_in_player", "the built-in player's input"};
     if (!t.segundos || t.sha256 != sha256)
         return Rechazo{"clock", t.segundos ? "the replay is not the one its finish announced" : "no finish"};
-    if (!ronda.relojreal) {
+    double suma = 0;
+    bool virtualreloj = false;
+    for (const auto& ronda : r.rondas) {
+        if (!ronda.relojreal) {
+            virtualreloj = true;
+            continue;
+        }
+        for (const double paso : ronda.pasos) {
+            if (!(paso >= pasominimo && paso <= pasomaximo))
+                return Rechazo{"clock", "a frame step of " + numero(paso) + " ms"};
+            suma += paso;
+        }
+    }
+    if (virtualreloj) {
         if (!politica.relojvirtual)
             return Rechazo{"clock", "played on the virtual clock"};
         return std::nullopt;
-    }
-    double suma = 0;
-    for (const double paso : ronda.pasos) {
-        if (!(paso >= pasominimo && paso <= pasomaximo))
-            return Rechazo{"clock", "a frame step of " + numero(paso) + " ms"};
-        suma += paso;
     }
     if (automatica)
         return std::nullopt; // the built-in player's rounds, accepted here only, keep no real time

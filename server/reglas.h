@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace boards {
 
@@ -16,6 +17,7 @@ struct TicketGuardado {
     std::string id;
     long long jugador = 0;
     Ronda ronda;
+    std::vector<Ronda> rondas; // what its replay must hold, in order (rondasdeticket)
     std::optional<double> segundos; // from the ticket to its finish request; nothing without a finish
     std::string sha256;             // the replay's hash the finish announced
 };

@@ -1,7 +1,8 @@
 #include "servicio.h"
 
 #include "cripto.h"
-#include "json.h"
+#include "core/tablamundial.h"
+#include "platform/network/json.h"
 #include "registro.h"
 
 #include <httplib.h>
@@ -55,7 +56,7 @@ void responder(httplib::Response& res, int estado, const std::string& json)
 
 void fallar(httplib::Response& res, const Fallo& f)
 {
-    responder(res, f.estado, "{\"error\": " + json::cadena(f.codigo) + ", \"message\": " + json::cadena(f.mensaje) + "}");
+    responder(res, f.estado, "{\"error\": " + platform::json_quote(f.codigo) + ", \"message\": " + platform::json_quote(f.mensaje) + "}");
     if (f.estado == 429)
         res.set_header("Retry-After", "1");
 }
@@ -202,10 +203,10 @@ struct Servicio::Impl {
         return *id;
     }
 
-    std::optional<json::Valor> objeto(const httplib::Request& req)
+    std::optional<platform::JsonValue> objeto(const httplib::Request& req)
     {
-        auto v = json::leer(req.body);
-        if (!v || v->tipo != json::Valor::Tipo::Objeto)
+        auto v = platform::parse_json(req.body);
+        if (!v || v->kind != platform::JsonValue::Kind::Object)
             return std::nullopt;
         return v;
     }
@@ -230,8 +231,8 @@ struct Servicio::Impl {
     std::optional<Fallo> registrarjugador(const httplib::Request& req, httplib::Response& res, Conexion& c)
     {
         const auto cuerpo = objeto(req);
-        const auto nombre = cuerpo ? cuerpo->textode("name") : std::nullopt;
-        const auto clave = cuerpo ? cuerpo->textode("public_key") : std::nullopt;
+        const auto nombre = cuerpo ? cuerpo->string_of("name") : std::nullopt;
+        const auto clave = cuerpo ? cuerpo->string_of("public_key") : std::nullopt;
         if (!nombre || !clave)
             return Fallo{400, "malformed", "the body is {\"name\", \"public_key\"}"};
         const auto bytes = desdebase64(*clave);
@@ -263,6 +264,17 @@ struct Servicio::Impl {
         return std::nullopt;
     }
 
+    // The tour's rounds as its ticket names them, in the order they are played.
+    static std::string rondasjson(const std::vector<Ronda>& rondas)
+    {
+        std::string out = "[";
+        for (const Ronda& r : rondas)
+            out += std::string(out.size() > 1 ? ", " : "") + "{\"screen\": " + platform::json_quote(r.pantalla) +
+                   ", \"scene\": " + platform::json_quote(r.escena) + ", \"difficulty\": " + std::to_string(r.dificultad) +
+                   ", \"seed\": " + std::to_string(r.semilla) + "}";
+        return out + "]";
+    }
+
     std::optional<Fallo> nuevoticket(const httplib::Request& req, httplib::Response& res, Conexion& c)
     {
         auto quien = jugador(req, c);
@@ -270,13 +282,16 @@ struct Servicio::Impl {
             return *f;
         const long long id = std::get<long long>(quien);
         const auto cuerpo = objeto(req);
-        const auto tablero = cuerpo ? cuerpo->textode("board") : std::nullopt;
+        const auto tablero = cuerpo ? cuerpo->string_of("board") : std::nullopt;
         if (!tablero)
             return Fallo{400, "malformed", "the body is {\"board\"}"};
-        // Seeds stay below 2^53, exact in every JSON reader.
-        const auto ronda = rondadetablero(catalogo, *tablero, hoyutc(), aleatorio64() >> 11);
+        // Seeds stay below 2^53, exact in every JSON reader (a tour's last round's too, a few above its own).
+        const bool gira = *tablero == core::kTablaTour;
+        const auto ronda = rondadetablero(catalogo, *tablero, hoyutc(), aleatorio64() >> (gira ? 12 : 11));
         if (!ronda)
-            return Fallo{404, "board", "no such board takes tickets (a screen's board such as bolas-2, or today's daily-YYYY-MM-DD)"};
+            return Fallo{404, "board", "no such board takes tickets (a screen's board such as bolas-2, today's "
+                                       "daily-YYYY-MM-DD, or tour)"};
+        const std::vector<Ronda> rondas = rondasdeticket(catalogo, *ronda);
         const std::string ticket = aleatoriohex(16);
         const std::string jug = std::to_string(id);
         const auto creado = transaccion(c, [&]() -> std::variant<Filas, Fallo> {
@@ -292,16 +307,17 @@ struct Servicio::Impl {
                                   fecha("expires"),
                               {ticket, jug, ronda->tablero, ronda->pantalla, ronda->escena, ronda->fichero,
                                std::to_string(ronda->dificultad), std::to_string(ronda->semilla),
-                               std::to_string(duracionronda + margencaducidad)});
+                               std::to_string(duracionronda * static_cast<int>(rondas.size()) + margencaducidad)});
         });
         if (auto* f = std::get_if<Fallo>(&creado))
             return *f;
         const Filas& f = std::get<Filas>(creado);
         responder(res, 201,
-                  "{\"ticket\": " + json::cadena(ticket) + ", \"board\": " + json::cadena(ronda->tablero) +
-                      ", \"screen\": " + json::cadena(ronda->pantalla) + ", \"scene\": " + json::cadena(ronda->escena) +
+                  "{\"ticket\": " + platform::json_quote(ticket) + ", \"board\": " + platform::json_quote(ronda->tablero) +
+                      ", \"screen\": " + platform::json_quote(ronda->pantalla) + ", \"scene\": " + platform::json_quote(ronda->escena) +
                       ", \"difficulty\": " + std::to_string(ronda->dificultad) + ", \"seed\": " +
-                      std::to_string(ronda->semilla) + ", \"expires\": " + json::cadena(f.texto(0, 0)) + "}");
+                      std::to_string(ronda->semilla) + ", \"expires\": " + platform::json_quote(f.texto(0, 0)) +
+                      (gira ? ", \"rounds\": " + rondasjson(rondas) : std::string()) + "}");
         return std::nullopt;
     }
 
@@ -313,7 +329,7 @@ struct Servicio::Impl {
         const std::string jug = std::to_string(std::get<long long>(quien));
         const std::string ticket = req.matches[1];
         const auto cuerpo = objeto(req);
-        const auto sha = cuerpo ? cuerpo->textode("replay_sha256") : std::nullopt;
+        const auto sha = cuerpo ? cuerpo->string_of("replay_sha256") : std::nullopt;
         if (!sha || sha->size() != 64 || sha->find_first_not_of("0123456789abcdef") != std::string::npos)
             return Fallo{400, "malformed", "the body is {\"replay_sha256\"}: 64 lowercase hexadecimal digits"};
         const Filas hecho = c.ejecutar("UPDATE tickets SET state = 'finished', finished = clock_timestamp(), replay_sha256 = $3 "
@@ -330,12 +346,12 @@ struct Servicio::Impl {
             const std::string estado = t.texto(0, 1);
             // A finish sent again (its answer lost) is answered as the first was.
             if ((estado == "finished" || estado == "used") && t.texto(0, 3) == "t") {
-                responder(res, 200, "{\"ticket\": " + json::cadena(ticket) + "}");
+                responder(res, 200, "{\"ticket\": " + platform::json_quote(ticket) + "}");
                 return std::nullopt;
             }
             return Fallo{409, "ticket", t.texto(0, 2) == "t" ? "the ticket expired" : "the ticket is " + estado};
         }
-        responder(res, 200, "{\"ticket\": " + json::cadena(ticket) + "}");
+        responder(res, 200, "{\"ticket\": " + platform::json_quote(ticket) + "}");
         return std::nullopt;
     }
 
@@ -405,8 +421,8 @@ struct Servicio::Impl {
             if (auto r = puesto(c, f.texto(0, 3), f.texto(0, 4)))
                 rango = std::to_string(*r);
         responder(res, 200,
-                  "{\"status\": " + json::cadena(estado) + ", \"score\": " + (f.nulo(0, 2) ? "null" : f.texto(0, 2)) +
-                      ", \"rank\": " + rango + ", \"reason\": " + (f.nulo(0, 1) ? "null" : json::cadena(f.texto(0, 1))) + "}");
+                  "{\"status\": " + platform::json_quote(estado) + ", \"score\": " + (f.nulo(0, 2) ? "null" : f.texto(0, 2)) +
+                      ", \"rank\": " + rango + ", \"reason\": " + (f.nulo(0, 1) ? "null" : platform::json_quote(f.texto(0, 1))) + "}");
         return std::nullopt;
     }
 
@@ -428,8 +444,8 @@ struct Servicio::Impl {
                                      "JOIN players p ON p.id = e.player_id WHERE e.board = $1" + orden;
         std::map<long long, std::string> filas;
         auto anadirfila = [&](const Filas& f, int i, long long rango) {
-            filas.emplace(rango, "{\"rank\": " + std::to_string(rango) + ", \"name\": " + json::cadena(f.texto(i, 0)) +
-                                     ", \"score\": " + f.texto(i, 1) + ", \"date\": " + json::cadena(f.texto(i, 2)) +
+            filas.emplace(rango, "{\"rank\": " + std::to_string(rango) + ", \"name\": " + platform::json_quote(f.texto(i, 0)) +
+                                     ", \"score\": " + f.texto(i, 1) + ", \"date\": " + platform::json_quote(f.texto(i, 2)) +
                                      ", \"replay\": " + f.texto(i, 3) + "}");
         };
         auto anadir = [&](const Filas& f, long long primero) {
@@ -462,7 +478,7 @@ struct Servicio::Impl {
                     anadirfila(despues, i, *r + 1 + i);
             }
         }
-        std::string cuerpo = "{\"board\": " + json::cadena(nombre) + ", \"entries\": [";
+        std::string cuerpo = "{\"board\": " + platform::json_quote(nombre) + ", \"entries\": [";
         bool primero = true;
         for (const auto& [rango, fila] : filas) {
             cuerpo += (primero ? "" : ", ") + fila;

@@ -1,12 +1,13 @@
 #pragma once
 
-// Playing a submitted replay again, in process, with the game's own simulation: the one place the server
-// meets the replay code, so that it can move to the library's verifier without touching the rest.
+// Playing a submitted replay again, in process, with the game's own verifier (`replays::verificarrepeticion`,
+// the code behind `tarvexa --replay FILE --headless`): the one place the server meets the replay code. Its
+// outcomes come back as the boards' reason codes.
 
 #include "replays/repeticion.h"
 
+#include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,16 +16,25 @@
 namespace boards {
 
 struct Veredicto {
-    std::string motivo;  // empty: it played to its recorded score and display; else "score" or "display"
+    std::string motivo;  // empty: every round played to its recorded score and display; else a reason code
     std::string detalle; // for the log
-    long long puntos = 0;
-    bool interrumpido = false; // a signal or a failure of the machine, not of the replay: leave the job
+    long long puntos = 0; // the replayed score, all rounds together (a tour's total)
+    bool interrumpido = false; // a failure of the machine, not of the replay: leave the job
+};
+
+// What the replay must have been recorded for (an empty field is not checked).
+struct Esperado {
+    std::string ticket;
+    std::string tablero;             // the board ("bolas-2", "daily-2027-01-04", "tour")
+    std::optional<std::uint64_t> semilla; // the first round's seed (the ticket's)
+    bool autojugador = false;        // rounds of the built-in player are accepted
 };
 
 class Verificacion {
 public:
-    // `documentos` is a scratch folder the headless game may write into; `recursos` the game's resources.
-    Verificacion(std::filesystem::path recursos, std::filesystem::path documentos);
+    // `temporal` is where each verification makes (and removes) a documents folder of its own;
+    // `recursos` the game's resources.
+    Verificacion(std::filesystem::path recursos, std::filesystem::path temporal);
 
     const std::string& version() const { return version_; }
     const std::string& huella() const { return huella_; }
@@ -36,28 +46,13 @@ public:
     };
     std::variant<replays::Repeticion, Fallo> leer(std::string_view texto) const;
 
-    // Plays every round again as `tarvexa --replay` does, headless, and compares what came out. The game
-    // it plays in is kept for the next replay of the same content size (its pictures stay decoded); a
-    // replay that does not come out as recorded there is played again in a game of its own, whose verdict
-    // is the one given, so that nothing left from an earlier replay can refuse a round.
-    Veredicto reproducir(const replays::Repeticion& repeticion) const;
-    // Replays that were played again in a game of their own after the kept game refused them.
-    int repetidas() const { return repetidas_; }
-    // Always in a game of its own, as `tarvexa --replay` does.
-    Veredicto reproducirsolo(const replays::Repeticion& repeticion) const;
-
-    Verificacion(const Verificacion&) = delete;
-    Verificacion& operator=(const Verificacion&) = delete;
-    ~Verificacion();
+    // Verifies the replay's text as `tarvexa --replay` does: every round played again headless, in a game
+    // of its own, and compared with what it recorded.
+    Veredicto reproducir(std::string_view texto, const Esperado& esperado) const;
 
 private:
-    struct Juego;
-    Juego& juego(int ancho, int alto) const;
-
-    std::filesystem::path recursos_, documentos_;
+    std::filesystem::path recursos_, temporal_;
     std::string version_, huella_;
-    mutable std::unique_ptr<Juego> juego_;
-    mutable int repetidas_ = 0;
 };
 
 } // namespace boards

@@ -7,6 +7,7 @@
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
 #include "menus/demo.h"
+#include "menus/menu_play.h"
 #include "platform/app/app.h"
 #include "platform/storage/files.h"
 #include "platform/runtime/options.h"
@@ -19,6 +20,7 @@
 #include "replays/cabecera.h"
 #include "replays/verificador.h"
 #include "results/mezcla.h"
+#include "results/pantallapuntuacionsingle.h"
 #include "social/compartir.h"
 
 #ifdef TARVEXA_WORLD_BOARDS
@@ -40,12 +42,14 @@
 namespace {
 
 const char* game_usage =
-    "               [--player NAME] [--play SCREEN] [--autoplay] [--autoplay-skill P]\n"
+    "               [--player NAME] [--play SCREEN] [--tour] [--autoplay] [--autoplay-skill P]\n"
     "               [--autoplay-input touch|mouse|pad] [--quit-after-result]\n"
     "               [--record FILE] [--replay FILE] [--daily [YYYY-MM-DD]]\n"
     "               [--boards URL] [--submit FILE] [--ticket ID]\n"
     "  --player NAME        the alias the desktop leaderboard records scores under\n"
     "  --play SCREEN        start at once in a screen of the catalogue (its name or its level scene)\n"
+    "  --tour               start a new tour at once; headless, each screen's \"next\" is taken, and\n"
+    "                       --quit-after-result exits after the tour's last screen\n"
     "  --autoplay           a built-in player plays the levels\n"
     "  --autoplay-skill P   its skill, 0 to 1 (default 0.8)\n"
     "  --autoplay-input D   how it plays: two fingers (touch, the default), the mouse aiming by the pointer\n"
@@ -58,7 +62,8 @@ const char* game_usage =
     "                       preferences file); --player NAME is the name there\n"
     "  --submit FILE        send a replay recorded for a ticket to the world boards, print its outcome and\n"
     "                       exit (0 verified, 3 rejected, 2 bad input, 4 the service could not be reached)\n"
-    "  --ticket ID          with --seed N: the round played carries that world boards' ticket\n"
+    "  --ticket ID          with --seed N: the round played carries that world boards' ticket (with --tour,\n"
+    "                       every round of the tour, each screen on its own seed from N)\n"
     "  --daily [YYYY-MM-DD] play the day's round (today in UTC, or the day given): its screen, difficulty and\n"
     "                       seed come from the date, so it takes no --seed\n"
     "How to play with a mouse: the sight follows the pointer and the left button fires (the right button\n"
@@ -68,6 +73,7 @@ const char* game_usage =
 
 struct GameOptions {
     std::optional<std::string> play;
+    bool tour = false;
     bool autoplay = false;
     double skill = 0.8;
     levels::Mando input = levels::Mando::Toque;
@@ -125,6 +131,8 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
             ++i;
         } else if (a == "--quit-after-result") {
             g.quit_after_result = true;
+        } else if (a == "--tour") {
+            g.tour = true;
         } else {
             left.push_back(a);
         }
@@ -132,6 +140,8 @@ std::optional<std::string> take_game_options(platform::AppOptions& o, GameOption
     rest = std::move(left);
     if (g.replay && (g.play || g.autoplay || g.record || g.daily))
         return "--replay plays the recorded input alone: it takes no --play, --autoplay, --record or --daily";
+    if (g.tour && (g.play || g.replay || g.daily))
+        return "--tour plays the tour's screens: it takes no --play, --replay or --daily";
     if (g.ticket && !o.seed_given)
         return "--ticket plays the ticket's seed: give it with --seed N";
     if (g.ticket && (g.replay || g.daily))
@@ -376,8 +386,13 @@ int main(int argc, char** argv)
     std::unique_ptr<social::Mundial> mundial; // made once the recorder is, below
 #endif
     std::optional<core::AlCapturar> alcapturar;
-    if (game.quit_after_result)
+    if (game.quit_after_result || (game.tour && app.headless()))
         alcapturar.emplace(estado.eventos, [&](long long) {
+            // A headless tour goes on to its next screen as a player tapping "next" would.
+            if (game.tour && app.headless() && escenas.resultados().seguirtour())
+                return;
+            if (!game.quit_after_result)
+                return;
 #ifdef TARVEXA_WORLD_BOARDS
             // A round played for the world boards ends once its verdict is told (at most 15 s).
             if (mundial) {
@@ -436,6 +451,11 @@ int main(int argc, char** argv)
     std::function<void()> entry;
     if (reproductor)
         entry = [&] { reproductor->empezar(); };
+    else if (game.tour)
+        entry = [&] {
+            if (!menus::empezartour(app, estado, results::leertourencurso(app.folders()), "Tour-Nuevo"))
+                app.request_quit(1);
+        };
     else if (game.daily)
         entry = [&] { replays::jugarreto(app, estado, replays::retodiario(*game.daily, estado.infopantallas.child.size())); };
     else if (game.play)

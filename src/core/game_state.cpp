@@ -1,5 +1,6 @@
 #include "core/game_state.h"
 
+#include "core/tablamundial.h"
 #include "platform/runtime/log.h"
 
 #include <cerrno>
@@ -158,6 +159,21 @@ void GameState::actualizar_iniciojuego(bool valor)
 {
     iniciojuego = valor;
     platform::log_line(std::string("iniciojuego: ") + (valor ? "true" : "false"));
+}
+
+std::uint64_t GameState::semillamundial() const
+{
+    if (!mundial)
+        return 0;
+    if (modalidad.rfind("Tour-", 0) != 0)
+        return mundial->semilla;
+    for (std::size_t i = 0; i < infopantallas.child.size(); ++i) {
+        // By name: two screens can share a level scene.
+        const XmlNode* nombre = infopantallas.child[i].child_at(1);
+        if (nombre && nombre->text() == pantallaenjuego)
+            return semillarondatour(mundial->semilla, i);
+    }
+    return mundial->semilla;
 }
 
 } // namespace core

@@ -113,6 +113,9 @@ public:
         std::uint64_t semilla = 0;
     };
     std::optional<RondaMundial> mundial;
+    // The seed the current round plays on for its ticket: the ticket's own, or for a tour's round the
+    // one its screen's place in the catalogue gives (the tour plays the catalogue in order).
+    std::uint64_t semillamundial() const;
     // The mouse's aim scheme ("pointer" or "drag") a replay's round was played with, over the desktop
     // choice while it replays; never stored.
     std::optional<std::string> apuntadoronda;

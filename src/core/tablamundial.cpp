@@ -8,6 +8,8 @@ std::string tablamundial(const std::string& fichero, double dificultad, const st
 {
     if (fichero == "retodiario.xml") // the daily round's own ranking
         return diadiario.empty() ? std::string() : "daily-" + diadiario;
+    if (fichero == "puntuaciontour.xml") // the tour's ranking: one board for the whole tour
+        return kTablaTour;
     constexpr std::string_view prefijo = "puntuacion_", sufijo = ".xml";
     if (fichero.size() <= prefijo.size() + sufijo.size() || fichero.compare(0, prefijo.size(), prefijo) != 0 ||
         fichero.compare(fichero.size() - sufijo.size(), sufijo.size(), sufijo) != 0)

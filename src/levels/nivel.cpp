@@ -127,8 +127,8 @@ void Nivel::create()
     platform::log_line("PANTALLA EN JUEGO: " + estado().pantallaenjuego);
     if (const auto& diaria = estado().diaria)
         app().random().reseed(diaria->semilla);
-    if (const auto& mundial = estado().mundial)
-        app().random().reseed(mundial->semilla);
+    if (estado().mundial)
+        app().random().reseed(estado().semillamundial());
     estado().eventos.rondaempezada(scheduler().now_ms());
     view().x = 0;
     marcador_ = platform::Group::create();

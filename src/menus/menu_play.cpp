@@ -27,6 +27,14 @@ platform::ImageSize medida(const platform::App& app, const std::string& file)
 }
 
 using core::campo;
+
+void registrartour(const core::GameState& estado, const std::string& nombre)
+{
+    platform::log_line("modalidad: " + estado.modalidad);
+    platform::log_line("ficheropuntos: " + estado.ficheropuntos);
+    platform::log_line("ficherolua: " + estado.ficpantallaenjuego);
+    platform::log_line("Pantalla: " + nombre);
+}
 } // namespace
 
 void MenuPlay::create()
@@ -144,35 +152,35 @@ void MenuPlay::continuartour()
     reproducir(estado().sonidocargarretroceso);
     estado().actualizar_modalidad("Tour-Continuar");
     estado().actualizar_ficheropuntuacion(kFicheroTour, tour_.siguiente_nombre, tour_.siguiente_fic_lua, "1");
-    registrartour(tour_.siguiente_nombre);
+    registrartour(estado(), tour_.siguiente_nombre);
     app().scenes().go_to(tour_.siguiente_fic_lua, {platform::Effect::Fade, 1000});
 }
 
 void MenuPlay::empezartour(const std::string& modalidad)
 {
-    const results::TourEnCurso nuevo = results::tournuevo(tour_.id, estado().infopantallas);
+    menus::empezartour(app(), estado(), tour_, modalidad, [this] { reproducir(estado().sonidocargarretroceso); });
+}
+
+bool empezartour(platform::App& app, core::GameState& estado, const results::TourEnCurso& actual,
+                 const std::string& modalidad, const std::function<void()>& antes)
+{
+    const results::TourEnCurso nuevo = results::tournuevo(actual.id, estado.infopantallas);
     // The first screen listed in the file as loaded; a file without screens starts from the catalogue's.
-    const results::PantallaTour primera = !tour_.pantallas.empty() ? tour_.pantallas.front()
+    const results::PantallaTour primera = !actual.pantallas.empty() ? actual.pantallas.front()
                                           : !nuevo.pantallas.empty() ? nuevo.pantallas.front()
                                                                      : results::PantallaTour{};
     if (primera.fic_lua.empty()) {
         platform::log_line("Tour sin pantallas: no se empieza");
-        return;
+        return false;
     }
-    reproducir(estado().sonidocargarretroceso);
-    estado().actualizar_modalidad(modalidad);
-    estado().actualizar_ficheropuntuacion(kFicheroTour, primera.nombre, primera.fic_lua, "1");
-    results::guardartour(app().folders(), nuevo);
-    registrartour(primera.nombre);
-    app().scenes().go_to(primera.fic_lua, {platform::Effect::Fade, 1000});
-}
-
-void MenuPlay::registrartour(const std::string& nombre)
-{
-    platform::log_line("modalidad: " + estado().modalidad);
-    platform::log_line("ficheropuntos: " + estado().ficheropuntos);
-    platform::log_line("ficherolua: " + estado().ficpantallaenjuego);
-    platform::log_line("Pantalla: " + nombre);
+    if (antes)
+        antes();
+    estado.actualizar_modalidad(modalidad);
+    estado.actualizar_ficheropuntuacion(kFicheroTour, primera.nombre, primera.fic_lua, "1");
+    results::guardartour(app.folders(), nuevo);
+    registrartour(estado, primera.nombre);
+    app.scenes().go_to(primera.fic_lua, {platform::Effect::Fade, 1000});
+    return true;
 }
 
 void MenuPlay::show()

@@ -1,6 +1,7 @@
 #include "replays/verificador.h"
 
 #include "core/startup.h"
+#include "core/tablamundial.h"
 #include "core/version.h"
 #include "core/xml.h"
 #include "levels/niveles.h"
@@ -80,12 +81,13 @@ std::optional<std::string> comprobartablero(const std::string& tablero, const Re
                                             const core::XmlNode& catalogo)
 {
     const auto& rondas = rep.rondas;
-    if (tablero == "tour") {
-        std::set<std::string> escenas;
+    if (tablero == core::kTablaTour) {
+        // By the screens' names: two screens of the catalogue can share a level scene.
+        std::set<std::string> pantallas;
         for (std::size_t i = 0; i < rondas.size(); ++i) {
             if (rondas[i].modalidad.rfind("Tour-", 0) != 0)
                 return ronda(i, rondas[i]) + " is not a tour's round (mode " + rondas[i].modalidad + ")";
-            if (!escenas.insert(rondas[i].escena).second)
+            if (!pantallas.insert(rondas[i].pantalla).second)
                 return ronda(i, rondas[i]) + " plays a screen of the tour twice";
         }
         if (rondas.size() != catalogo.child.size())
@@ -192,9 +194,13 @@ Veredicto verificar(std::string_view texto, const OpcionesVerificacion& opciones
     if (opciones.tablero)
         if (auto error = comprobartablero(*opciones.tablero, rep, *catalogo))
             return con(v, Desenlace::NoCoincide, *error);
-    if (opciones.semilla && rep.rondas.front().azar != azardesemilla(*opciones.semilla))
-        return con(v, Desenlace::NoCoincide,
-                   ronda(0, rep.rondas.front()) + " was not played on seed " + std::to_string(*opciones.semilla));
+    // A tour's rounds each play on the seed the ticket's gives its place in the tour.
+    const std::size_t consemilla = opciones.tablero == core::kTablaTour ? rep.rondas.size() : 1;
+    for (std::size_t i = 0; opciones.semilla && i < consemilla && i < rep.rondas.size(); ++i) {
+        const std::uint64_t semilla = core::semillarondatour(*opciones.semilla, i);
+        if (rep.rondas[i].azar != azardesemilla(semilla))
+            return con(v, Desenlace::NoCoincide, ronda(i, rep.rondas[i]) + " was not played on seed " + std::to_string(semilla));
+    }
 
     // Played again in an app of its own.
     CarpetaPropia carpeta(opciones.temporal);
@@ -236,10 +242,12 @@ Veredicto verificar(std::string_view texto, const OpcionesVerificacion& opciones
         for (long long pasos = 0; !app.quitting() && pasos < limite; ++pasos)
             app.step();
     }
+    if (!resultado && cortada)
+        return con(v, Desenlace::Error, "stopped after " + std::to_string(limite) + " frames");
+    // Its rounds' own frames and the margin passed without their scores: the replay's fault, not the
+    // verification's.
     if (!resultado)
-        return con(v, Desenlace::Error,
-                   cortada ? "stopped after " + std::to_string(limite) + " frames"
-                           : std::string("the replay did not come to an end within its frames"));
+        return con(v, Desenlace::PuntosDistintos, "the replay did not come to an end within its frames");
     for (std::size_t i = 0; i < resultado->rondas.size() && i < v.rondas.size(); ++i) {
         const RondaRepetida& r = resultado->rondas[i];
         v.rondas[i].repetida = r.terminada;

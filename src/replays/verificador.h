@@ -37,7 +37,7 @@ namespace replays {
 
 enum class Desenlace {
     Verificada,        // every round played again to its recorded score and digests
-    PuntosDistintos,   // a round scored otherwise (or never came to its score)
+    PuntosDistintos,   // a round scored otherwise (or never came to its score, or the replay to its end)
     ArbolDistinto,     // same score, but the display tree when it came differs
     AciertosDistintos, // same score and tree, but what scored came on other frames
     Danada,            // not a replay, cut, over a limit, a number out of range, a header that disagrees
@@ -64,7 +64,8 @@ struct OpcionesVerificacion {
     bool permitirformatoantiguo = false;
     // When given, every round must carry this ticket id.
     std::optional<std::string> ticket;
-    // When given, the (first) round's random state must be that of the random source reseeded with it.
+    // When given, the (first) round's random state must be that of the random source reseeded with it;
+    // for the tour's board, every round's, each on the seed its place in the tour gives.
     std::optional<std::uint64_t> semilla;
     // When given, the rounds must be for this world board: a screen's ranking and difficulty ("bolas-2":
     // the ranking file without `puntuacion_` and `.xml`), "daily-YYYY-MM-DD" (that day's round) or "tour"

@@ -99,6 +99,15 @@ platform::GroupPtr Modulo::ventanatour(core::Escena& escena, long long puntos, c
     return ventana;
 }
 
+bool Modulo::seguirtour()
+{
+    auto tour = std::dynamic_pointer_cast<VentanaTour>(estado_->ventana.lock());
+    if (!tour || tour->completo)
+        return false;
+    tour->siguiente();
+    return true;
+}
+
 void Modulo::mostrarpatrocinadores(core::Escena& escena, const std::string& destino, const std::string& nombreefecto,
                                    double ms)
 {
@@ -134,6 +143,30 @@ void capturarpantalla(core::Escena& escena)
 // ---- What both windows share
 
 VentanaResultado::~VentanaResultado() = default;
+
+void VentanaResultado::lineamundial()
+{
+    core::Escena& e = escena();
+    auto* tablas = e.estado().eventos.tablasmundiales;
+    if (!tablas)
+        return;
+    auto mundial = platform::Text::create(this, "", "Arial", e.u(36));
+    mundial->tag = "lineamundial";
+    mundial->color = {1, 1, 0, 1};
+    mundial->align = platform::TextAlign::Center;
+    mundial->outline = {e.u(2), e.u(2), {0, 0, 0, 1}};
+    // Clear of the level's own score bar.
+    mundial->set_position(e.W() / 2, e.u(200) + 0.5 * e.H() + e.u(88));
+    std::weak_ptr<platform::Text> debil = mundial;
+    tablas->lineamundial([debil](const std::string& linea) {
+        if (auto t = debil.lock()) {
+            t->set_text(linea);
+            // Logged too, so that a run watched only through its log (a browser's console) sees it.
+            if (!linea.empty())
+                platform::log_line("Result window: " + linea);
+        }
+    });
+}
 
 bool VentanaResultado::compartiendo() const
 {

@@ -32,6 +32,10 @@ public:
     // against the stored tours in `fichero` (the tour ranking) and moves the tour on to its next screen.
     platform::GroupPtr ventanatour(core::Escena& escena, long long puntos, const std::string& fichero);
 
+    // The tour window's "next" taken for a player who cannot tap it (a headless tour): the tour goes on to
+    // its next screen. False when no tour window is up or its tour is complete.
+    bool seguirtour();
+
     // The way out of every result window and of the pause panel: cancels the blink cycle, then enters
     // scene `destino` with `efecto` ("fade", "slideLeft", "slideRight", "crossFade" or "none") over `ms`.
     void mostrarpatrocinadores(core::Escena& escena, const std::string& destino, const std::string& efecto, double ms);

@@ -45,25 +45,7 @@ void VentanaSingle::construir(long long puntos, const std::string& fichero)
     auto titulo = platform::Image::create(this, e.enidioma("ranking.png"), e.u(827 * 0.7), e.u(82 * 0.7));
     titulo->set_position(W / 2, e.u(109));
 
-    // The world rank of a round played for the world boards, as its verdict comes.
-    if (auto* tablas = e.estado().eventos.tablasmundiales) {
-        auto mundial = platform::Text::create(this, "", "Arial", e.u(36));
-        mundial->tag = "lineamundial";
-        mundial->color = kAmarillo;
-        mundial->align = platform::TextAlign::Center;
-        mundial->outline = {e.u(2), e.u(2), {0, 0, 0, 1}};
-        // On the floor below the footer's buttons, clear of the level's own score bar.
-        mundial->set_position(W / 2, e.u(200) + 0.5 * H + e.u(88));
-        std::weak_ptr<platform::Text> debil = mundial;
-        tablas->lineamundial([debil](const std::string& linea) {
-            if (auto t = debil.lock()) {
-                t->set_text(linea);
-                // Logged too, so that a run watched only through its log (a browser's console) sees it.
-                if (!linea.empty())
-                    platform::log_line("Result window: " + linea);
-            }
-        });
-    }
+    lineamundial();
 
     botonescompartir(0.28 * W);
     for (auto* badge : {&badgetwitter, &badgefacebook}) {

@@ -87,6 +87,8 @@ void VentanaTour::construir(long long puntos, const std::string& fichero)
         tour.id = entero(core::anumero(tour.id) + 1);
         guardartour();
         botonescompartir(18.0 / 55.0 * W);
+        // The whole tour is the world boards' round: its rank comes with the last screen.
+        lineamundial();
     }
 
     const double ypie = e.u(200) + 0.5 * H, anchopie = 0.9 * W;

@@ -87,6 +87,9 @@ protected:
     void pie(std::function<void()> accion);
     // The list: a scroll view `ancho` wide whose left edge is at `izquierda`.
     void lista(double izquierda, double ancho, double opacidad);
+    // The world rank of a round played for the world boards, as its verdict comes, on the floor below the
+    // footer's buttons (nothing when the boards are off).
+    void lineamundial();
 
     platform::SoundPtr sonidogatillo_;
 
@@ -142,6 +145,8 @@ public:
     void guardarranking();
     // Writes the tour in progress back.
     void guardartour();
+    // The footer's "next": the tour goes on to its next screen.
+    void siguiente();
 
     long long S = 0;            // the screen's score
     TourEnCurso tour;           // tourencurso.xml as read, changed in memory
@@ -155,7 +160,6 @@ private:
     void filatour(const PantallaTour& pantalla, bool actual, double& y);
     // Draws the rank line below the rows and returns its middle.
     double lineaclasificacion();
-    void siguiente();
 
     // The round handed to the replays once the files that hold its score are stored.
     std::string repeticionguardada(int rango, const std::string& propuesto, bool ultima);

@@ -161,7 +161,7 @@ std::vector<TablaVista> tablasvista(const core::GameState& estado, const platfor
     if (const auto at = diaria.find("%1"); at != std::string::npos)
         diaria.replace(at, 2, hoy);
     tablas.push_back({"daily-" + hoy, diaria});
-    tablas.push_back({"tour", texto("play.tour")});
+    tablas.push_back({core::kTablaTour, texto("play.tour")});
     return tablas;
 }
 

@@ -35,6 +35,20 @@ bool esnivel(const core::GameState& estado, const std::string& escena)
     return false;
 }
 
+bool estour(const core::GameState& estado)
+{
+    return estado.modalidad.rfind("Tour-", 0) == 0;
+}
+
+// The place of the screen being entered in the catalogue, which a tour plays in order.
+std::size_t rondatour(const core::GameState& estado)
+{
+    for (std::size_t i = 0; i < estado.infopantallas.child.size(); ++i)
+        if (campo(estado.infopantallas.child[i], 1) == estado.pantallaenjuego)
+            return i;
+    return estado.infopantallas.child.size();
+}
+
 // The first 16 characters of a name (whole UTF-8 sequences), for the server's limit.
 std::string recortar(const std::string& nombre, std::size_t caracteres)
 {
@@ -152,23 +166,43 @@ bool Mundial::retener(const std::string& escena)
     billete_.reset();
     if (grabadora_.cedida())
         return false; // a replay or a demo: nobody's round
+    const bool tour = estour(estado_);
+    const std::size_t ronda = tour ? rondatour(estado_) : 0;
     if (ajustes_.billetedado) {
-        // A ticket the player fetched: its round plays as given, without asking for another.
+        // A ticket the player fetched: its round (or its tour) plays as given, without asking for another.
         estado_.mundial = *ajustes_.billetedado;
         platform::BoardsTicket t;
         t.id = ajustes_.billetedado->billete;
         t.seed = ajustes_.billetedado->semilla;
         t.expires = ahorasegundos() + 3600;
+        t.board = tour ? core::kTablaTour : std::string();
         billete_ = t;
+        gira_.reset();
+        if (tour && ronda == 0)
+            gira_ = Gira{t, {}};
         ajustes_.billetedado.reset();
         return false;
     }
-    if (estado_.modalidad != "Single-Seleccionar" && estado_.modalidad != "Single-Aleatorio")
-        return false; // the tour plays offline
-    const bool diaria = estado_.ficheropuntos == replays::kRankingDiario;
-    const double dificultad = diaria && estado_.diaria ? estado_.diaria->dificultad : estado_.dificultad;
-    tablapedida_ = core::tablamundial(estado_.ficheropuntos, dificultad,
-                                diaria ? replays::leerhistorial(app_.folders()).dia : std::string());
+    if (tour && ronda > 0) {
+        seguirgira(ronda);
+        return false;
+    }
+    if (tour) {
+        tablapedida_ = core::kTablaTour;
+    } else if (estado_.modalidad == "Single-Seleccionar" || estado_.modalidad == "Single-Aleatorio") {
+        const bool diaria = estado_.ficheropuntos == replays::kRankingDiario;
+        const double dificultad = diaria && estado_.diaria ? estado_.diaria->dificultad : estado_.dificultad;
+        tablapedida_ = core::tablamundial(estado_.ficheropuntos, dificultad,
+                                          diaria ? replays::leerhistorial(app_.folders()).dia : std::string());
+    } else {
+        return false;
+    }
+    if (gira_) {
+        // The new ticket voids the tour's on the server: the rest of that tour plays offline.
+        platform::log_line(tour ? "World boards: a new tour before the last one's end; the last one is not sent"
+                                : "World boards: a round between the tour's screens; that tour plays offline from here on");
+        gira_.reset();
+    }
     if (tablapedida_.empty() || (!registrado_ && !registrando_))
         return false;
     pidiendo_ = true;
@@ -176,6 +210,22 @@ bool Mundial::retener(const std::string& escena)
     if (registrado_)
         pedirbillete();
     return true;
+}
+
+void Mundial::seguirgira(std::size_t ronda)
+{
+    if (!gira_)
+        return; // a tour begun offline, or before this start of the game
+    if (gira_->rondas.size() != ronda || gira_->billete.expires <= ahorasegundos()) {
+        platform::log_line("World boards: the tour's screen " + std::to_string(ronda + 1) + " follows " +
+                           std::to_string(gira_->rondas.size()) + " played for its ticket" +
+                           (gira_->billete.expires <= ahorasegundos() ? ", which expired" : "") +
+                           "; the tour plays offline");
+        gira_.reset();
+        return;
+    }
+    estado_.mundial = core::GameState::RondaMundial{gira_->billete.id, gira_->billete.seed};
+    billete_ = gira_->billete;
 }
 
 void Mundial::pedirbillete()
@@ -204,6 +254,10 @@ void Mundial::seguir(std::optional<platform::BoardsTicket> billete, const std::s
                billete->difficulty != estado_.diaria->dificultad) {
         platform::log_line("World boards: the day's ticket is for another difficulty; this round plays offline");
         billete.reset();
+    } else if (billete && billete->board == core::kTablaTour && billete->difficulty != estado_.dificultad) {
+        platform::log_line("World boards: the tour's board is played at difficulty " +
+                           platform::format_number(billete->difficulty) + "; this tour plays offline");
+        billete.reset();
     } else if (!billete) {
         platform::log_line("World boards: no ticket (" + por + "); this round plays offline");
     }
@@ -211,6 +265,8 @@ void Mundial::seguir(std::optional<platform::BoardsTicket> billete, const std::s
         if (billete->expires == 0)
             billete->expires = ahorasegundos() + 3600;
         estado_.mundial = core::GameState::RondaMundial{billete->id, billete->seed};
+        if (billete->board == core::kTablaTour)
+            gira_ = Gira{*billete, {}};
         billete_ = std::move(billete);
         platform::log_line("World boards: ticket for " + billete_->board + ", seed " + std::to_string(billete_->seed));
     }
@@ -227,11 +283,22 @@ void Mundial::terminada(const replays::Ronda& ronda)
         fase_ = Fase::Ninguna;
         return;
     }
+    std::vector<replays::Ronda> rondas{ronda};
+    if (gira_ && gira_->billete.id == ronda.billete) {
+        // A tour's round: kept until the tour's last screen, then the whole tour goes as one replay.
+        gira_->rondas.push_back(ronda);
+        if (gira_->rondas.size() < estado_.infopantallas.child.size()) {
+            billete_.reset();
+            return;
+        }
+        rondas = std::move(gira_->rondas);
+        gira_.reset();
+    }
     Envio e;
     e.billete = billete_->id;
     e.tabla = billete_->board;
     e.caduca = billete_->expires;
-    e.texto = replays::escribirrepeticion(replays::Repeticion{grabadora_.version(), grabadora_.huella(), {ronda}});
+    e.texto = replays::escribirrepeticion(replays::Repeticion{grabadora_.version(), grabadora_.huella(), std::move(rondas)});
     e.resumen = platform::to_hex(platform::sha256(e.texto));
     e.fin = Reloj::now();
     billete_.reset();

@@ -66,6 +66,8 @@ private:
     void cargaridentidad();
     void registrar(const std::string& nombre, int intento);
     bool retener(const std::string& escena);
+    // A tour's round after its first: played for the tour's ticket when the tour's earlier rounds were.
+    void seguirgira(std::size_t ronda);
     void pedirbillete();
     void seguir(std::optional<platform::BoardsTicket> billete, const std::string& por);
     void terminada(const replays::Ronda& ronda);
@@ -94,6 +96,13 @@ private:
     bool resuelto_ = false; // the round's outcome was told
     std::chrono::steady_clock::time_point plazo_;
     std::optional<platform::BoardsTicket> billete_; // the round being played
+    // A tour played for the boards: its ticket and the rounds played for it so far, sent as one replay
+    // once the last screen is played.
+    struct Gira {
+        platform::BoardsTicket billete;
+        std::vector<replays::Ronda> rondas;
+    };
+    std::optional<Gira> gira_;
     std::string tablapedida_;
 
     std::optional<Envio> envio_;

@@ -249,12 +249,12 @@ Respuesta Cliente::firmada(const std::string& metodo, const std::string& ruta, c
 
 Respuesta Cliente::registrar(const std::string& nombre)
 {
-    const std::string cuerpo = "{\"name\": " + boards::json::cadena(nombre) + ", \"public_key\": " +
-                               boards::json::cadena(boards::base64(claves.publica)) + "}";
+    const std::string cuerpo = "{\"name\": " + platform::json_quote(nombre) + ", \"public_key\": " +
+                               platform::json_quote(boards::base64(claves.publica)) + "}";
     Respuesta r = firmada("POST", "/v1/players", cuerpo);
     if (r.estado == 201 || r.estado == 200)
         if (auto j = r.json())
-            id = static_cast<long long>(j->numerode("player").value_or(0));
+            id = static_cast<long long>(j->number_of("player").value_or(0));
     return r;
 }
 
@@ -264,25 +264,25 @@ Respuesta Cliente::obtener(const std::string& ruta)
     return convertir(c.Get(ruta.c_str()));
 }
 
-boards::json::Valor Cliente::ticket(const std::string& tablero)
+platform::JsonValue Cliente::ticket(const std::string& tablero)
 {
     // As the game does: a 429 is waited out for its Retry-After, a few times at most.
     Respuesta r;
     for (int intento = 0; intento < 5; ++intento) {
-        r = firmada("POST", "/v1/tickets", "{\"board\": " + boards::json::cadena(tablero) + "}");
+        r = firmada("POST", "/v1/tickets", "{\"board\": " + platform::json_quote(tablero) + "}");
         if (r.estado != 429)
             break;
         std::this_thread::sleep_for(std::chrono::seconds(std::atoi(r.cabeceras["Retry-After"].c_str())));
     }
     EXPECT_EQ(r.estado, 201) << r.cuerpo;
     auto j = r.json();
-    return j ? *j : boards::json::Valor{};
+    return j ? *j : platform::JsonValue{};
 }
 
 Respuesta Cliente::terminar(const std::string& ticket, const std::string& replay)
 {
     return firmada("POST", "/v1/tickets/" + ticket + "/finish",
-                   "{\"replay_sha256\": " + boards::json::cadena(boards::sha256hex(replay)) + "}");
+                   "{\"replay_sha256\": " + platform::json_quote(boards::sha256hex(replay)) + "}");
 }
 
 Respuesta Cliente::someter(const std::string& ticket, const std::string& replay)
@@ -290,34 +290,36 @@ Respuesta Cliente::someter(const std::string& ticket, const std::string& replay)
     return firmada("POST", "/v1/submissions", replay, "text/plain", {{"X-Tarvexa-Ticket", ticket}});
 }
 
-boards::json::Valor Cliente::veredicto(long long submision, double segundos)
+platform::JsonValue Cliente::veredicto(long long submision, double segundos)
 {
     const auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(segundos);
     for (;;) {
         const Respuesta r = obtener("/v1/submissions/" + std::to_string(submision));
         auto j = r.json();
-        if (r.estado == 200 && j && j->textode("status") != "queued")
+        if (r.estado == 200 && j && j->string_of("status") != "queued")
             return *j;
         if (std::chrono::steady_clock::now() > fin) {
             ADD_FAILURE() << "submission " << submision << " still not verified: " << r.cuerpo;
-            return j ? *j : boards::json::Valor{};
+            return j ? *j : platform::JsonValue{};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-std::string grabar(const boards::json::Valor& ticket, const fs::path& carpeta)
+std::string grabar(const platform::JsonValue& ticket, const fs::path& carpeta)
 {
     static std::atomic<int> contador{0};
     const int numero = ++contador;
     const fs::path fichero = carpeta / ("round" + std::to_string(numero) + ".replay");
     const fs::path datos = carpeta / ("data" + std::to_string(numero));
-    const auto semilla = ticket.campo("seed");
+    const auto semilla = ticket.field("seed");
     const std::string orden = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + comillas(juego().string()) +
                               " --headless --resources " + comillas(recursos().string()) + " --data-dir " +
-                              comillas(datos.string()) + " --play " + comillas(ticket.textode("screen").value_or("")) +
-                              " --autoplay --quit-after-result --seed " + (semilla ? semilla->crudo : "0") +
-                              " --ticket " + ticket.textode("ticket").value_or("none") + " --record " +
+                              comillas(datos.string()) +
+                              (ticket.string_of("board") == "tour" ? std::string(" --tour")
+                                                                  : " --play " + comillas(ticket.string_of("screen").value_or(""))) +
+                              " --autoplay --quit-after-result --seed " + (semilla ? semilla->text : "0") +
+                              " --ticket " + ticket.string_of("ticket").value_or("none") + " --record " +
                               comillas(fichero.string()) + " >" + comillas((carpeta / "game.log").string()) + " 2>&1";
     EXPECT_EQ(shell(orden), 0) << orden;
     std::ifstream in(fichero);

@@ -6,7 +6,7 @@
 // built game for a ticket.
 
 #include "cripto.h"
-#include "json.h"
+#include "platform/network/json.h"
 
 #include <httplib.h>
 
@@ -84,7 +84,7 @@ struct Respuesta {
     int estado = 0;
     std::string cuerpo;
     std::map<std::string, std::string> cabeceras;
-    std::optional<boards::json::Valor> json() const { return boards::json::leer(cuerpo); }
+    std::optional<platform::JsonValue> json() const { return platform::parse_json(cuerpo); }
 };
 
 // A player's game as far as the boards see it: a key pair, signed requests, a player id once registered.
@@ -97,18 +97,19 @@ public:
                       long long desfase = 0);
     Respuesta obtener(const std::string& ruta);
     // A ticket for `tablero`; fails the test when none comes.
-    boards::json::Valor ticket(const std::string& tablero);
+    platform::JsonValue ticket(const std::string& tablero);
     Respuesta terminar(const std::string& ticket, const std::string& replay);
     Respuesta someter(const std::string& ticket, const std::string& replay);
     // Polls a submission until it is no longer queued (at most `segundos`).
-    boards::json::Valor veredicto(long long submision, double segundos = 30);
+    platform::JsonValue veredicto(long long submision, double segundos = 30);
 
     long long id = 0;
     boards::ParClaves claves;
     int puerto;
 };
 
-// A round played headless by the built-in player for `ticket`, on its screen and seed, as the game records it.
-std::string grabar(const boards::json::Valor& ticket, const std::filesystem::path& carpeta);
+// A round played headless by the built-in player for `ticket`, on its screen and seed, as the game records it
+// (for the tour's ticket, the whole tour: every screen in one replay).
+std::string grabar(const platform::JsonValue& ticket, const std::filesystem::path& carpeta);
 
 } // namespace boards_test

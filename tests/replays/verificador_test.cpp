@@ -2,6 +2,9 @@
 
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
+#include "menus/menu_play.h"
+#include "results/pantallapuntuacionsingle.h"
+#include "core/tablamundial.h"
 #include "replays/cabecera.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
@@ -264,6 +267,90 @@ TEST(Verificador, EveryForgeryIsRefusedWithItsReason)
 // What a replay cannot tell: input the built-in player made during a frame's work, written as if it had
 // come with the frame's input and with the digests a replay of it gives (as anyone with the game can
 // take them), verifies as a person's round. Only the honest client's mark says who played.
+// A whole tour played headless by the built-in player for ticket `ticket` on seed `semilla`, as the game
+// records it: every screen of the catalogue in one replay, each "next" taken once the result is captured.
+std::string grabartour(const std::string& ticket, std::uint64_t semilla)
+{
+    testing_support::HarnessOptions opciones;
+    opciones.seed = semilla;
+    testing_support::Harness h(opciones);
+    Grabadora grabadora(h.app(), h.state());
+    grabadora.autojugador(true);
+    Repeticion rep{grabadora.version(), grabadora.huella(), {}};
+    grabadora.alterminar([&rep](const Ronda& r, const Grabadora::Guardada&) {
+        rep.rondas.push_back(r);
+        return std::string();
+    });
+    bool capturado = false;
+    core::AlCapturar alcapturar(h.state().eventos, [&](long long) { capturado = true; });
+    levels::AjustesAutojugador ajustes;
+    ajustes.semilla = semilla;
+    const auto jugador = levels::instalarautojugador(h.app(), ajustes);
+    h.state().mundial = core::GameState::RondaMundial{ticket, semilla};
+    const std::size_t n = h.state().infopantallas.child.size();
+    EXPECT_TRUE(menus::empezartour(h.app(), h.state(), results::TourEnCurso{}, "Tour-Nuevo"));
+    for (int i = 0; i < 200000 && rep.rondas.size() < n; ++i) {
+        h.app().step();
+        if (capturado) {
+            capturado = false;
+            h.results().seguirtour();
+        }
+    }
+    EXPECT_EQ(rep.rondas.size(), n) << "the tour never came to its end";
+    return escribirrepeticion(rep);
+}
+
+// The tour's board: every round of the catalogue, in one replay, each on the seed its place in the tour gives
+// (two screens that share a level scene are still two rounds of the tour).
+TEST(Verificador, ATourVerifiesForItsBoardWithEveryRoundsSeed)
+{
+    const std::string tour = grabartour("t-9", 40);
+    std::size_t patos = 0;
+    for (auto at = tour.find("\nscene patos\n"); at != std::string::npos; at = tour.find("\nscene patos\n", at + 1))
+        ++patos;
+    EXPECT_EQ(patos, 2u) << "Classic Ducks and Crazy Ducks share their scene";
+    // The fifth round's random line, replaced by the one the fourth round's seed gives.
+    const auto quinta = [&] {
+        std::string t = tour;
+        auto at = t.find("\nrandom ");
+        for (int i = 0; i < 4; ++i)
+            at = t.find("\nrandom ", at + 1);
+        const auto fin = t.find('\n', at + 1);
+        t.replace(at + 1, fin - at - 1, lineaazar(core::semillarondatour(40, 3)));
+        return t;
+    }();
+    struct Caso {
+        const char* nombre;
+        std::string texto;
+        std::string tablero;
+        std::uint64_t semilla;
+        Desenlace desenlace;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"as played", tour, "tour", 40, Desenlace::Verificada, ""},
+        {"another ticket's seed", tour, "tour", 41, Desenlace::NoCoincide, "round 1 (Fixed Balls) was not played on seed 41"},
+        {"one round on another round's seed", quinta, "tour", 40, Desenlace::NoCoincide,
+         "round 5 (Crazy Ducks) was not played on seed 44"},
+        {"for a screen's board", tour, "bolas-2", 40, Desenlace::NoCoincide, "takes one round"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto o = opciones();
+        o.ticket = "t-9";
+        o.tablero = c.tablero;
+        o.semilla = c.semilla;
+        const auto v = verificarrepeticion(c.texto, o);
+        EXPECT_EQ(v.desenlace, c.desenlace) << v.motivo;
+        EXPECT_NE(v.motivo.find(c.motivo), std::string::npos) << v.motivo;
+        if (c.desenlace == Desenlace::Verificada) {
+            ASSERT_EQ(v.rondas.size(), 10u);
+            for (const auto& r : v.rondas)
+                EXPECT_EQ(r.repetidos, r.grabados) << r.pantalla;
+        }
+    }
+}
+
 TEST(Verificador, SynthesisedInputWrittenAsAPersonsVerifies)
 {
     std::istringstream in(cambiarlinea(grabada("Classic Ducks"), "autoplay", ""));

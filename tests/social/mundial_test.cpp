@@ -1,9 +1,11 @@
 #include "platform/network/boards.h"
 #include "platform/network/crypto.h"
 #include "platform/network/json.h"
+#include "platform/runtime/log.h"
 #include "platform/display/scheduler.h"
 #include "core/tablamundial.h"
 #include "levels/jugar.h"
+#include "menus/menu_play.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "social/fake_boards.h"
@@ -104,6 +106,7 @@ TEST(WorldBoardsNames, BoardsAreNamedByTheirRankingFileAndDifficulty)
     EXPECT_EQ(core::tablamundial("retodiario.xml", 3, "2027-01-04"), "daily-2027-01-04");
     EXPECT_EQ(core::tablamundial("retodiario.xml", 3, ""), "");
     EXPECT_EQ(core::tablamundial("tour.xml", 1, ""), "");
+    EXPECT_EQ(core::tablamundial("puntuaciontour.xml", 2, ""), "tour") << "one board for the whole tour";
     EXPECT_EQ(core::tablamundial("puntuacion_bolas.xml", 4, ""), "");
 }
 
@@ -406,6 +409,25 @@ TEST_F(WorldBoardsGame, TheScoresBrowserReadsAWorldBoardOnlyWhenShown)
     EXPECT_TRUE(game.find([](const platform::DisplayObject& o) { return o.tag == "filamundial"; }).empty());
 }
 
+// The World view's last board is the tour's, one step back from its first: read when shown, its rows the
+// tours' totals.
+TEST_F(WorldBoardsGame, TheWorldViewShowsTheToursBoard)
+{
+    auto mundial = turn_on();
+    ASSERT_TRUE(run([&] { return !boards.names().empty(); }));
+    boards.add_entry("Bea", "tour", 1250000);
+    boards.add_entry("Ana", "tour", 990000);
+    game.go_to("scores");
+    game.run_ms(600);
+    ASSERT_TRUE(game.tap_object([](const platform::DisplayObject& o) { return o.tag == "controlmundial"; }));
+    ASSERT_TRUE(run([&] { return boards.server().count("/v1/boards/bolas-1") == 1; })) << "the first board is read";
+    ASSERT_TRUE(game.tap_object([](const platform::DisplayObject& o) { return o.tag == "mundialanterior"; }));
+    ASSERT_TRUE(run([&] { return game.find_text("1.  Bea   1.250.000") != nullptr; }));
+    EXPECT_EQ(boards.server().requests().back().target, "/v1/boards/tour?limit=25&around=p1");
+    EXPECT_TRUE(game.find_text("2.  Ana   990.000"));
+    EXPECT_TRUE(game.find_text("Tour")) << "headed as the play menu names the tour";
+}
+
 TEST_F(WorldBoardsGame, ADailyRoundAsksForTheDaysTicketAndKeepsToItsDifficulty)
 {
     auto mundial = turn_on();
@@ -433,6 +455,57 @@ TEST_F(WorldBoardsGame, ADailyRoundAsksForTheDaysTicketAndKeepsToItsDifficulty)
         game.go_to("menu");
         game.run_ms(1500);
     }
+}
+
+// A tour asks for one ticket as its first screen starts, at the tour board's difficulty only; its screens
+// after the first go on for that ticket, each on its own seed, until a round between them takes the ticket's
+// place on the server, after which the rest of the tour plays offline.
+TEST_F(WorldBoardsGame, ATourAsksForOneTicketAtItsStartAndLosesItToARoundBetweenItsScreens)
+{
+    auto mundial = turn_on();
+    ASSERT_TRUE(run([&] { return !boards.names().empty(); }));
+    const auto& catalogo = game.state().infopantallas;
+    const auto campo = [&](std::size_t i, std::size_t k) { return catalogo.child_at(i)->child_at(k)->text(); };
+    const int suya = static_cast<int>(game.state().dificultad);
+    for (const int dificultad : {suya % 3 + 1, suya}) {
+        SCOPED_TRACE(dificultad);
+        boards.set_difficulty("tour", dificultad);
+        ASSERT_TRUE(menus::empezartour(game.app(), game.state(), results::TourEnCurso{}, "Tour-Nuevo"));
+        ASSERT_TRUE(game.app().scenes().entry_held()) << "the tour's first screen waits for its ticket";
+        ASSERT_TRUE(run([&] { return !game.app().scenes().entry_held(); }));
+        const auto tickets = boards.tickets();
+        ASSERT_FALSE(tickets.empty());
+        EXPECT_EQ(std::prev(tickets.end())->second.board, "tour");
+        EXPECT_EQ(game.state().mundial.has_value(), dificultad == suya) << "another difficulty plays offline";
+        if (dificultad != suya) {
+            game.go_to("menu");
+            game.run_ms(1500);
+        }
+    }
+    ASSERT_TRUE(game.state().mundial);
+    EXPECT_EQ(game.state().mundial->billete, std::prev(boards.tickets().end())->first);
+    EXPECT_EQ(game.state().semillamundial(), FakeBoards::seed_of("tour")) << "the first screen: the ticket's own seed";
+
+    // A single screen between the tour's: its own ticket, and the tour goes on offline.
+    game.go_to("menu");
+    game.run_ms(1500);
+    platform::LogCapture log;
+    const auto screen = levels::buscarpantalla(game.state(), campo(2, 1));
+    ASSERT_TRUE(screen);
+    levels::jugarpantalla(game.app(), game.state(), *screen);
+    ASSERT_TRUE(run([&] { return !game.app().scenes().entry_held(); }));
+    EXPECT_EQ(std::prev(boards.tickets().end())->second.board, core::tablamundial(campo(2, 3), suya, ""));
+    EXPECT_TRUE(log.contains("that tour plays offline from here on"));
+    game.go_to("menu");
+    game.run_ms(1500);
+    const std::size_t pedidos = boards.tickets().size();
+    game.state().actualizar_modalidad("Tour-Continuar");
+    game.state().actualizar_ficheropuntuacion("puntuaciontour.xml", campo(2, 1), campo(2, 2), "1");
+    game.app().scenes().go_to(campo(2, 2));
+    game.run_ms(1500);
+    EXPECT_FALSE(game.app().scenes().entry_held()) << "a tour's later screen asks for nothing";
+    EXPECT_EQ(boards.tickets().size(), pedidos);
+    EXPECT_FALSE(game.state().mundial) << "the tour's second screen plays offline";
 }
 
 } // namespace

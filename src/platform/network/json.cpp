@@ -201,6 +201,22 @@ std::optional<long long> JsonValue::whole_field(const std::string& name) const
     return n;
 }
 
+std::optional<std::string> JsonValue::string_of(const std::string& name) const
+{
+    const JsonValue* v = field(name);
+    if (v == nullptr || v->kind != Kind::String)
+        return std::nullopt;
+    return v->text;
+}
+
+std::optional<double> JsonValue::number_of(const std::string& name) const
+{
+    const JsonValue* v = field(name);
+    if (v == nullptr || v->kind != Kind::Number)
+        return std::nullopt;
+    return v->number;
+}
+
 std::optional<JsonValue> parse_json(std::string_view text)
 {
     Reader reader{text};

@@ -9,8 +9,8 @@
 
 namespace platform {
 
-// A JSON value as read from a web service's answer: small, strict, and bounded in depth and size so that
-// a hostile answer cannot exhaust the stack.
+// A JSON value as read from a web service's answer or a request's body: small, strict, and bounded in
+// depth so that a hostile text cannot exhaust the stack.
 struct JsonValue {
     enum class Kind { Null, Bool, Number, String, Array, Object };
     Kind kind = Kind::Null;
@@ -26,6 +26,11 @@ struct JsonValue {
     std::string string_field(const std::string& name, const std::string& fallback = {}) const;
     // A field's number (or a string holding a whole number), or nothing.
     std::optional<long long> whole_field(const std::string& name) const;
+    // A field that is a string, and nothing else: a strict reader's (a request's body, where a number
+    // given for a name is malformed).
+    std::optional<std::string> string_of(const std::string& name) const;
+    // A field that is a number, and nothing else.
+    std::optional<double> number_of(const std::string& name) const;
 };
 
 // The document, or nothing when it is not one whole JSON value.
