@@ -99,7 +99,8 @@ struct Verificacion::Juego {
 };
 
 Verificacion::Verificacion(std::filesystem::path recursos, std::filesystem::path documentos)
-    : recursos_(std::move(recursos)), documentos_(std::move(documentos)), version_(core::version_text())
+    : recursos_(std::move(recursos)), documentos_(std::move(documentos)),
+      desechable_(std::make_unique<platform::ScratchFolder>(documentos_)), version_(core::version_text())
 {
     huella_ = replays::huellajuego(platform::read_file(recursos_ / "pantallas.xml").value_or(""));
 }

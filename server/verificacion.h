@@ -3,6 +3,7 @@
 // Playing a submitted replay again, in process, with the game's own simulation: the one place the server
 // meets the replay code, so that it can move to the library's verifier without touching the rest.
 
+#include "platform/storage/files.h"
 #include "replays/repeticion.h"
 
 #include <filesystem>
@@ -55,6 +56,7 @@ private:
     Juego& juego(int ancho, int alto) const;
 
     std::filesystem::path recursos_, documentos_;
+    std::unique_ptr<platform::ScratchFolder> desechable_; // the documents go with the verifier: never synced
     std::string version_, huella_;
     mutable std::unique_ptr<Juego> juego_;
     mutable int repetidas_ = 0;

@@ -200,6 +200,8 @@ Veredicto verificar(std::string_view texto, const OpcionesVerificacion& opciones
     CarpetaPropia carpeta(opciones.temporal);
     if (carpeta.ruta.empty())
         return con(v, Desenlace::Error, "cannot make a folder for the verification");
+    // Removed at the end: what the game writes there need not reach the disk.
+    const platform::ScratchFolder desechable(carpeta.ruta);
     platform::AppOptions o;
     o.headless = true;
     o.width = rep.rondas.front().ancho;
