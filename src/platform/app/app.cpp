@@ -733,8 +733,12 @@ Point App::content_to_window(Point c) const
 
 void App::pump_events()
 {
+    // Headless, no device sends anything: the queue holds only what the game pushed itself, read without
+    // SDL's pump (its video driver, sensors and sentinel event; a few per cent of a verification's frames)
+    // unless controllers are started, whose virtual pads' changes the pump turns into events.
+    const bool pump = !options_.headless || pads_started_;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (pump ? SDL_PollEvent(&e) != 0 : SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (e.type) {
         case SDL_QUIT:
             request_quit(0);
