@@ -1,6 +1,6 @@
 #include "platform/drawing/picture_decoder.h"
 
-#include <SDL_image.h>
+#include "platform/drawing/image_codec.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,7 +50,7 @@ namespace {
 
 std::shared_ptr<DecodedPicture> decode(const DecodeRequest& request, bool software)
 {
-    SDL_Surface* loaded = IMG_Load(request.path.c_str());
+    SDL_Surface* loaded = load_picture(request.path.c_str());
     if (!loaded)
         return nullptr; // the renderer tries again when it draws the picture, and says why it failed
     auto picture = std::make_shared<DecodedPicture>();
