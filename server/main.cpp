@@ -8,6 +8,7 @@
 #include "servicio.h"
 #include "verificacion.h"
 
+#include "platform/app/app.h"
 #include "platform/storage/files.h"
 
 #include <csignal>
@@ -214,6 +215,9 @@ int main(int argc, char** argv)
         }
         documentos = plantilla;
         verificacion = std::make_unique<boards::Verificacion>(o.recursos, documentos);
+        // Rounds are recorded at the game's own content size unless a player chose another.
+        const platform::AppOptions tamano;
+        verificacion->preparar(tamano.width, tamano.height);
         boards::registrar("verifier started (" + verificacion->version() + ", fingerprint " + verificacion->huella() +
                           (o.cola.politica.relojvirtual ? ", virtual clock allowed" : "") + ")");
     }

@@ -42,6 +42,9 @@ public:
     // replay that does not come out as recorded there is played again in a game of its own, whose verdict
     // is the one given, so that nothing left from an earlier replay can refuse a round.
     Veredicto reproducir(const replays::Repeticion& repeticion) const;
+    // Starts the kept game for replays of this content size now, so that the first replay does not wait
+    // for it.
+    void preparar(int ancho, int alto) const { juego(ancho, alto); }
     // Replays that were played again in a game of their own after the kept game refused them.
     int repetidas() const { return repetidas_; }
     // Always in a game of its own, as `tarvexa --replay` does.
