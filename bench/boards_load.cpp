@@ -12,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -84,6 +87,37 @@ double vaciar(const std::string& uri, Reloj::time_point desde, double limite)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return segundos(desde);
+}
+
+// Whether a verifier has started and is waiting for submissions (its log says so), waiting up to 30 s.
+bool arrancado(Servidor& v)
+{
+    for (int i = 0; i < 1500; ++i) {
+        if (v.registro().find("verifier: waiting for submissions") != std::string::npos)
+            return true;
+        if (!v.proceso().vivo())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// CPU seconds (user and system) a process has used so far, from /proc.
+double cpudeproceso(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string linea;
+    std::getline(in, linea);
+    const auto fin = linea.rfind(')');
+    if (fin == std::string::npos)
+        return 0;
+    std::istringstream campos(linea.substr(fin + 2));
+    std::string campo;
+    double ticks = 0;
+    for (int i = 3; campos >> campo && i <= 15; ++i)
+        if (i == 14 || i == 15) // utime, stime
+            ticks += std::stod(campo);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
@@ -239,19 +273,31 @@ TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
             h.join();
     }
 
-    // The verifiers' rate, one, two and four of them, on the same rounds queued again.
+    // The verifiers' rate, one, two and four of them, on the same rounds queued again. The verifiers are
+    // started and have connected before the rounds are queued, so that the figure is of verifying and not
+    // of starting processes; their own CPU time gives the rate per verifier core.
     verificadores.clear();
     const int muestra = std::min(total, 300);
-    std::map<int, double> ritmo;
+    std::map<int, double> ritmo, ritmocpu;
     for (const int k : {1, 2, 4}) {
-        db.ejecutar("UPDATE submissions SET status = 'queued', attempts = 0 WHERE id IN (SELECT id FROM submissions "
-                    "WHERE replay <> '' ORDER BY id LIMIT " + std::to_string(muestra) + ")");
-        const auto t0 = Reloj::now();
         for (int v = 0; v < k; ++v)
             verificadores.push_back(std::make_unique<Servidor>(uri, std::vector<std::string>{"--verify", "--allow-virtual-clock"}, carpeta.path()));
+        for (auto& v : verificadores)
+            ASSERT_TRUE(arrancado(*v)) << v->registro();
+        std::vector<double> cpu0;
+        for (auto& v : verificadores)
+            cpu0.push_back(cpudeproceso(v->proceso().pid()));
+        const auto t0 = Reloj::now();
+        db.ejecutar("UPDATE submissions SET status = 'queued', attempts = 0 WHERE id IN (SELECT id FROM submissions "
+                    "WHERE replay <> '' ORDER BY id LIMIT " + std::to_string(muestra) + ")");
+        db.ejecutar(std::string("NOTIFY ") + boards::kAvisoCola);
         const double t = vaciar(uri, t0, 600);
         ASSERT_GT(t, 0);
+        double cpu = 0;
+        for (std::size_t v = 0; v < verificadores.size(); ++v)
+            cpu += cpudeproceso(verificadores[v]->proceso().pid()) - cpu0[v];
         ritmo[k] = muestra / t;
+        ritmocpu[k] = cpu > 0 ? muestra / cpu : 0;
         verificadores.clear();
     }
     EXPECT_EQ(db.ejecutar("SELECT count(*) FROM entries WHERE board <> 'aguilas-2'").entero(0, 0), jugadores) << "verified again, counted once";
@@ -266,8 +312,8 @@ TEST(BoardsLoad, PlayersSubmitAndVerifiersKeepUp)
     std::printf("| p99 board read with around (rank ~50,000) | %.1f ms (median %.1f) |\n", alrededor.percentil(0.99), alrededor.percentil(0.5));
     std::printf("| all %d verified by 4 verifiers, from the first submission | %.1f s (%.1f /s) |\n", total, verificado, total / verificado);
     for (const auto& [k, r] : ritmo)
-        std::printf("| verifications, %d verifier%s | %.1f /s (%.1f per verifier; x%.2f of one) |\n", k, k > 1 ? "s" : "", r, r / k,
-                    r / ritmo[1]);
+        std::printf("| verifications, %d verifier%s | %.1f /s (%.1f per verifier; x%.2f of one; %.1f per verifier CPU second) |\n", k,
+                    k > 1 ? "s" : "", r, r / k, r / ritmo[1], ritmocpu[k]);
 }
 
 } // namespace

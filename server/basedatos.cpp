@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include <poll.h>
+
 namespace boards {
 
 long long Filas::entero(int fila, int columna) const
@@ -39,6 +41,30 @@ Conexion::~Conexion()
 {
     if (c_)
         PQfinish(c_);
+}
+
+bool Conexion::esperaraviso(int ms)
+{
+    if (!sana())
+        throw BaseAusente("database connection lost");
+    auto tomar = [this] {
+        bool alguno = false;
+        while (PGnotify* n = PQnotifies(c_)) {
+            alguno = true;
+            PQfreemem(n);
+        }
+        return alguno;
+    };
+    if (tomar())
+        return true;
+    pollfd p{PQsocket(c_), POLLIN, 0};
+    if (p.fd < 0)
+        throw BaseAusente("database connection lost");
+    if (poll(&p, 1, ms) <= 0)
+        return false;
+    if (!PQconsumeInput(c_) || !sana())
+        throw BaseAusente("database connection lost while waiting");
+    return tomar();
 }
 
 Filas Conexion::ejecutar(const std::string& sql, const std::vector<Parametro>& parametros)

@@ -29,6 +29,9 @@ public:
 
 using Parametro = std::optional<std::string>;
 
+// The channel a queued submission is announced on (NOTIFY), so that idle verifiers wake at once.
+inline constexpr char kAvisoCola[] = "tarvexa_queue";
+
 class Filas {
 public:
     explicit Filas(PGresult* r) : r_(r, PQclear) {}
@@ -53,6 +56,9 @@ public:
 
     Filas ejecutar(const std::string& sql, const std::vector<Parametro>& parametros = {});
     bool sana() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
+    // After `LISTEN channel`: waits up to `ms` for a notification on this connection (true when one came;
+    // every notification waiting is taken). Throws BaseAusente when the connection broke meanwhile.
+    bool esperaraviso(int ms);
 
 private:
     PGconn* c_ = nullptr;

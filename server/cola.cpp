@@ -15,18 +15,48 @@ namespace {
 struct Trabajo {
     std::string id, ticket, jugador, replay, sha256, token;
     int intentos = 0;
+    std::optional<TicketGuardado> guardado; // its ticket, when it names a board of this server
 };
 
-std::optional<Trabajo> tomar(Conexion& c, const AjustesCola& a)
+// The ticket of a job, from the columns `tomar` reads beside the job's own (from column 6 on).
+std::optional<TicketGuardado> ticket(const Filas& f, const Catalogo& catalogo, const std::string& id)
+{
+    if (f.nulo(0, 6))
+        return std::nullopt;
+    TicketGuardado t;
+    t.id = id;
+    t.jugador = f.entero(0, 6);
+    const std::string tablero = f.texto(0, 7);
+    const bool diario = tablero.rfind("daily-", 0) == 0;
+    std::uint64_t semilla = 0;
+    const std::string s = f.texto(0, 8);
+    std::from_chars(s.data(), s.data() + s.size(), semilla);
+    auto ronda = rondadetablero(catalogo, tablero, diario ? tablero.substr(6) : std::string(), semilla);
+    if (!ronda)
+        return std::nullopt;
+    t.ronda = *ronda;
+    t.rondas = rondasdeticket(catalogo, *ronda);
+    if (!f.nulo(0, 9))
+        t.segundos = std::stod(f.texto(0, 9));
+    if (!f.nulo(0, 10))
+        t.sha256 = f.texto(0, 10);
+    return t;
+}
+
+// The oldest job nobody holds, leased to this verifier, with its ticket: one round trip.
+std::optional<Trabajo> tomar(Conexion& c, const AjustesCola& a, const Catalogo& catalogo)
 {
     Trabajo t;
     t.token = aleatoriohex(12);
     const Filas f = c.ejecutar(
-        "UPDATE submissions SET status = 'verifying', lease_token = $2, attempts = attempts + 1, "
+        "WITH j AS (UPDATE submissions SET status = 'verifying', lease_token = $2, attempts = attempts + 1, "
         "lease_until = clock_timestamp() + make_interval(secs => $1) "
         "WHERE id = (SELECT id FROM submissions WHERE status = 'queued' OR (status = 'verifying' AND lease_until < clock_timestamp()) "
         "ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) "
-        "RETURNING id, ticket_id, player_id, replay, sha256, attempts",
+        "RETURNING id, ticket_id, player_id, replay, sha256, attempts) "
+        "SELECT j.id, j.ticket_id, j.player_id, j.replay, j.sha256, j.attempts, "
+        "t.player_id, t.board, t.seed, extract(epoch FROM t.finished - t.created), t.replay_sha256 "
+        "FROM j LEFT JOIN tickets t ON t.id = j.ticket_id",
         {std::to_string(a.arriendo), t.token});
     if (f.empty())
         return std::nullopt;
@@ -36,61 +66,33 @@ std::optional<Trabajo> tomar(Conexion& c, const AjustesCola& a)
     t.replay = f.texto(0, 3);
     t.sha256 = f.texto(0, 4);
     t.intentos = static_cast<int>(f.entero(0, 5));
-    return t;
-}
-
-std::optional<TicketGuardado> ticket(Conexion& c, const Catalogo& catalogo, const std::string& id)
-{
-    const Filas f = c.ejecutar("SELECT player_id, board, seed, extract(epoch FROM finished - created), replay_sha256 "
-                               "FROM tickets WHERE id = $1",
-                               {id});
-    if (f.empty())
-        return std::nullopt;
-    TicketGuardado t;
-    t.id = id;
-    t.jugador = f.entero(0, 0);
-    const std::string tablero = f.texto(0, 1);
-    const bool diario = tablero.rfind("daily-", 0) == 0;
-    std::uint64_t semilla = 0;
-    const std::string s = f.texto(0, 2);
-    std::from_chars(s.data(), s.data() + s.size(), semilla);
-    auto ronda = rondadetablero(catalogo, tablero, diario ? tablero.substr(6) : std::string(), semilla);
-    if (!ronda)
-        return std::nullopt;
-    t.ronda = *ronda;
-    t.rondas = rondasdeticket(catalogo, *ronda);
-    if (!f.nulo(0, 3))
-        t.segundos = std::stod(f.texto(0, 3));
-    if (!f.nulo(0, 4))
-        t.sha256 = f.texto(0, 4);
+    t.guardado = ticket(f, catalogo, t.ticket);
     return t;
 }
 
 // The verdict, if the job is still this verifier's: the submission's status and, for a verified one, the
-// player's entry when it is their best, in one transaction.
+// player's entry when it is their best. One statement, so one transaction and one round trip: the update
+// takes the submission's row only while the lease is this verifier's (checked again on the locked row),
+// and the entry is written only from the row it updated.
 bool anotar(Conexion& c, const Trabajo& t, const std::string& tablero, const std::string& motivo, long long puntos)
 {
-    return transaccion(c, [&] {
-        const Filas f = c.ejecutar("SELECT status = 'verifying' AND lease_token = $2 FROM submissions WHERE id = $1 FOR UPDATE",
-                                   {t.id, t.token});
-        if (f.empty() || f.texto(0, 0) != "t")
-            return false;
-        if (motivo.empty()) {
-            c.ejecutar("UPDATE submissions SET status = 'verified', score = $2, verified = clock_timestamp(), lease_until = NULL "
-                       "WHERE id = $1",
-                       {t.id, std::to_string(puntos)});
-            c.ejecutar("INSERT INTO entries (board, player_id, score, submission_id, verified) "
-                       "VALUES ($1, $2, $3, $4, clock_timestamp()) ON CONFLICT (board, player_id) DO UPDATE "
-                       "SET score = EXCLUDED.score, submission_id = EXCLUDED.submission_id, verified = EXCLUDED.verified "
-                       "WHERE entries.score < EXCLUDED.score",
-                       {tablero, t.jugador, std::to_string(puntos), t.id});
-        } else {
-            c.ejecutar("UPDATE submissions SET status = 'rejected', reason = $2, verified = clock_timestamp(), lease_until = NULL "
-                       "WHERE id = $1",
-                       {t.id, motivo});
-        }
-        return true;
-    });
+    if (motivo.empty()) {
+        const Filas f = c.ejecutar(
+            "WITH s AS (UPDATE submissions SET status = 'verified', score = $3, verified = clock_timestamp(), lease_until = NULL "
+            "WHERE id = $1 AND status = 'verifying' AND lease_token = $2 RETURNING id), "
+            "e AS (INSERT INTO entries (board, player_id, score, submission_id, verified) "
+            "SELECT $4, $5, $3, s.id, clock_timestamp() FROM s ON CONFLICT (board, player_id) DO UPDATE "
+            "SET score = EXCLUDED.score, submission_id = EXCLUDED.submission_id, verified = EXCLUDED.verified "
+            "WHERE entries.score < EXCLUDED.score) "
+            "SELECT count(*) FROM s",
+            {t.id, t.token, std::to_string(puntos), tablero, t.jugador});
+        return f.entero(0, 0) == 1;
+    }
+    const Filas f = c.ejecutar(
+        "UPDATE submissions SET status = 'rejected', reason = $3, verified = clock_timestamp(), lease_until = NULL "
+        "WHERE id = $1 AND status = 'verifying' AND lease_token = $2",
+        {t.id, t.token, motivo});
+    return f.afectadas() == 1;
 }
 
 } // namespace
@@ -99,14 +101,19 @@ int verificar(const AjustesCola& a, const Verificacion& verificacion, const Cata
               const std::atomic<bool>& parar)
 {
     std::unique_ptr<Conexion> c;
-    bool ausente = false;
+    bool ausente = false, conectado = false;
     auto ultimalimpieza = std::chrono::steady_clock::now() - std::chrono::hours(1);
     while (!parar) {
         try {
             if (!c || !c->sana()) {
                 c = std::make_unique<Conexion>(a.uri);
+                // Woken by each new submission instead of asking the queue over and over.
+                c->ejecutar(std::string("LISTEN ") + kAvisoCola);
                 if (ausente)
                     registrar("verifier: database back");
+                else if (!conectado)
+                    registrar("verifier: waiting for submissions");
+                conectado = true;
                 ausente = false;
             }
             // Nonces older than the signature window can never be accepted again.
@@ -114,15 +121,16 @@ int verificar(const AjustesCola& a, const Verificacion& verificacion, const Cata
                 c->ejecutar("DELETE FROM nonces WHERE seen < now() - interval '15 minutes'");
                 ultimalimpieza = std::chrono::steady_clock::now();
             }
-            auto trabajo = tomar(*c, a);
+            auto trabajo = tomar(*c, a, catalogo);
             if (!trabajo) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                // A new submission wakes the verifier at once; a lease that runs out is seen within the wait.
+                c->esperaraviso(500);
                 continue;
             }
             const auto inicio = std::chrono::steady_clock::now();
             std::string motivo, detalle;
             long long puntos = 0;
-            const auto t = ticket(*c, catalogo, trabajo->ticket);
+            const auto& t = trabajo->guardado;
             if (trabajo->intentos > a.intentos) {
                 motivo = "damaged";
                 detalle = "taken " + std::to_string(trabajo->intentos - 1) + " times without a verdict";

@@ -8,6 +8,7 @@
 #include "servicio.h"
 #include "verificacion.h"
 
+#include "platform/app/app.h"
 #include "platform/storage/files.h"
 
 #include <cerrno>

@@ -379,8 +379,10 @@ struct Servicio::Impl {
             if (t.texto(0, 1) == "used" || t.texto(0, 1) == "voided" || t.texto(0, 2) == "t")
                 return Fallo{409, "ticket", t.texto(0, 2) == "t" ? "the ticket expired" : "the ticket is " + t.texto(0, 1)};
             c.ejecutar("UPDATE tickets SET state = 'used' WHERE id = $1", {ticket});
-            const Filas s = c.ejecutar("INSERT INTO submissions (ticket_id, player_id, replay, sha256) VALUES ($1, $2, $3, $4) RETURNING id",
-                                       {ticket, jug, req.body, sha});
+            // Announced to the verifiers waiting for work; PostgreSQL delivers it when the transaction commits.
+            const Filas s = c.ejecutar("WITH s AS (INSERT INTO submissions (ticket_id, player_id, replay, sha256) VALUES ($1, $2, $3, $4) "
+                                       "RETURNING id) SELECT s.id, pg_notify($5, '') FROM s",
+                                       {ticket, jug, req.body, sha, std::string(kAvisoCola)});
             return s.texto(0, 0);
         });
         if (auto* f = std::get_if<Fallo>(&hecho))

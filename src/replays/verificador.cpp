@@ -206,13 +206,17 @@ Veredicto verificar(std::string_view texto, const OpcionesVerificacion& opciones
     CarpetaPropia carpeta(opciones.temporal);
     if (carpeta.ruta.empty())
         return con(v, Desenlace::Error, "cannot make a folder for the verification");
+    // Removed at the end: what the game writes there need not reach the disk.
+    const platform::ScratchFolder desechable(carpeta.ruta);
     platform::AppOptions o;
     o.headless = true;
     o.width = rep.rondas.front().ancho;
     o.height = rep.rondas.front().alto;
     o.seed = 1;
     o.seed_given = true;
-    o.data_dir = carpeta.ruta / "documents";
+    // The folder is this verification's own: its documents and (never drawn) pictures go in it alone.
+    o.data_dir = carpeta.ruta;
+    o.temporary_dir = carpeta.ruta;
     o.resources = opciones.recursos;
     o.handle_signals = false;
     long long limite = 0; // frames: every round's, with the margin a round is given to come to its score

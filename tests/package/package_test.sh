@@ -36,7 +36,7 @@ version=$(dpkg-deb -f "$deb" Version)
 
 # ---- Dependencies come from dpkg-shlibdeps: the libraries the executable links are named with versions.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libbox2d2 libsqlite3-0 libc6; do
+for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libbox2d2 libsqlite3-0 libc6; do
   echo "$depends" | grep -qE "(^|, )$lib \(>= " || fail "Depends does not name $lib with a version: $depends"
 done
 

@@ -195,6 +195,53 @@ TEST_F(FilesTest, ReplaceWritesTheNewBytesAndLeavesNoTemporary)
     }
 }
 
+TEST_F(FilesTest, AScratchFolderHoldsWhatLiesUnderItWhileItLives)
+{
+    struct Case {
+        fs::path path;
+        bool inside;
+    };
+    const fs::path scratch = dir_ / "verify-1";
+    const Case cases[] = {
+        {scratch / "documents" / "settings.xml", true},
+        {scratch / "settings.xml", true},
+        {scratch, true},
+        {dir_ / "verify-12" / "settings.xml", false}, // a name that only begins like it
+        {dir_ / "settings.xml", false},
+        {fs::path("settings.xml"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(platform::in_scratch_folder(c.path)) << c.path << " before the scratch folder";
+    {
+        const platform::ScratchFolder held(scratch);
+        const platform::ScratchFolder slashed(dir_ / "other/");
+        for (const auto& c : cases)
+            EXPECT_EQ(platform::in_scratch_folder(c.path), c.inside) << c.path;
+        EXPECT_TRUE(platform::in_scratch_folder(dir_ / "other" / "a.xml"));
+    }
+    for (const auto& c : cases)
+        EXPECT_FALSE(platform::in_scratch_folder(c.path)) << c.path << " after the scratch folder";
+}
+
+TEST_F(FilesTest, ReplacingInAScratchFolderStillWritesWholeOrKeepsTheOld)
+{
+    const platform::ScratchFolder scratch(dir_);
+    const auto target = dir_ / "settings.xml";
+    const auto temporary = dir_ / "settingstmp.xml";
+    for (const std::string& bytes : {std::string("<a>1</a>\n"), std::string(200 * 1024, 'z'), std::string()}) {
+        EXPECT_TRUE(platform::replace_file_atomically(target, temporary, bytes));
+        EXPECT_EQ(platform::read_file(target), bytes);
+        EXPECT_FALSE(fs::exists(temporary));
+    }
+    put(target, "old");
+    int writes = 0;
+    platform::set_write_fault_hook([&](std::size_t) { return ++writes != 2; });
+    platform::LogCapture log;
+    EXPECT_FALSE(platform::replace_file_atomically(target, temporary, std::string(150 * 1024, 'n')));
+    EXPECT_EQ(platform::read_file(target), "old");
+    EXPECT_FALSE(fs::exists(temporary));
+}
+
 TEST_F(FilesTest, FullDiskKeepsTheOldFileByteIdentical)
 {
     struct Case {

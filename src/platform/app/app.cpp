@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +32,37 @@
 namespace platform {
 
 namespace {
+
+constexpr Uint32 kSdlSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+
+// A headless app leaves SDL started for the next headless app of the process (a verifier plays thousands
+// of rounds, each in an app of its own, and starting SDL's video, events and timer and stopping them again
+// cost as much as a short round): the next one takes it over when it is still up on the dummy driver, with
+// an empty event queue. SDL stops at the process's exit, or when a window app starts.
+std::atomic<bool>& headless_sdl_left()
+{
+    static std::atomic<bool> left{false};
+    return left;
+}
+
+bool take_over_headless_sdl()
+{
+    if (!headless_sdl_left().exchange(false))
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (SDL_WasInit(kSdlSubsystems) != kSdlSubsystems || driver == nullptr || std::string_view(driver) != "dummy")
+        return false;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    return true;
+}
+
+void leave_headless_sdl()
+{
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    static const bool quit_at_exit = [] { return std::atexit(SDL_Quit) == 0; }();
+    (void)quit_at_exit;
+    headless_sdl_left() = true;
+}
 
 const char* platform_usage =
     "usage: tarvexa [--headless] [--size WxH] [--fullscreen] [--data-dir DIR] [--resources DIR] [--seed N]\n"
@@ -273,7 +305,12 @@ App::~App()
             SDL_DestroyWindow(window_);
         if (display != nullptr)
             settle_x11_errors(display);
-        SDL_Quit();
+        if (pads_started_)
+            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (options_.headless && !window_)
+            leave_headless_sdl();
+        else
+            SDL_Quit();
     }
 }
 
@@ -297,9 +334,13 @@ bool App::init()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (options_.handle_signals)
         install_signal_handling();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        log_line(std::string("Cannot start SDL: ") + SDL_GetError());
-        return false;
+    if (!options_.headless || !take_over_headless_sdl()) {
+        if (headless_sdl_left().exchange(false))
+            SDL_Quit(); // what a headless app left, for a window's drivers
+        if (SDL_Init(kSdlSubsystems) != 0) {
+            log_line(std::string("Cannot start SDL: ") + SDL_GetError());
+            return false;
+        }
     }
     sdl_started_ = true;
     if (!options_.headless)
@@ -321,12 +362,14 @@ bool App::init()
         return false;
     }
     // Pictures go to a folder of this run's own: two runs at once never overwrite each other's.
-    private_temporary_ = Folders::make_private_temporary();
-    if (private_temporary_.empty())
-        return false;
+    if (options_.temporary_dir.empty()) {
+        private_temporary_ = Folders::make_private_temporary();
+        if (private_temporary_.empty())
+            return false;
+    }
     folders_ = std::make_unique<Folders>(fs::weakly_canonical(resources, ec),
                                          options_.data_dir.empty() ? Folders::default_documents() : options_.data_dir,
-                                         private_temporary_);
+                                         options_.temporary_dir.empty() ? private_temporary_ : options_.temporary_dir);
     if (!folders_->ensure_writable_folders()) {
         // A --data-dir that names a file, or a place where no folder can be made, is bad input.
         if (!options_.data_dir.empty() && !fs::is_directory(options_.data_dir, ec)) {
@@ -690,8 +733,12 @@ Point App::content_to_window(Point c) const
 
 void App::pump_events()
 {
+    // Headless, no device sends anything: the queue holds only what the game pushed itself, read without
+    // SDL's pump (its video driver, sensors and sentinel event; a few per cent of a verification's frames)
+    // unless controllers are started, whose virtual pads' changes the pump turns into events.
+    const bool pump = !options_.headless || pads_started_;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (pump ? SDL_PollEvent(&e) != 0 : SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (e.type) {
         case SDL_QUIT:
             request_quit(0);

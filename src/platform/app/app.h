@@ -40,6 +40,9 @@ struct AppOptions {
     int height = 640;
     bool fullscreen = false;
     std::filesystem::path data_dir;  // empty: the XDG default
+    // The folder for this run's pictures, owned by whoever gives it (it stays when the app ends); empty: a
+    // private one made at start and removed at the end.
+    std::filesystem::path temporary_dir;
     std::filesystem::path resources; // empty: Folders::default_resources() of the executable's folder
     std::uint64_t seed = 0;
     bool seed_given = false;

@@ -1,9 +1,9 @@
 #include "platform/drawing/picture.h"
 
+#include "platform/drawing/image_codec.h"
 #include "platform/runtime/log.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +22,10 @@ std::string write_jpeg(SDL_Surface* pixels, const std::filesystem::path& file, i
     std::filesystem::path part = file;
     part += ".part";
     std::string error;
-    if (IMG_SaveJPG(pixels, part.c_str(), quality) != 0)
+    const ImageCodec* codec = image_codec();
+    if (!codec)
+        error = "Cannot write " + file.string() + ": SDL_image cannot be opened";
+    else if (codec->SaveJPG(pixels, part.c_str(), quality) != 0)
         error = "Cannot write " + file.string() + ": " + IMG_GetError();
     else if (std::rename(part.c_str(), file.c_str()) != 0)
         error = "Cannot write " + file.string() + ": renaming " + part.filename().string() + ": " + std::strerror(errno);

@@ -1,6 +1,6 @@
 #include "platform/drawing/picture_decoder.h"
 
-#include <SDL_image.h>
+#include "platform/drawing/image_codec.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +28,7 @@ SDL_Surface* software_surface(SDL_Surface* decoded, Uint32* format)
 
 SDL_Surface* load_picture(const std::filesystem::path& path, std::optional<outline::Band> band)
 {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* loaded = load_picture(path.c_str());
     if (!loaded || !band)
         return loaded;
     SDL_Surface* grown = outline::silhouette(loaded, outline::reach(loaded->w, loaded->h, *band), outline::color(*band));

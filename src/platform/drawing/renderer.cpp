@@ -2,13 +2,13 @@
 
 #include "platform/drawing/frame_cache.h"
 #include "platform/drawing/outline.h"
+#include "platform/drawing/image_codec.h"
 #include "platform/drawing/picture_decoder.h"
 #include "platform/drawing/software_pictures.h"
 #include "platform/runtime/log.h"
 #include "platform/text/fonts.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -910,8 +910,8 @@ Renderer::Renderer(SDL_Window* window, double content_width, double content_heig
     impl_->content_w = content_width;
     impl_->content_h = content_height;
     impl_->resolve = std::move(resolve);
-    // The decoders are set up here, once, before any worker thread decodes with them.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // SDL_image is opened and its decoders set up here, once, before any worker thread decodes with them.
+    image_codec();
     if (window && software) {
         // The window's own surface, not one SDL would emulate through an OpenGL texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -1097,9 +1097,10 @@ bool Renderer::save_png(const DisplayObject& root, const std::filesystem::path& 
     SDL_Surface* s = render_to_surface(root, 1.0, true);
     if (!s)
         return false;
-    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
+    const ImageCodec* codec = image_codec();
+    const bool ok = codec && codec->SavePNG(s, file.c_str()) == 0;
     if (!ok)
-        log_line("Cannot write " + file.string() + ": " + IMG_GetError());
+        log_line("Cannot write " + file.string() + ": " + (codec ? IMG_GetError() : "SDL_image cannot be opened"));
     SDL_FreeSurface(s);
     return ok;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -86,6 +87,18 @@ bool write_all(int fd, std::string_view bytes, std::string& reason)
         done += static_cast<std::size_t>(written);
     }
     return true;
+}
+
+std::mutex& scratch_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<fs::path>& scratch_folders()
+{
+    static std::vector<fs::path> folders;
+    return folders;
 }
 
 bool fsync_folder(const fs::path& folder, std::string& reason)
@@ -407,7 +420,9 @@ bool replace_with_mode(const fs::path& target, const fs::path& temporary, std::s
         ::close(fd);
         return fail("writing", reason);
     }
-    if (::fsync(fd) != 0) {
+    // A scratch folder's files go with it: written whole and renamed into place, but not flushed to disk.
+    const bool durable = !in_scratch_folder(target);
+    if (durable && ::fsync(fd) != 0) {
         const int sync_errno = errno;
         ::close(fd);
         return fail("syncing", errno_text(sync_errno));
@@ -422,11 +437,43 @@ bool replace_with_mode(const fs::path& target, const fs::path& temporary, std::s
     if (std::rename(temporary.c_str(), target.c_str()) != 0)
         return fail("renaming", errno_text(errno));
     // The new file is in place; a folder that cannot be synced only weakens durability.
-    if (!fsync_folder(target.parent_path(), reason))
+    if (durable && !fsync_folder(target.parent_path(), reason))
         log_line("Replaced " + target.string() + " but cannot sync its folder: " + reason);
     return true;
 }
 } // namespace
+
+ScratchFolder::ScratchFolder(fs::path folder) : folder_(std::move(folder))
+{
+    if (folder_.empty())
+        return;
+    const std::lock_guard<std::mutex> lock(scratch_mutex());
+    scratch_folders().push_back(folder_);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (folder_.empty())
+        return;
+    const std::lock_guard<std::mutex> lock(scratch_mutex());
+    auto& all = scratch_folders();
+    if (const auto it = std::find(all.begin(), all.end(), folder_); it != all.end())
+        all.erase(it);
+}
+
+bool in_scratch_folder(const fs::path& path)
+{
+    const std::lock_guard<std::mutex> lock(scratch_mutex());
+    for (const auto& folder : scratch_folders()) {
+        // Component by component, so that "/tmp/a" does not hold "/tmp/ab/file".
+        auto f = folder.begin(), p = path.begin();
+        for (; f != folder.end() && p != path.end() && *f == *p; ++f, ++p) {
+        }
+        if (f == folder.end() || (std::next(f) == folder.end() && f->empty()))
+            return true;
+    }
+    return false;
+}
 
 void flush_stored_files()
 {

@@ -87,6 +87,22 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes, std::
 // browser's IndexedDB); a no-op on a desktop, where fsync does it. Every atomic replace calls it.
 void flush_stored_files();
 
+// A folder whose files are thrown away with it (a replay verification's own documents): while one of
+// these is alive, files replaced anywhere under its path are still written whole and renamed into place,
+// but not synced to disk, which costs a disk flush each and outlasts nothing here. Safe from any thread.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(std::filesystem::path folder);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+private:
+    std::filesystem::path folder_;
+};
+// Whether `path` lies in a scratch folder alive now.
+bool in_scratch_folder(const std::filesystem::path& path);
+
 // Replaces `target` with `bytes` without ever leaving it damaged: writes `temporary` (a sibling file),
 // checks every write, flushes and fsyncs it, renames it over `target` (atomic on POSIX) and fsyncs the
 // folder. On any failure the old target is left as it was, the temporary file is removed, and the
