@@ -615,11 +615,35 @@ void FrameCache::draw(SDL_Renderer* renderer, Uint32 format, const void* output_
         shown_ = output_id;
     }
     set_clip(renderer, nullptr);
+    finish();
+}
 
+void FrameCache::finish()
+{
     std::swap(previous_, current_);
     previous_index_.clear();
     for (std::size_t i = 0; i < previous_.items_.size(); ++i)
         previous_index_[previous_.items_[i].object] = i;
+}
+
+bool FrameCache::repeats_last() const
+{
+    if (current_.items_.size() != previous_.items_.size() || current_.width_ != previous_.width_ ||
+        current_.height_ != previous_.height_)
+        return false;
+    for (std::size_t i = 0; i < current_.items_.size(); ++i)
+        if (!current_.same(i, previous_, i))
+            return false;
+    return true;
+}
+
+void FrameCache::skip()
+{
+    ++frames_;
+    stats_ = Stats{};
+    stats_.whole = false;
+    count_unchanged();
+    finish();
 }
 
 } // namespace platform::software

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <tuple>
@@ -152,6 +153,20 @@ struct Renderer::Impl {
     bool recording = false;              // the calls go to `frames`, drawn once the whole tree is walked
     std::vector<SDL_Texture*> doomed;    // textures dropped while recording, destroyed once it is drawn
     Uint32 output_format = SDL_PIXELFORMAT_ARGB8888;
+    long long dropped = 0;               // textures dropped so far
+
+    // A frame that shows one partly transparent group over black (a scene fading in or out) draws the
+    // group fully opaque and darkens the output after: per-pixel blending of every picture at 4K costs
+    // several times more than one pass over the pixels. The opaque frame is kept while the fade lasts, so
+    // that a fade frame whose drawing repeats the last one's is that frame darkened again.
+    const DisplayObject* fade_group = nullptr;
+    // Which part of such a frame a walk of the tree draws: up to the end of the group, or what follows it.
+    enum class FadePart { All, Upto, After } fade_part = FadePart::All;
+    bool fade_passed = false; // the walk has gone past the group
+    std::vector<Uint32> fade_frame;
+    int fade_w = 0, fade_h = 0;
+    bool fade_frame_valid = false;
+    long long fade_dropped = 0; // `dropped` when the kept frame was drawn: a texture gone since voids it
 
     // Destroys a texture, later if the frame being recorded may draw from it.
     void drop(SDL_Texture* texture)
@@ -159,6 +174,7 @@ struct Renderer::Impl {
         if (!texture)
             return;
         frames.forget(texture);
+        ++dropped;
         if (recording)
             doomed.push_back(texture);
         else
@@ -649,8 +665,18 @@ struct Renderer::Impl {
     {
         if (!o.visible || o.alpha <= 0)
             return;
+        if (fade_part == FadePart::Upto && fade_passed)
+            return;
+        if (fade_part == FadePart::After && !fade_passed) {
+            if (&o == fade_group) {
+                fade_passed = true;
+                return;
+            }
+            if (!display_cast<Group>(&o))
+                return;
+        }
         const Affine m = parent * o.local_transform();
-        const double alpha = parent_alpha * std::clamp(o.alpha, 0.0, 1.0);
+        const double alpha = &o == fade_group ? 1.0 : parent_alpha * std::clamp(o.alpha, 0.0, 1.0);
         if (auto* group = display_cast<Group>(&o)) {
             if (group->clip()) {
                 const auto& c = *group->clip();
@@ -679,6 +705,8 @@ struct Renderer::Impl {
                 set_clip(clip);
                 draw(*child, m, alpha, clip);
             }
+            if (&o == fade_group)
+                fade_passed = true;
             return;
         }
         set_clip(clip);
@@ -807,6 +835,46 @@ struct Renderer::Impl {
 };
 
 namespace {
+// Whether anything under `o` can be drawn: a visible, not wholly transparent object that is not an empty
+// group.
+bool shows_something(const DisplayObject& o)
+{
+    if (!o.visible || o.alpha <= 0)
+        return false;
+    auto* group = display_cast<Group>(&o);
+    if (!group)
+        return true;
+    for (const auto& child : group->children())
+        if (shows_something(*child))
+            return true;
+    return false;
+}
+
+// The partly transparent group a frame of `root` draws first, when nothing is drawn before it (so that it
+// lies over black), with its opacity: the first group along the first branch that shows something whose
+// own opacity is below 1 (its parents' is 1). What follows it is drawn over it as usual.
+std::pair<const DisplayObject*, double> faded_first_group(const DisplayObject& root)
+{
+    const DisplayObject* node = &root;
+    while (node->visible && node->alpha > 0) {
+        auto* group = display_cast<Group>(node);
+        if (!group)
+            break;
+        if (node->alpha < 1)
+            return {node, node->alpha};
+        const DisplayObject* first = nullptr;
+        for (const auto& child : group->children())
+            if (shows_something(*child)) {
+                first = child.get();
+                break;
+            }
+        if (!first)
+            break; // nothing is drawn
+        node = first;
+    }
+    return {nullptr, 1.0};
+}
+
 // The pictures a visible object shows (every frame of a sprite, both pictures of a button), with the
 // size in output pixels an upright one is drawn at. Those outside the output count too: a gun rising from
 // below, a banner dropping in, a panel sliding in are all drawn within moments.
@@ -930,6 +998,19 @@ void Renderer::render_frame(const DisplayObject& root)
     impl_->target = nullptr;
     impl_->set_clip(std::nullopt);
     impl_->clear_pending = true;
+    SDL_Surface* output = impl_->offscreen;
+    if (impl_->software && impl_->window)
+        output = SDL_GetWindowSurface(impl_->window);
+    // A fade darkens the pixels of the output itself: the software renderer's own 32-bit surface only.
+    double fade_alpha = 1;
+    impl_->fade_group = nullptr;
+    if (impl_->software && output && output->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(output) && output->w == w &&
+        output->h == h)
+        std::tie(impl_->fade_group, fade_alpha) = faded_first_group(root);
+    const bool fading = impl_->fade_group != nullptr;
+    impl_->fade_part = fading ? Impl::FadePart::Upto : Impl::FadePart::All;
+    impl_->fade_passed = false;
+    bool repeated = false, steady = false;
     if (impl_->software && impl_->reuse_frames) {
         impl_->frames.next().start(w, h);
         impl_->recording = true;
@@ -937,10 +1018,13 @@ void Renderer::render_frame(const DisplayObject& root)
         impl_->clear_before(false); // nothing was drawn
         impl_->recording = false;
         impl_->current_clip.reset();
-        const void* output = impl_->offscreen;
-        if (impl_->window)
-            output = SDL_GetWindowSurface(impl_->window);
-        impl_->frames.draw(renderer_, impl_->output_format, output);
+        steady = fading && impl_->frames.repeats_last();
+        repeated = steady && impl_->fade_frame_valid && impl_->fade_w == w && impl_->fade_h == h &&
+                   impl_->fade_dropped == impl_->dropped;
+        if (repeated)
+            impl_->frames.skip();
+        else
+            impl_->frames.draw(renderer_, impl_->output_format, output);
         for (SDL_Texture* t : impl_->doomed)
             SDL_DestroyTexture(t);
         impl_->doomed.clear();
@@ -950,6 +1034,38 @@ void Renderer::render_frame(const DisplayObject& root)
     }
     impl_->set_clip(std::nullopt);
     SDL_RenderFlush(renderer_); // SDL batches the drawing until asked: done here, it is not timed as presenting
+    if (fading) {
+        const Uint8 a = to_sdl(Color{}, fade_alpha).a;
+        if (repeated) {
+            software::darken(impl_->fade_frame.data(), w * 4, output->pixels, output->pitch, w, h, a);
+        } else if (steady) {
+            // Drawn as the last frame was: the opaque frame is kept, as the next fade frame may be the same.
+            const std::size_t row = static_cast<std::size_t>(w);
+            impl_->fade_frame.resize(row * static_cast<std::size_t>(h));
+            for (int y = 0; y < h; ++y)
+                std::memcpy(impl_->fade_frame.data() + row * y, static_cast<const char*>(output->pixels) + y * output->pitch, row * 4);
+            impl_->fade_w = w;
+            impl_->fade_h = h;
+            impl_->fade_dropped = impl_->dropped;
+            impl_->fade_frame_valid = true;
+            software::darken(impl_->fade_frame.data(), w * 4, output->pixels, output->pitch, w, h, a);
+        } else {
+            impl_->fade_frame_valid = false;
+            software::darken(output->pixels, output->pitch, output->pixels, output->pitch, w, h, a);
+        }
+        impl_->frames.output_changed();
+        // Then what the frame draws above the group, as it is.
+        impl_->fade_part = Impl::FadePart::After;
+        impl_->fade_passed = false;
+        impl_->draw(root, Affine{}, 1.0, impl_->picture_clip());
+        impl_->set_clip(std::nullopt);
+        SDL_RenderFlush(renderer_);
+    } else if (!impl_->fade_frame.empty()) {
+        impl_->fade_frame_valid = false;
+        impl_->fade_frame = {};
+    }
+    impl_->fade_part = Impl::FadePart::All;
+    impl_->fade_group = nullptr;
     impl_->evict_fitted();
     if (impl_->frame % 120 == 0)
         release_unused(240);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <thread>
 
 namespace platform::software {
 
@@ -135,6 +137,47 @@ Turned turn(SDL_Renderer* renderer, SDL_Texture* source, int width, int height, 
     SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(turned.texture, SDL_BLENDMODE_BLEND);
     return turned;
+}
+
+} // namespace platform::software
+
+namespace platform::software {
+
+namespace {
+void darken_rows(const unsigned char* from, int from_pitch, unsigned char* to, int to_pitch, int width, int y0, int y1,
+                 Uint32 alpha)
+{
+    for (int y = y0; y < y1; ++y) {
+        const Uint32* in = reinterpret_cast<const Uint32*>(from + static_cast<std::ptrdiff_t>(y) * from_pitch);
+        Uint32* out = reinterpret_cast<Uint32*>(to + static_cast<std::ptrdiff_t>(y) * to_pitch);
+        for (int x = 0; x < width; ++x) {
+            const Uint32 p = in[x];
+            // Two channels at a time, 16 bits apart: c * a / 255 rounded, as (v + (v >> 8)) >> 8 with
+            // v = c * a + 128.
+            Uint32 rb = (p & 0x00ff00ffu) * alpha + 0x00800080u;
+            rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+            Uint32 g = (p & 0x0000ff00u) * alpha + 0x00008000u;
+            g = ((g + ((g >> 8) & 0x00ffff00u)) >> 8) & 0x0000ff00u;
+            out[x] = (p & 0xff000000u) | rb | g;
+        }
+    }
+}
+} // namespace
+
+void darken(const void* from, int from_pitch, void* to, int to_pitch, int width, int height, Uint8 alpha)
+{
+    const auto* in = static_cast<const unsigned char*>(from);
+    auto* out = static_cast<unsigned char*>(to);
+    // Below about a million pixels one thread is as quick as waking others.
+    const long long pixels = static_cast<long long>(width) * height;
+    const int bands = static_cast<int>(std::clamp<long long>(pixels / (1 << 20), 1, 4));
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b)
+        helpers.emplace_back(darken_rows, in, from_pitch, out, to_pitch, width, height * b / bands, height * (b + 1) / bands,
+                             Uint32{alpha});
+    darken_rows(in, from_pitch, out, to_pitch, width, 0, height / bands, alpha);
+    for (auto& t : helpers)
+        t.join();
 }
 
 } // namespace platform::software
