@@ -133,6 +133,19 @@ std::unique_ptr<DecodedPicture> PictureDecoder::take(const std::string& name)
     return std::make_unique<DecodedPicture>(std::move(*decoded));
 }
 
+std::vector<std::string> PictureDecoder::ready_with_fitted(std::size_t bytes) const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, future] : pending_) {
+        if (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            continue;
+        const auto& decoded = future.get();
+        if (decoded && decoded->fitted && static_cast<std::size_t>(decoded->fitted->pitch) * decoded->fitted->h >= bytes)
+            names.push_back(name);
+    }
+    return names;
+}
+
 void PictureDecoder::drop_except(const std::set<std::string>& keep)
 {
     std::erase_if(pending_, [&](const auto& entry) { return keep.count(entry.first) == 0; });

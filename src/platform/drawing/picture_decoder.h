@@ -55,6 +55,8 @@ public:
     bool pending(const std::string& name) const { return pending_.count(name) != 0; }
     // The decoded picture, waiting for it if needed; nullptr when it was not asked for or did not decode.
     std::unique_ptr<DecodedPicture> take(const std::string& name);
+    // The pictures decoded by now (not taken yet) whose fitted copy has at least `bytes` bytes.
+    std::vector<std::string> ready_with_fitted(std::size_t bytes) const;
     // Forgets (and frees) the pictures asked for that are not in `keep`.
     void drop_except(const std::set<std::string>& keep);
 
