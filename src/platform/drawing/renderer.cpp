@@ -1,6 +1,7 @@
 #include "platform/drawing/renderer.h"
 
 #include "platform/drawing/frame_cache.h"
+#include "platform/drawing/mapped_blocks.h"
 #include "platform/drawing/picture_decoder.h"
 #include "platform/drawing/software_pictures.h"
 #include "platform/runtime/log.h"
@@ -189,7 +190,7 @@ struct Renderer::Impl {
     // Which part of such a frame a walk of the tree draws: up to the end of the group, or what follows it.
     enum class FadePart { All, Upto, After } fade_part = FadePart::All;
     bool fade_passed = false; // the walk has gone past the group
-    std::vector<Uint32> fade_frame;
+    Uint32* fade_frame = nullptr; // SDL_malloc'd: served from the blocks mapped in ahead when they fit
     int fade_w = 0, fade_h = 0;
     bool fade_frame_valid = false;
     long long fade_dropped = 0; // `dropped` when the kept frame was drawn: a texture gone since voids it
@@ -1156,12 +1157,19 @@ Renderer::Renderer(SDL_Window* window, double content_width, double content_heig
         impl_->output_format = SDL_GetWindowPixelFormat(window);
     if (impl_->output_format == SDL_PIXELFORMAT_UNKNOWN)
         impl_->reuse_frames = false;
-    if (window && impl_->software)
-        impl_->mapping = map_in(SDL_GetWindowSurface(window));
+    if (window && impl_->software) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        impl_->mapping = map_in(surface);
+        // The kept frame and a fade's opaque frame are pictures of the output's size, made on the frames
+        // that first need them: from 16 MB (about 2560 x 1600) they are made from memory mapped in ahead.
+        if (surface && static_cast<std::size_t>(surface->pitch) * surface->h >= (16u << 20))
+            mapped_blocks::reserve(static_cast<std::size_t>(surface->pitch) * surface->h, 2);
+    }
 }
 
 Renderer::~Renderer()
 {
+    SDL_free(impl_->fade_frame);
     for (auto& t : impl_->mapping)
         t.join();
     impl_->drop_capture();
@@ -1232,18 +1240,25 @@ void Renderer::render_frame(const DisplayObject& root)
     if (fading) {
         const Uint8 a = to_sdl(Color{}, fade_alpha).a;
         if (repeated) {
-            software::darken(impl_->fade_frame.data(), w * 4, output->pixels, output->pitch, w, h, a);
+            software::darken(impl_->fade_frame, w * 4, output->pixels, output->pitch, w, h, a);
         } else if (steady) {
             // Drawn as the last frame was: the opaque frame is kept, as the next fade frame may be the same.
             const std::size_t row = static_cast<std::size_t>(w);
-            impl_->fade_frame.resize(row * static_cast<std::size_t>(h));
-            for (int y = 0; y < h; ++y)
-                std::memcpy(impl_->fade_frame.data() + row * y, static_cast<const char*>(output->pixels) + y * output->pitch, row * 4);
-            impl_->fade_w = w;
-            impl_->fade_h = h;
-            impl_->fade_dropped = impl_->dropped;
-            impl_->fade_frame_valid = true;
-            software::darken(impl_->fade_frame.data(), w * 4, output->pixels, output->pitch, w, h, a);
+            if (!impl_->fade_frame || impl_->fade_w != w || impl_->fade_h != h) {
+                SDL_free(impl_->fade_frame);
+                impl_->fade_frame = static_cast<Uint32*>(SDL_malloc(row * static_cast<std::size_t>(h) * 4));
+                impl_->fade_w = w;
+                impl_->fade_h = h;
+            }
+            impl_->fade_frame_valid = impl_->fade_frame != nullptr;
+            if (impl_->fade_frame) {
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(impl_->fade_frame + row * y, static_cast<const char*>(output->pixels) + y * output->pitch, row * 4);
+                impl_->fade_dropped = impl_->dropped;
+                software::darken(impl_->fade_frame, w * 4, output->pixels, output->pitch, w, h, a);
+            } else {
+                software::darken(output->pixels, output->pitch, output->pixels, output->pitch, w, h, a);
+            }
         } else {
             impl_->fade_frame_valid = false;
             software::darken(output->pixels, output->pitch, output->pixels, output->pitch, w, h, a);
@@ -1255,9 +1270,10 @@ void Renderer::render_frame(const DisplayObject& root)
         impl_->draw(root, Affine{}, 1.0, impl_->picture_clip());
         impl_->set_clip(std::nullopt);
         SDL_RenderFlush(renderer_);
-    } else if (!impl_->fade_frame.empty()) {
+    } else if (impl_->fade_frame) {
         impl_->fade_frame_valid = false;
-        impl_->fade_frame = {};
+        SDL_free(impl_->fade_frame);
+        impl_->fade_frame = nullptr;
     }
     impl_->fade_part = Impl::FadePart::All;
     impl_->fade_group = nullptr;
