@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <thread>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform::software {
 
 namespace {
@@ -150,7 +154,23 @@ void darken_rows(const unsigned char* from, int from_pitch, unsigned char* to, i
     for (int y = y0; y < y1; ++y) {
         const Uint32* in = reinterpret_cast<const Uint32*>(from + static_cast<std::ptrdiff_t>(y) * from_pitch);
         Uint32* out = reinterpret_cast<Uint32*>(to + static_cast<std::ptrdiff_t>(y) * to_pitch);
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels at a time, the same arithmetic on 16-bit lanes.
+        const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(static_cast<short>(alpha));
+        const __m128i half = _mm_set1_epi16(128), top = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), a), half);
+            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), a), half);
+            lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+            const __m128i scaled = _mm_packus_epi16(lo, hi);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_or_si128(_mm_andnot_si128(top, scaled), _mm_and_si128(p, top)));
+        }
+#endif
+        for (; x < width; ++x) {
             const Uint32 p = in[x];
             // Two channels at a time, 16 bits apart: c * a / 255 rounded, as (v + (v >> 8)) >> 8 with
             // v = c * a + 128.
