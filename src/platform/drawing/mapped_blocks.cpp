@@ -54,7 +54,7 @@ void* borrow(std::size_t size)
         return nullptr;
     std::lock_guard<std::mutex> hold(p.lock);
     for (auto& b : p.blocks)
-        if (!b.lent && size <= b.size && size > b.size / 2) {
+        if (!b.lent && size <= b.size && size > b.size / 4) {
             b.lent = true;
             ++p.lent;
             return b.pointer;

@@ -13,7 +13,7 @@ namespace platform::mapped_blocks {
 
 // Has a worker map in `count` blocks of at least `bytes` bytes, in addition to those already kept, for
 // SDL's allocations made later on the calling thread (the first call sets that thread). Allocations
-// between `bytes` / 2 and `bytes` (plus SDL's own few bytes of alignment) are served from them.
+// between `bytes` / 4 and `bytes` (plus SDL's own few bytes of alignment) are served from them.
 void reserve(std::size_t bytes, int count);
 
 // Blocks kept now, and how many of them are lent out (for tests and benchmarks).

@@ -54,8 +54,10 @@ struct Fitted {
 
 // Bands of about this many bytes; copies up to twice it are one texture.
 constexpr int band_bytes = 4 << 20;
-// Time a window's frame spends on making the bands of pictures ahead of their first drawing.
+// Time a window's frame spends on making the bands of pictures ahead of their first drawing, and the
+// size from which fitted copies are made ahead (a 1 MB texture already costs a frame about a millisecond).
 constexpr double made_ahead_ms = 3;
+constexpr std::size_t made_ahead_least = 1u << 20;
 
 // A fitted copy (or the picture itself) turned to one step of a full turn.
 struct TurnedCopy {
@@ -530,7 +532,7 @@ struct Renderer::Impl {
         }
     }
 
-    // Takes from the decoder the big fitted copies it has finished and makes their textures band by band,
+    // Takes from the decoder the big fitted copies it has finished and makes their textures (band by band),
     // while the frame's budget lasts: by the time a scene shows them they are ready, and no frame made
     // more than a few of them.
     void make_ahead(double budget_ms)
@@ -541,17 +543,22 @@ struct Renderer::Impl {
             for (auto& f : entry.fitted)
                 if (f.rows && !make_bands(f, deadline))
                     return;
-        for (const auto& name : decoder->ready_with_fitted(2 * band_bytes)) {
+        for (const auto& name : decoder->ready_to_draw(made_ahead_least)) {
             if (images.count(name))
                 continue;
+            if (SDL_GetPerformanceCounter() >= deadline)
+                return;
             auto decoded = decoder->take(name);
             if (!decoded)
                 continue;
+            const bool whole = decoded->at_stored_size;
             CachedTexture entry;
             entry_from(entry, *decoded);
             entry.last_used = frame;
             entry.drawn = false;
             auto& made = images.emplace(name, std::move(entry)).first->second;
+            if (whole) // drawn at its stored size (a gun): one texture, turned as it is drawn
+                full_texture(made);
             for (auto& f : made.fitted)
                 if (!make_bands(f, deadline))
                     return;
@@ -1075,9 +1082,11 @@ void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine&
             std::min({a.x, right.x, down.x, far.x}) >= out_w || std::min({a.y, right.y, down.y, far.y}) >= out_h)
             return;
     }
-    const bool upright = std::fabs(right.y - a.y) < 1e-3 && std::fabs(down.x - a.x) < 1e-3 && right.x > a.x && down.y > a.y;
-    const int width = static_cast<int>(std::lround(right.x - a.x)), height = static_cast<int>(std::lround(down.y - a.y));
-    const bool fit = upright && width >= 1 && height >= 1 && static_cast<double>(width) * height <= 2.0 * out_w * out_h;
+    // The size picture() fits it to: its sides' lengths on the output, turned or not (a gun turns as it
+    // aims, and its copy is fitted once for every angle).
+    const int width = static_cast<int>(std::lround(std::hypot(right.x - a.x, right.y - a.y)));
+    const int height = static_cast<int>(std::lround(std::hypot(down.x - a.x, down.y - a.y)));
+    const bool fit = width >= 1 && height >= 1 && static_cast<double>(width) * height <= 2.0 * out_w * out_h;
     for (const std::string* f : files)
         if (!f->empty())
             wanted.push_back({*f, fit ? std::pair{width, height} : std::pair{0, 0}});
