@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -131,19 +132,26 @@ void SDLCALL hooked_free(void* pointer)
         pool().free_next(pointer);
 }
 
-// A block of `bytes`, resident: mapped and written to by the worker that makes it.
+// A block of `bytes`, resident: mapped and written to by the worker that makes it, a few megabytes at a
+// time with pauses between, so that the frames being drawn meanwhile, which map memory in too, do not
+// queue behind it in the kernel.
 void* map_in(std::size_t bytes)
 {
 #ifdef __linux__
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
+    const std::size_t step = 2u << 20;
+    for (std::size_t from = 0; from < bytes; from += step) {
+        char* part = static_cast<char*>(p) + from;
+        const std::size_t length = std::min(step, bytes - from);
 #ifdef MADV_POPULATE_WRITE
-    if (madvise(p, bytes, MADV_POPULATE_WRITE) == 0)
-        return p;
+        if (madvise(part, length, MADV_POPULATE_WRITE) != 0)
 #endif
-    for (std::size_t at = 0; at < bytes; at += 4096)
-        static_cast<volatile char*>(p)[at] = 0;
+            for (std::size_t at = 0; at < length; at += 4096)
+                static_cast<volatile char*>(part)[at] = 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
     return p;
 #else
     return nullptr;

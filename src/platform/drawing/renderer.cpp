@@ -197,6 +197,7 @@ struct Renderer::Impl {
     bool fade_frame_valid = false;
     long long fade_dropped = 0; // `dropped` when the kept frame was drawn: a texture gone since voids it
     std::vector<std::thread> mapping; // map the window's new surface in, see map_in
+    bool blocks_reserved = false;     // memory for pictures of the output's size asked for
 
     // Destroys a texture, later if the frame being recorded may draw from it.
     void drop(SDL_Texture* texture)
@@ -1169,10 +1170,6 @@ Renderer::Renderer(SDL_Window* window, double content_width, double content_heig
     if (window && impl_->software) {
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         impl_->mapping = map_in(surface);
-        // The kept frame and a fade's opaque frame are pictures of the output's size, made on the frames
-        // that first need them: from 16 MB (about 2560 x 1600) they are made from memory mapped in ahead.
-        if (surface && static_cast<std::size_t>(surface->pitch) * surface->h >= (16u << 20))
-            mapped_blocks::reserve(static_cast<std::size_t>(surface->pitch) * surface->h, 2);
     }
 }
 
@@ -1208,8 +1205,18 @@ void Renderer::render_frame(const DisplayObject& root)
     impl_->target = nullptr;
     impl_->set_clip(std::nullopt);
     impl_->clear_pending = true;
-    if (impl_->software && impl_->window)
+    if (impl_->software && impl_->window) {
+        // The kept frame, a fade's opaque frame and a gun drawn at its stored size are pictures of up to the
+        // output's size, made on the frames that first need them: from 16 MB of output (about 2560 x 1600)
+        // they are made from memory mapped in ahead, from the second frame on (not to slow the first).
+        if (impl_->frame == 2 && !impl_->blocks_reserved) {
+            impl_->blocks_reserved = true;
+            if (SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
+                surface && static_cast<std::size_t>(surface->pitch) * surface->h >= (16u << 20))
+                mapped_blocks::reserve(static_cast<std::size_t>(surface->pitch) * surface->h, 3);
+        }
         impl_->make_ahead(made_ahead_ms);
+    }
     SDL_Surface* output = impl_->offscreen;
     if (impl_->software && impl_->window)
         output = SDL_GetWindowSurface(impl_->window);
