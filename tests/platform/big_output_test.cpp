@@ -258,6 +258,9 @@ TEST_F(BigPictureTest, APictureFittedInBandsDrawsAsOneCopyWould)
 // out with it. Other sizes, and other threads, get SDL's own allocator.
 TEST(MappedBlocks, ServeSDLsBigAllocationsOnTheirThreadAndComeBack)
 {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build has no worker to map memory in";
+#endif
     const std::size_t bytes = 24u << 20;
     const int before = platform::mapped_blocks::kept();
     platform::mapped_blocks::reserve(bytes, 1);
@@ -308,5 +311,9 @@ TEST(MixerCalls, RunInOrderOffTheFrameAndDrainWaitsForThem)
     ASSERT_EQ(ran.size(), 200u);
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
+#ifndef __EMSCRIPTEN__
     EXPECT_NE(where, std::this_thread::get_id());
+#else
+    (void)where; // no threads: each call is made as it is posted
+#endif
 }

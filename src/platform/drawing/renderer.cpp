@@ -1101,7 +1101,7 @@ namespace {
 std::vector<std::thread> map_in(SDL_Surface* surface)
 {
     std::vector<std::thread> threads;
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
     if (!surface || !surface->pixels)
         return threads;
     const long page = 4096;

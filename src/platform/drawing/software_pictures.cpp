@@ -188,9 +188,14 @@ void darken(const void* from, int from_pitch, void* to, int to_pitch, int width,
 {
     const auto* in = static_cast<const unsigned char*>(from);
     auto* out = static_cast<unsigned char*>(to);
-    // Below about a million pixels one thread is as quick as waking others.
+    // Below about a million pixels one thread is as quick as waking others. The browser build has none.
     const long long pixels = static_cast<long long>(width) * height;
+#ifdef __EMSCRIPTEN__
+    const int bands = 1;
+    (void)pixels;
+#else
     const int bands = static_cast<int>(std::clamp<long long>(pixels / (1 << 20), 1, 4));
+#endif
     std::vector<std::thread> helpers;
     for (int b = 1; b < bands; ++b)
         helpers.emplace_back(darken_rows, in, from_pitch, out, to_pitch, width, height * b / bands, height * (b + 1) / bands,
