@@ -2,6 +2,7 @@
 
 #include "platform/audio/limiter.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/mixer_calls.h"
 #include "platform/runtime/log.h"
 
 #include <SDL.h>
@@ -150,6 +151,7 @@ public:
     {
         if (!subsystem_)
             return;
+        mixer_calls::drain();
         if (mixer_open_) {
             mixer()->HaltChannel(-1);
             mixer()->HaltMusic();
@@ -206,6 +208,7 @@ private:
     }
     void close()
     {
+        mixer_calls::drain();
         if (mixer_open_) {
             mixer()->SetPostMix(nullptr, nullptr);
             mixer()->CloseAudio();
@@ -239,10 +242,11 @@ public:
     }
     ~Sound()
     {
-        if (chunk_ != nullptr)
-            mixer()->FreeChunk(chunk_);
-        if (music_ != nullptr)
-            mixer()->FreeMusic(music_);
+        // After every call posted with it; the session, which closes the device, drains them first.
+        if (Mix_Chunk* chunk = chunk_)
+            mixer_calls::post([chunk] { mixer()->FreeChunk(chunk); });
+        if (Mix_Music* music = music_)
+            mixer_calls::post([music] { mixer()->FreeMusic(music); });
     }
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
@@ -319,9 +323,9 @@ struct Audio::Impl {
             return;
         if (audible()) {
             if (c.sound->stream())
-                mixer()->HaltMusic();
+                mixer_calls::post([] { mixer()->HaltMusic(); });
             else if (!natural_end)
-                mixer()->HaltChannel(channel - 1);
+                mixer_calls::post([channel] { mixer()->HaltChannel(channel - 1); });
         }
         c.sound.reset();
         c.on_complete = {};
@@ -341,24 +345,37 @@ struct Audio::Impl {
         if (!audible())
             return;
         const Channel& c = channels[channel];
-        mixer()->Volume(channel - 1, mixer_volume(c.volume));
-        if (c.busy() && c.sound->stream())
-            mixer()->VolumeMusic(mixer_volume(c.volume * master_volume * headroom()));
+        const int volume = mixer_volume(c.volume);
+        mixer_calls::post([channel, volume] { mixer()->Volume(channel - 1, volume); });
+        if (c.busy() && c.sound->stream()) {
+            const int music = mixer_volume(c.volume * master_volume * headroom());
+            mixer_calls::post([music] { mixer()->VolumeMusic(music); });
+        }
     }
 
-    bool start_playback(int channel, const Sound& sound, const PlayOptions& options)
+    // Posted: a failure is logged when the mixer meets it, and the play goes on silently.
+    void start_playback(int channel, const Sound& sound, const PlayOptions& options)
     {
         const int ticks = options.duration_ms >= 0 ? static_cast<int>(std::lround(options.duration_ms)) : -1;
         const int fade = static_cast<int>(std::lround(std::max(0.0, options.fade_in_ms)));
+        auto failed = [] { log_line(std::string("Audio: playback failed (") + Mix_GetError() + "), continuing silently"); };
         if (sound.stream()) {
             // Music counts plays rather than repeats; our clock halts it at the right time anyway.
             const int plays = options.loops < 0 ? -1 : options.loops + 1;
-            mixer()->VolumeMusic(mixer_volume(channels[channel].volume * master_volume * headroom()));
-            return (fade > 0 ? mixer()->FadeInMusic(sound.music(), plays, fade) : mixer()->PlayMusic(sound.music(), plays)) == 0;
+            const int volume = mixer_volume(channels[channel].volume * master_volume * headroom());
+            mixer_calls::post([music = sound.music(), plays, fade, volume, failed] {
+                mixer()->VolumeMusic(volume);
+                if ((fade > 0 ? mixer()->FadeInMusic(music, plays, fade) : mixer()->PlayMusic(music, plays)) != 0)
+                    failed();
+            });
+            return;
         }
-        const int used = fade > 0 ? mixer()->FadeInChannelTimed(channel - 1, sound.chunk(), options.loops, fade, ticks)
-                                  : mixer()->PlayChannelTimed(channel - 1, sound.chunk(), options.loops, ticks);
-        return used >= 0;
+        mixer_calls::post([chunk = sound.chunk(), channel, loops = options.loops, fade, ticks, failed] {
+            const int used = fade > 0 ? mixer()->FadeInChannelTimed(channel - 1, chunk, loops, fade, ticks)
+                                      : mixer()->PlayChannelTimed(channel - 1, chunk, loops, ticks);
+            if (used < 0)
+                failed();
+        });
     }
 
     SoundPtr load(const std::filesystem::path& file, bool stream)
@@ -407,7 +424,7 @@ Audio::Audio(bool silent) : impl_(std::make_unique<Impl>())
     device_open_ = impl_->audible();
     music_ = std::make_unique<Music>(device_open_, channel_count, impl_->headroom());
     if (device_open_) {
-        mixer()->MasterVolume(MIX_MAX_VOLUME);
+        mixer_calls::post([] { mixer()->MasterVolume(MIX_MAX_VOLUME); });
         for (int i = 1; i <= channel_count; ++i)
             impl_->apply_volume(i);
     }
@@ -453,8 +470,8 @@ int Audio::play(const SoundPtr& sound, const PlayOptions& options)
     c.end_ms = impl_->now_ms + length;
     c.paused_left_ms = -1;
     c.on_complete = options.on_complete;
-    if (impl_->audible() && !impl_->start_playback(channel, *sound, options))
-        log_line(std::string("Audio: playback failed (") + Mix_GetError() + "), continuing silently");
+    if (impl_->audible())
+        impl_->start_playback(channel, *sound, options);
     return channel;
 }
 
@@ -485,9 +502,9 @@ void Audio::pause(int channel)
         c.paused_left_ms = std::max(0.0, c.end_ms - impl_->now_ms);
         if (impl_->audible()) {
             if (c.sound->stream())
-                mixer()->PauseMusic();
+                mixer_calls::post([] { mixer()->PauseMusic(); });
             else
-                mixer()->Pause(i - 1);
+                mixer_calls::post([i] { mixer()->Pause(i - 1); });
         }
     }
 }
@@ -502,9 +519,9 @@ void Audio::resume(int channel)
         c.paused_left_ms = -1;
         if (impl_->audible()) {
             if (c.sound->stream())
-                mixer()->ResumeMusic();
+                mixer_calls::post([] { mixer()->ResumeMusic(); });
             else
-                mixer()->Resume(i - 1);
+                mixer_calls::post([i] { mixer()->Resume(i - 1); });
         }
     }
 }
@@ -513,7 +530,7 @@ void Audio::reserve_channels(int count)
 {
     impl_->reserved = std::clamp(count, 0, channel_count);
     if (impl_->audible())
-        mixer()->ReserveChannels(impl_->reserved);
+        mixer_calls::post([reserved = impl_->reserved] { mixer()->ReserveChannels(reserved); });
 }
 
 int Audio::find_free_channel() const
@@ -530,7 +547,7 @@ void Audio::set_volume(double volume, int channel)
     if (channel == 0) {
         impl_->master_volume = volume;
         if (impl_->audible())
-            mixer()->MasterVolume(mixer_volume(volume));
+            mixer_calls::post([master = mixer_volume(volume)] { mixer()->MasterVolume(master); });
         for (int i = 1; i <= channel_count; ++i)
             if (impl_->channels[i].busy() && impl_->channels[i].sound->stream())
                 impl_->apply_volume(i);

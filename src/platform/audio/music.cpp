@@ -2,6 +2,7 @@
 
 #include "platform/audio/limiter.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/mixer_calls.h"
 #include "platform/runtime/log.h"
 #include "platform/runtime/web_page.h"
 
@@ -111,8 +112,9 @@ void Music::set_enabled(bool enabled)
     release(voices_[1 - current_]);
     Voice& v = voices_[current_];
     if (v.started) {
-        mixer()->HaltChannel(first_channel_ + current_);
+        mixer_calls::post([channel = first_channel_ + current_] { mixer()->HaltChannel(channel); });
         v.started = false;
+        v.volume = -1;
     }
     if (enabled && v.playing()) {
         v.fade_ms = enable_fade_ms;
@@ -133,10 +135,11 @@ void Music::set_suspended(bool suspended)
     for (int i = 0; i < mixer_channels; ++i) {
         if (!voices_[i].started)
             continue;
+        const int channel = first_channel_ + i;
         if (suspended)
-            mixer()->Pause(first_channel_ + i);
+            mixer_calls::post([channel] { mixer()->Pause(channel); });
         else
-            mixer()->Resume(first_channel_ + i);
+            mixer_calls::post([channel] { mixer()->Resume(channel); });
     }
 }
 
@@ -192,17 +195,23 @@ void Music::release(Voice& v)
 {
     const int channel = first_channel_ + static_cast<int>(&v - voices_.data());
     if (v.started)
-        mixer()->HaltChannel(channel);
+        mixer_calls::post([channel] { mixer()->HaltChannel(channel); });
     if (v.decoding.valid())
         v.chunk = v.decoding.get().chunk;
-    if (v.chunk)
-        mixer()->FreeChunk(v.chunk);
+    if (Mix_Chunk* chunk = v.chunk)
+        mixer_calls::post([chunk] { mixer()->FreeChunk(chunk); });
     v = Voice{};
 }
 
 void Music::apply(int index)
 {
-    mixer()->Volume(first_channel_ + index, static_cast<int>(std::lround(voice_level(voices_[index]) * MIX_MAX_VOLUME)));
+    // Set only when it changes: most frames of a piece keep its level.
+    Voice& v = voices_[index];
+    const int volume = static_cast<int>(std::lround(voice_level(v) * MIX_MAX_VOLUME));
+    if (volume == v.volume)
+        return;
+    v.volume = volume;
+    mixer_calls::post([channel = first_channel_ + index, volume] { mixer()->Volume(channel, volume); });
 }
 
 void Music::advance(double now_ms)
@@ -243,10 +252,10 @@ void Music::advance(double now_ms)
             if (v.fade.target() > 0)
                 v.fade.go(1, now_ms, v.fade_ms, 0);
             apply(i);
-            if (mixer()->PlayChannel(first_channel_ + i, v.chunk, -1) < 0) {
-                log_line(std::string("Music: playback failed (") + Mix_GetError() + ")");
-                continue;
-            }
+            mixer_calls::post([channel = first_channel_ + i, chunk = v.chunk] {
+                if (mixer()->PlayChannel(channel, chunk, -1) < 0)
+                    log_line(std::string("Music: playback failed (") + Mix_GetError() + ")");
+            });
             v.started = true;
         }
         apply(i);

@@ -80,6 +80,7 @@ private:
         std::future<Decoded> decoding;     // a piece being decoded off the frame loop
         Mix_Chunk* chunk = nullptr;
         bool started = false;              // its mixer channel is playing
+        int volume = -1;                   // the mixer volume last set on its channel (-1: none yet)
         bool playing() const { return !file.empty(); }
     };
 

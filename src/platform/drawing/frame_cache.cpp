@@ -465,6 +465,14 @@ bool FrameCache::rebuild(SDL_Renderer* renderer, Uint32 format)
         picture_h_ = h;
         picture_format_ = format;
     }
+    // The picture as it was, when it is still whole: only where the kept objects differ is it drawn again.
+    const bool had = valid_;
+    FrameRecord old;
+    std::unordered_map<const void*, std::size_t> old_index;
+    if (had) {
+        old = std::move(kept_);
+        old_index = std::move(kept_index_);
+    }
     valid_ = false;
     kept_.start(w, h);
     kept_index_.clear();
@@ -477,10 +485,55 @@ bool FrameCache::rebuild(SDL_Renderer* renderer, Uint32 format)
     for (const auto& c : kept_.commands_)
         if (c.texture)
             kept_textures_.insert(c.texture);
+    // Where the new picture differs from the old one: the objects kept in only one of them, or drawn
+    // otherwise. The objects in both must keep their order, or every overlap between them would have to be
+    // drawn again: then, and when most of it differs, the picture is drawn whole.
+    std::vector<SDL_Rect> places;
+    bool partly = had;
+    if (had) {
+        std::vector<char> still(old.items_.size(), 0);
+        long long after = -1;
+        for (std::size_t i = 0; i < kept_.items_.size() && partly; ++i) {
+            const auto o = old_index.find(kept_.items_[i].object);
+            if (o != old_index.end() && kept_.same(i, old, o->second)) {
+                if (static_cast<long long>(o->second) <= after)
+                    partly = false;
+                after = static_cast<long long>(o->second);
+                still[o->second] = 1;
+            } else if (kept_.items_[i].count > 0) {
+                places.push_back(kept_.items_[i].bounds);
+            }
+        }
+        for (std::size_t j = 0; j < old.items_.size(); ++j)
+            if (!still[j] && old.items_[j].count > 0)
+                places.push_back(old.items_[j].bounds);
+        if (places.size() > most_places) {
+            partly = false;
+        } else {
+            merge(places);
+            long long redrawn = 0;
+            for (const auto& r : places)
+                redrawn += area(r);
+            partly = partly && redrawn <= most_redrawn / 2 * static_cast<double>(w) * h;
+        }
+        // Something drawn only whole that a place would cut through: the picture is drawn whole.
+        for (std::size_t k = 0; k < kept_.commands_.size() && partly; ++k)
+            if (kept_.commands_[k].whole_only)
+                for (const auto& r : places)
+                    if (SDL_HasIntersection(&kept_.commands_[k].bounds, &r)) {
+                        partly = false;
+                        break;
+                    }
+    }
     if (SDL_SetRenderTarget(renderer, picture_) != 0)
         return false;
     clip_known_ = false;
-    run(renderer, kept_, 0, kept_.items_.size(), nullptr);
+    if (partly) {
+        for (const auto& r : places)
+            run(renderer, kept_, 0, kept_.items_.size(), &r);
+    } else {
+        run(renderer, kept_, 0, kept_.items_.size(), nullptr);
+    }
     SDL_SetRenderTarget(renderer, nullptr);
     clip_known_ = false;
     valid_ = true;
@@ -615,11 +668,35 @@ void FrameCache::draw(SDL_Renderer* renderer, Uint32 format, const void* output_
         shown_ = output_id;
     }
     set_clip(renderer, nullptr);
+    finish();
+}
 
+void FrameCache::finish()
+{
     std::swap(previous_, current_);
     previous_index_.clear();
     for (std::size_t i = 0; i < previous_.items_.size(); ++i)
         previous_index_[previous_.items_[i].object] = i;
+}
+
+bool FrameCache::repeats_last() const
+{
+    if (current_.items_.size() != previous_.items_.size() || current_.width_ != previous_.width_ ||
+        current_.height_ != previous_.height_)
+        return false;
+    for (std::size_t i = 0; i < current_.items_.size(); ++i)
+        if (!current_.same(i, previous_, i))
+            return false;
+    return true;
+}
+
+void FrameCache::skip()
+{
+    ++frames_;
+    stats_ = Stats{};
+    stats_.whole = false;
+    count_unchanged();
+    finish();
 }
 
 } // namespace platform::software

@@ -89,6 +89,13 @@ public:
     // are in `format`. `output` tells outputs apart: one that changed (a window's surface made again)
     // is not taken to hold the last frame.
     void draw(SDL_Renderer* renderer, Uint32 format, const void* output);
+    // Whether the recorded frame makes exactly the calls the last one did, object for object.
+    bool repeats_last() const;
+    // Ends the recorded frame without drawing it: the caller has put into the output what the last frame
+    // drew (see repeats_last).
+    void skip();
+    // The output no longer holds what the last frame drew into it (the caller changed its pixels).
+    void output_changed() { shown_ = nullptr; }
     // `texture` is being destroyed: nothing kept may be drawn from it any more.
     void forget(SDL_Texture* texture);
     // Drops the kept picture (the renderer is going, or the output changed).
@@ -110,6 +117,8 @@ private:
     void set_clip(SDL_Renderer* renderer, const SDL_Rect* clip);
     bool rebuild(SDL_Renderer* renderer, Uint32 format);
     void count_unchanged();
+    // The recorded frame becomes the last one.
+    void finish();
 
     FrameRecord current_, previous_, kept_; // kept_: what the picture holds
     std::unordered_map<const void*, std::size_t> kept_index_, previous_index_;

@@ -45,6 +45,7 @@ DecodedPicture& DecodedPicture::operator=(DecodedPicture&& other) noexcept
     std::swap(spans, other.spans);
     std::swap(fitted, other.fitted);
     std::swap(fitted_spans, other.fitted_spans);
+    std::swap(at_stored_size, other.at_stored_size);
     return *this;
 }
 
@@ -75,6 +76,7 @@ std::shared_ptr<DecodedPicture> decode(const DecodeRequest& request, bool softwa
         return nullptr;
     picture->spans = software::inked_spans(picture->surface);
     SDL_Surface* s = picture->surface;
+    picture->at_stored_size = request.fit_width == s->w && request.fit_height == s->h;
     if (request.fit_width > 0 && request.fit_height > 0 && (request.fit_width != s->w || request.fit_height != s->h)) {
         // The same bilinear filter the renderer applies when it scales a picture itself.
         picture->fitted = SDL_CreateRGBSurfaceWithFormat(0, request.fit_width, request.fit_height, 32, picture->format);
@@ -141,6 +143,22 @@ std::unique_ptr<DecodedPicture> PictureDecoder::take(const std::string& name)
     if (!decoded)
         return nullptr;
     return std::make_unique<DecodedPicture>(std::move(*decoded));
+}
+
+std::vector<std::string> PictureDecoder::ready_to_draw(std::size_t bytes) const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, future] : pending_) {
+        if (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            continue;
+        const auto& decoded = future.get();
+        if (!decoded)
+            continue;
+        const SDL_Surface* drawn = decoded->fitted ? decoded->fitted : decoded->at_stored_size ? decoded->surface : nullptr;
+        if (drawn && static_cast<std::size_t>(drawn->pitch) * drawn->h >= bytes)
+            names.push_back(name);
+    }
+    return names;
 }
 
 void PictureDecoder::drop_except(const std::set<std::string>& keep)

@@ -36,6 +36,7 @@ struct DecodedPicture {
     std::vector<software::Span> spans;
     SDL_Surface* fitted = nullptr; // owned: scaled to the size it is drawn at, when asked and different
     std::vector<software::Span> fitted_spans;
+    bool at_stored_size = false; // asked for at the size it is stored at: drawn from the picture itself
 
     DecodedPicture() = default;
     DecodedPicture(DecodedPicture&& other) noexcept;
@@ -62,6 +63,9 @@ public:
     bool pending(const std::string& name) const { return pending_.count(name) != 0; }
     // The decoded picture, waiting for it if needed; nullptr when it was not asked for or did not decode.
     std::unique_ptr<DecodedPicture> take(const std::string& name);
+    // The pictures decoded by now (not taken yet) that are drawn from a copy of at least `bytes` bytes:
+    // their fitted copy, or the picture itself when it is drawn at the size it is stored at.
+    std::vector<std::string> ready_to_draw(std::size_t bytes) const;
     // Forgets (and frees) the pictures asked for that are not in `keep`.
     void drop_except(const std::set<std::string>& keep);
 

@@ -3,6 +3,7 @@
 #include "platform/drawing/frame_cache.h"
 #include "platform/drawing/outline.h"
 #include "platform/drawing/image_codec.h"
+#include "platform/drawing/mapped_blocks.h"
 #include "platform/drawing/picture_decoder.h"
 #include "platform/drawing/software_pictures.h"
 #include "platform/runtime/log.h"
@@ -11,8 +12,15 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <thread>
 #include <map>
 #include <set>
 #include <tuple>
@@ -23,13 +31,34 @@ namespace platform {
 
 namespace {
 
-// A copy of a picture scaled once to a size it is drawn at.
-struct Fitted {
+// Rows [y, y + h) of a fitted copy, as a texture of their own.
+struct Band {
     SDL_Texture* texture = nullptr;
+    int y = 0, h = 0;
+};
+
+// A copy of a picture scaled once to a size it is drawn at. A big one scaled by a worker is made into
+// textures a band of rows at a time, over the frames before it is first drawn: a texture of a whole 4K
+// picture costs the frame that makes it 15 ms (SDL clears it, the kernel maps it in, then it is filled).
+struct Fitted {
+    std::vector<Band> bands; // one band: the whole copy in one texture
     int width = 0, height = 0;
     long long last_used = 0;
     std::vector<software::Span> spans; // the parts with ink, blitted alone; empty: the whole picture
+    SDL_Surface* rows = nullptr; // owned: the scaled pixels, while bands are still to be made from them
+    int made = 0; // rows made into bands so far
+    bool drawn = false; // made ahead and not drawn yet: kept until it is
+
+    // The copy as one texture; nullptr when it is in bands or not made yet.
+    SDL_Texture* texture() const { return bands.size() == 1 && made == height ? bands[0].texture : nullptr; }
 };
+
+// Bands of about this many bytes; copies up to twice it are one texture.
+constexpr int band_bytes = 4 << 20;
+// Time a window's frame spends on making the bands of pictures ahead of their first drawing, and the
+// size from which fitted copies are made ahead (a 1 MB texture already costs a frame about a millisecond).
+constexpr double made_ahead_ms = 3;
+constexpr std::size_t made_ahead_least = 1u << 20;
 
 // A fitted copy (or the picture itself) turned to one step of a full turn.
 struct TurnedCopy {
@@ -51,6 +80,7 @@ struct CachedTexture {
     std::vector<software::Span> spans;
     std::vector<Fitted> fitted; // software renderer only, most recently made last
     std::vector<TurnedCopy> turned; // software renderer only
+    bool drawn = true; // false while made ahead of its first drawing: kept until then
 };
 
 // The software renderer scales a blended picture through its slow generic blitter on every draw, and
@@ -69,7 +99,7 @@ std::size_t bytes(const CachedTexture& entry)
 {
     std::size_t total = static_cast<std::size_t>(entry.width) * entry.height * 4;
     for (const auto& f : entry.fitted)
-        total += static_cast<std::size_t>(f.width) * f.height * 4;
+        total += static_cast<std::size_t>(f.width) * f.height * 4 * (f.rows ? 2 : 1);
     for (const auto& t : entry.turned)
         total += static_cast<std::size_t>(t.width) * t.height * 4;
     return total;
@@ -153,6 +183,22 @@ struct Renderer::Impl {
     bool recording = false;              // the calls go to `frames`, drawn once the whole tree is walked
     std::vector<SDL_Texture*> doomed;    // textures dropped while recording, destroyed once it is drawn
     Uint32 output_format = SDL_PIXELFORMAT_ARGB8888;
+    long long dropped = 0;               // textures dropped so far
+
+    // A frame that shows one partly transparent group over black (a scene fading in or out) draws the
+    // group fully opaque and darkens the output after: per-pixel blending of every picture at 4K costs
+    // several times more than one pass over the pixels. The opaque frame is kept while the fade lasts, so
+    // that a fade frame whose drawing repeats the last one's is that frame darkened again.
+    const DisplayObject* fade_group = nullptr;
+    // Which part of such a frame a walk of the tree draws: up to the end of the group, or what follows it.
+    enum class FadePart { All, Upto, After } fade_part = FadePart::All;
+    bool fade_passed = false; // the walk has gone past the group
+    Uint32* fade_frame = nullptr; // SDL_malloc'd: served from the blocks mapped in ahead when they fit
+    int fade_w = 0, fade_h = 0;
+    bool fade_frame_valid = false;
+    long long fade_dropped = 0; // `dropped` when the kept frame was drawn: a texture gone since voids it
+    std::vector<std::thread> mapping; // map the window's new surface in, see map_in
+    bool blocks_reserved = false;     // memory for pictures of the output's size asked for
 
     // Destroys a texture, later if the frame being recorded may draw from it.
     void drop(SDL_Texture* texture)
@@ -160,16 +206,56 @@ struct Renderer::Impl {
         if (!texture)
             return;
         frames.forget(texture);
+        ++dropped;
         if (recording)
             doomed.push_back(texture);
         else
             SDL_DestroyTexture(texture);
     }
 
+    void drop_fitted(Fitted& f)
+    {
+        for (auto& b : f.bands)
+            drop(b.texture);
+        f.bands.clear();
+        if (f.rows)
+            SDL_FreeSurface(f.rows);
+        f.rows = nullptr;
+    }
+
+    // Makes bands of `f` from its scaled pixels until it is whole or, with a deadline (performance
+    // counter), until the deadline has passed. True when it is whole.
+    bool make_bands(Fitted& f, Uint64 deadline)
+    {
+        if (!f.rows)
+            return f.made == f.height;
+        const int per_band = f.width * f.height * 4 <= 2 * band_bytes ? f.height : std::max(1, band_bytes / (f.width * 4));
+        while (f.made < f.height) {
+            if (deadline && SDL_GetPerformanceCounter() >= deadline)
+                return false;
+            const int h = std::min(per_band, f.height - f.made);
+            SDL_Texture* t = SDL_CreateTexture(renderer, f.rows->format->format, SDL_TEXTUREACCESS_STATIC, f.width, h);
+            if (!t || SDL_UpdateTexture(t, nullptr, static_cast<const char*>(f.rows->pixels) + static_cast<std::ptrdiff_t>(f.made) * f.rows->pitch,
+                                        f.rows->pitch) != 0) {
+                if (t)
+                    SDL_DestroyTexture(t);
+                drop_fitted(f); // not drawn from; the picture is scaled as it is drawn
+                f.made = 0;
+                return false;
+            }
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            f.bands.push_back({t, f.made, h});
+            f.made += h;
+        }
+        SDL_FreeSurface(f.rows);
+        f.rows = nullptr;
+        return true;
+    }
+
     void destroy(CachedTexture& entry)
     {
         for (auto& f : entry.fitted)
-            drop(f.texture);
+            drop_fitted(f);
         entry.fitted.clear();
         for (auto& t : entry.turned)
             drop(t.texture);
@@ -286,6 +372,7 @@ struct Renderer::Impl {
             it = images.emplace(name, std::move(entry)).first;
         }
         it->second.last_used = frame;
+        it->second.drawn = true;
         return it->second.texture || it->second.source ? &it->second : nullptr;
     }
 
@@ -318,11 +405,15 @@ struct Renderer::Impl {
             entry.spans = std::move(picture.spans);
             entry.source = s;
             picture.surface = nullptr;
-            if (picture.fitted)
-                if (SDL_Texture* f = texture_of(picture.fitted, picture.format, SDL_TEXTUREACCESS_STATIC)) {
-                    SDL_SetTextureBlendMode(f, SDL_BLENDMODE_BLEND);
-                    entry.fitted.push_back({f, picture.fitted->w, picture.fitted->h, frame, std::move(picture.fitted_spans)});
-                }
+            if (picture.fitted) {
+                Fitted f;
+                f.width = picture.fitted->w;
+                f.height = picture.fitted->h;
+                f.last_used = frame;
+                f.spans = std::move(picture.fitted_spans);
+                f.rows = std::exchange(picture.fitted, nullptr);
+                entry.fitted.push_back(std::move(f));
+            }
         }
         if (entry.texture) {
             SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
@@ -341,12 +432,17 @@ struct Renderer::Impl {
     }
 
     // The picture pre-scaled to width x height output pixels, made from the decoded one on first use.
-    const Fitted* fitted_texture(CachedTexture& entry, int width, int height)
+    Fitted* fitted_texture(CachedTexture& entry, int width, int height)
     {
-        for (auto& f : entry.fitted)
-            if (f.width == width && f.height == height) {
-                f.last_used = frame;
-                return &f;
+        for (auto it = entry.fitted.begin(); it != entry.fitted.end(); ++it)
+            if (it->width == width && it->height == height) {
+                if (!make_bands(*it, 0)) {
+                    entry.fitted.erase(it);
+                    break;
+                }
+                it->last_used = frame;
+                it->drawn = true;
+                return &*it;
             }
         void* pixels = nullptr;
         int pitch = 0;
@@ -379,10 +475,18 @@ struct Renderer::Impl {
         if (entry.fitted.size() >= fitted_per_picture) {
             auto oldest = std::min_element(entry.fitted.begin(), entry.fitted.end(),
                                            [](const Fitted& l, const Fitted& r) { return l.last_used < r.last_used; });
-            drop(oldest->texture);
+            drop_fitted(*oldest);
             entry.fitted.erase(oldest);
         }
-        entry.fitted.push_back({texture, width, height, frame, std::move(spans)});
+        Fitted made;
+        made.bands.push_back({texture, 0, height});
+        made.width = width;
+        made.height = height;
+        made.made = height;
+        made.last_used = frame;
+        made.drawn = true;
+        made.spans = std::move(spans);
+        entry.fitted.push_back(std::move(made));
         return &entry.fitted.back();
     }
 
@@ -431,6 +535,63 @@ struct Renderer::Impl {
         }
     }
 
+    // Takes from the decoder the big fitted copies it has finished and makes their textures (band by band),
+    // while the frame's budget lasts: by the time a scene shows them they are ready, and no frame made
+    // more than a few of them.
+    void make_ahead(double budget_ms)
+    {
+        const Uint64 deadline =
+            SDL_GetPerformanceCounter() + static_cast<Uint64>(budget_ms * static_cast<double>(SDL_GetPerformanceFrequency()) / 1000);
+        for (auto& [name, entry] : images)
+            for (auto& f : entry.fitted)
+                if (f.rows && !make_bands(f, deadline))
+                    return;
+        for (const auto& name : decoder->ready_to_draw(made_ahead_least)) {
+            if (images.count(name))
+                continue;
+            if (SDL_GetPerformanceCounter() >= deadline)
+                return;
+            auto decoded = decoder->take(name);
+            if (!decoded)
+                continue;
+            const bool whole = decoded->at_stored_size;
+            CachedTexture entry;
+            entry_from(entry, *decoded);
+            entry.last_used = frame;
+            entry.drawn = false;
+            auto& made = images.emplace(name, std::move(entry)).first->second;
+            if (whole) // drawn at its stored size (a gun): one texture, turned as it is drawn
+                full_texture(made);
+            for (auto& f : made.fitted)
+                if (!make_bands(f, deadline))
+                    return;
+        }
+    }
+
+    // blit() for a copy made of bands of rows: each span is cut where the bands meet.
+    void blit_bands(const std::vector<Band>& bands, const std::vector<software::Span>& spans, const SDL_Rect& to, SDL_Color color,
+                    SDL_BlendMode blend)
+    {
+        if (spans.empty()) {
+            for (const auto& b : bands)
+                copy(b.texture, nullptr, SDL_Rect{to.x, to.y + b.y, to.w, b.h}, blend, color);
+            return;
+        }
+        for (const auto& span : spans) {
+            const SDL_Rect& r = span.rect;
+            if (r.w <= 0)
+                continue;
+            for (const auto& b : bands) {
+                const int y0 = std::max(r.y, b.y), y1 = std::min(r.y + r.h, b.y + b.h);
+                if (y0 >= y1)
+                    continue;
+                const SDL_Rect from{r.x, y0 - b.y, r.w, y1 - y0};
+                copy(b.texture, &from, SDL_Rect{to.x + r.x, to.y + y0, r.w, y1 - y0},
+                     span.opaque && color.a == 255 ? SDL_BLENDMODE_NONE : blend, color);
+            }
+        }
+    }
+
     // The frame is cleared on its first drawing, unless that drawing is an opaque picture that covers it.
     void clear_before(bool covers_output)
     {
@@ -475,11 +636,26 @@ struct Renderer::Impl {
             const std::vector<software::Span>* spans = &entry->spans;
             // A copy larger than twice the output would mostly be cut away: such zooms scale as drawn.
             if (width >= 1 && height >= 1 && (width != entry->width || height != entry->height) &&
-                static_cast<double>(width) * height <= 2.0 * out_w * out_h)
-                if (const Fitted* fitted = fitted_texture(*entry, width, height)) {
-                    texture = fitted->texture;
+                static_cast<double>(width) * height <= 2.0 * out_w * out_h) {
+                Fitted* fitted = fitted_texture(*entry, width, height);
+                if (fitted && !fitted->texture()) {
+                    if (upright) { // blitted band by band
+                        const SDL_Rect to{static_cast<int>(std::floor(o.x + 1e-6)), static_cast<int>(std::floor(o.y + 1e-6)), width, height};
+                        const bool opaque = entry->format == SDL_PIXELFORMAT_RGB888 && color.a == 255;
+                        clear_before(opaque && covers_output(to));
+                        blit_bands(fitted->bands, fitted->spans, to, color, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                        return;
+                    }
+                    // Turned or flipped: drawn from one texture of the whole copy, made again.
+                    drop_fitted(*fitted);
+                    entry->fitted.erase(entry->fitted.begin() + (fitted - entry->fitted.data()));
+                    fitted = fitted_texture(*entry, width, height);
+                }
+                if (fitted) {
+                    texture = fitted->texture();
                     spans = &fitted->spans;
                 }
+            }
             if (!texture && !(texture = full_texture(*entry)))
                 return;
             int tw = 0, th = 0;
@@ -680,8 +856,18 @@ struct Renderer::Impl {
     {
         if (!o.visible || o.alpha <= 0)
             return;
+        if (fade_part == FadePart::Upto && fade_passed)
+            return;
+        if (fade_part == FadePart::After && !fade_passed) {
+            if (&o == fade_group) {
+                fade_passed = true;
+                return;
+            }
+            if (!display_cast<Group>(&o))
+                return;
+        }
         const Affine m = parent * o.local_transform();
-        const double alpha = parent_alpha * std::clamp(o.alpha, 0.0, 1.0);
+        const double alpha = &o == fade_group ? 1.0 : parent_alpha * std::clamp(o.alpha, 0.0, 1.0);
         if (auto* group = display_cast<Group>(&o)) {
             if (group->clip()) {
                 const auto& c = *group->clip();
@@ -710,6 +896,8 @@ struct Renderer::Impl {
                 set_clip(clip);
                 draw(*child, m, alpha, clip);
             }
+            if (&o == fade_group)
+                fade_passed = true;
             return;
         }
         set_clip(clip);
@@ -796,7 +984,7 @@ struct Renderer::Impl {
 
     void evict(int frames_unused)
     {
-        auto old = [&](const CachedTexture& t) { return frame - t.last_used > frames_unused; };
+        auto old = [&](const CachedTexture& t) { return t.drawn && frame - t.last_used > frames_unused; };
         for (auto it = images.begin(); it != images.end();) {
             if (old(it->second)) {
                 destroy(it->second);
@@ -818,15 +1006,21 @@ struct Renderer::Impl {
     // Drops the fitted and turned copies no longer drawn.
     void evict_fitted()
     {
-        auto old = [&](auto& copy) {
+        auto old_fitted = [&](Fitted& copy) {
+            const bool unused = copy.drawn && frame - copy.last_used > fitted_unused_frames;
+            if (unused)
+                drop_fitted(copy);
+            return unused;
+        };
+        auto old_turned = [&](TurnedCopy& copy) {
             const bool unused = frame - copy.last_used > fitted_unused_frames;
             if (unused)
                 drop(copy.texture);
             return unused;
         };
         for (auto& [name, entry] : images) {
-            std::erase_if(entry.fitted, old);
-            std::erase_if(entry.turned, old);
+            std::erase_if(entry.fitted, old_fitted);
+            std::erase_if(entry.turned, old_turned);
         }
     }
 
@@ -842,6 +1036,46 @@ struct Renderer::Impl {
 };
 
 namespace {
+// Whether anything under `o` can be drawn: a visible, not wholly transparent object that is not an empty
+// group.
+bool shows_something(const DisplayObject& o)
+{
+    if (!o.visible || o.alpha <= 0)
+        return false;
+    auto* group = display_cast<Group>(&o);
+    if (!group)
+        return true;
+    for (const auto& child : group->children())
+        if (shows_something(*child))
+            return true;
+    return false;
+}
+
+// The partly transparent group a frame of `root` draws first, when nothing is drawn before it (so that it
+// lies over black), with its opacity: the first group along the first branch that shows something whose
+// own opacity is below 1 (its parents' is 1). What follows it is drawn over it as usual.
+std::pair<const DisplayObject*, double> faded_first_group(const DisplayObject& root)
+{
+    const DisplayObject* node = &root;
+    while (node->visible && node->alpha > 0) {
+        auto* group = display_cast<Group>(node);
+        if (!group)
+            break;
+        if (node->alpha < 1)
+            return {node, node->alpha};
+        const DisplayObject* first = nullptr;
+        for (const auto& child : group->children())
+            if (shows_something(*child)) {
+                first = child.get();
+                break;
+            }
+        if (!first)
+            break; // nothing is drawn
+        node = first;
+    }
+    return {nullptr, 1.0};
+}
+
 // The pictures a visible object shows (every frame of a sprite, both pictures of a button), with the
 // size in output pixels an upright one is drawn at. Those outside the output count too: a gun rising from
 // below, a banner dropping in, a panel sliding in are all drawn within moments.
@@ -888,9 +1122,11 @@ void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine&
             std::min({a.x, right.x, down.x, far.x}) >= out_w || std::min({a.y, right.y, down.y, far.y}) >= out_h)
             return;
     }
-    const bool upright = std::fabs(right.y - a.y) < 1e-3 && std::fabs(down.x - a.x) < 1e-3 && right.x > a.x && down.y > a.y;
-    const int width = static_cast<int>(std::lround(right.x - a.x)), height = static_cast<int>(std::lround(down.y - a.y));
-    const bool fit = upright && width >= 1 && height >= 1 && static_cast<double>(width) * height <= 2.0 * out_w * out_h;
+    // The size picture() fits it to: its sides' lengths on the output, turned or not (a gun turns as it
+    // aims, and its copy is fitted once for every angle).
+    const int width = static_cast<int>(std::lround(std::hypot(right.x - a.x, right.y - a.y)));
+    const int height = static_cast<int>(std::lround(std::hypot(down.x - a.x, down.y - a.y)));
+    const bool fit = width >= 1 && height >= 1 && static_cast<double>(width) * height <= 2.0 * out_w * out_h;
     for (const std::string* f : files) {
         if (f->empty())
             continue;
@@ -900,6 +1136,38 @@ void wanted_pictures(const DisplayObject& o, const Affine& parent, const Affine&
             for (outline::Band band : {outline::Band::Dark, outline::Band::Light})
                 wanted.push_back({outline::name(*f, band), {0, 0}});
     }
+}
+} // namespace
+
+namespace {
+// A new window surface is memory the process has not touched yet: the first frame that clears it would
+// take every page fault of it (20 ms at 3840 x 2160 on a virtual machine). Threads of our own have the
+// kernel map it in, writable, while the game builds its first scene; its pixels are not touched.
+std::vector<std::thread> map_in(SDL_Surface* surface)
+{
+    std::vector<std::thread> threads;
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
+    if (!surface || !surface->pixels)
+        return threads;
+    const long page = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(surface->pixels) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(surface->pixels) + static_cast<std::uintptr_t>(surface->pitch) * surface->h;
+    const std::uintptr_t bytes = end - start;
+    if (bytes < (8u << 20))
+        return threads; // a small window is mapped in by its first frame quickly enough
+    const int parts = 4;
+    const std::uintptr_t part = (bytes / parts + page - 1) / page * page;
+    for (int i = 0; i < parts; ++i) {
+        const std::uintptr_t from = start + part * i;
+        if (from >= end)
+            break;
+        const std::uintptr_t length = std::min(part, end - from);
+        threads.emplace_back([from, length] { madvise(reinterpret_cast<void*>(from), length, MADV_POPULATE_WRITE); });
+    }
+#else
+    (void)surface;
+#endif
+    return threads;
 }
 } // namespace
 
@@ -944,10 +1212,17 @@ Renderer::Renderer(SDL_Window* window, double content_width, double content_heig
         impl_->output_format = SDL_GetWindowPixelFormat(window);
     if (impl_->output_format == SDL_PIXELFORMAT_UNKNOWN)
         impl_->reuse_frames = false;
+    if (window && impl_->software) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        impl_->mapping = map_in(surface);
+    }
 }
 
 Renderer::~Renderer()
 {
+    SDL_free(impl_->fade_frame);
+    for (auto& t : impl_->mapping)
+        t.join();
     impl_->drop_capture();
     impl_->clear_all();
     impl_->frames.reset();
@@ -975,6 +1250,31 @@ void Renderer::render_frame(const DisplayObject& root)
     impl_->target = nullptr;
     impl_->set_clip(std::nullopt);
     impl_->clear_pending = true;
+    if (impl_->software && impl_->window) {
+        // The kept frame, a fade's opaque frame and a gun drawn at its stored size are pictures of up to the
+        // output's size, made on the frames that first need them: from 16 MB of output (about 2560 x 1600)
+        // they are made from memory mapped in ahead, from the second frame on (not to slow the first).
+        if (impl_->frame == 2 && !impl_->blocks_reserved) {
+            impl_->blocks_reserved = true;
+            if (SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
+                surface && static_cast<std::size_t>(surface->pitch) * surface->h >= (16u << 20))
+                mapped_blocks::reserve(static_cast<std::size_t>(surface->pitch) * surface->h, 3);
+        }
+        impl_->make_ahead(made_ahead_ms);
+    }
+    SDL_Surface* output = impl_->offscreen;
+    if (impl_->software && impl_->window)
+        output = SDL_GetWindowSurface(impl_->window);
+    // A fade darkens the pixels of the output itself: the software renderer's own 32-bit surface only.
+    double fade_alpha = 1;
+    impl_->fade_group = nullptr;
+    if (impl_->software && output && output->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(output) && output->w == w &&
+        output->h == h)
+        std::tie(impl_->fade_group, fade_alpha) = faded_first_group(root);
+    const bool fading = impl_->fade_group != nullptr;
+    impl_->fade_part = fading ? Impl::FadePart::Upto : Impl::FadePart::All;
+    impl_->fade_passed = false;
+    bool repeated = false, steady = false;
     if (impl_->software && impl_->reuse_frames) {
         impl_->frames.next().start(w, h);
         impl_->recording = true;
@@ -982,10 +1282,13 @@ void Renderer::render_frame(const DisplayObject& root)
         impl_->clear_before(false); // nothing was drawn
         impl_->recording = false;
         impl_->current_clip.reset();
-        const void* output = impl_->offscreen;
-        if (impl_->window)
-            output = SDL_GetWindowSurface(impl_->window);
-        impl_->frames.draw(renderer_, impl_->output_format, output);
+        steady = fading && impl_->frames.repeats_last();
+        repeated = steady && impl_->fade_frame_valid && impl_->fade_w == w && impl_->fade_h == h &&
+                   impl_->fade_dropped == impl_->dropped;
+        if (repeated)
+            impl_->frames.skip();
+        else
+            impl_->frames.draw(renderer_, impl_->output_format, output);
         for (SDL_Texture* t : impl_->doomed)
             SDL_DestroyTexture(t);
         impl_->doomed.clear();
@@ -995,6 +1298,46 @@ void Renderer::render_frame(const DisplayObject& root)
     }
     impl_->set_clip(std::nullopt);
     SDL_RenderFlush(renderer_); // SDL batches the drawing until asked: done here, it is not timed as presenting
+    if (fading) {
+        const Uint8 a = to_sdl(Color{}, fade_alpha).a;
+        if (repeated) {
+            software::darken(impl_->fade_frame, w * 4, output->pixels, output->pitch, w, h, a);
+        } else if (steady) {
+            // Drawn as the last frame was: the opaque frame is kept, as the next fade frame may be the same.
+            const std::size_t row = static_cast<std::size_t>(w);
+            if (!impl_->fade_frame || impl_->fade_w != w || impl_->fade_h != h) {
+                SDL_free(impl_->fade_frame);
+                impl_->fade_frame = static_cast<Uint32*>(SDL_malloc(row * static_cast<std::size_t>(h) * 4));
+                impl_->fade_w = w;
+                impl_->fade_h = h;
+            }
+            impl_->fade_frame_valid = impl_->fade_frame != nullptr;
+            if (impl_->fade_frame) {
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(impl_->fade_frame + row * y, static_cast<const char*>(output->pixels) + y * output->pitch, row * 4);
+                impl_->fade_dropped = impl_->dropped;
+                software::darken(impl_->fade_frame, w * 4, output->pixels, output->pitch, w, h, a);
+            } else {
+                software::darken(output->pixels, output->pitch, output->pixels, output->pitch, w, h, a);
+            }
+        } else {
+            impl_->fade_frame_valid = false;
+            software::darken(output->pixels, output->pitch, output->pixels, output->pitch, w, h, a);
+        }
+        impl_->frames.output_changed();
+        // Then what the frame draws above the group, as it is.
+        impl_->fade_part = Impl::FadePart::After;
+        impl_->fade_passed = false;
+        impl_->draw(root, Affine{}, 1.0, impl_->picture_clip());
+        impl_->set_clip(std::nullopt);
+        SDL_RenderFlush(renderer_);
+    } else if (impl_->fade_frame) {
+        impl_->fade_frame_valid = false;
+        SDL_free(impl_->fade_frame);
+        impl_->fade_frame = nullptr;
+    }
+    impl_->fade_part = Impl::FadePart::All;
+    impl_->fade_group = nullptr;
     impl_->evict_fitted();
     if (impl_->frame % 120 == 0)
         release_unused(240);

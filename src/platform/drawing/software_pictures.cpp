@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <thread>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace platform::software {
 
@@ -135,6 +141,68 @@ Turned turn(SDL_Renderer* renderer, SDL_Texture* source, int width, int height, 
     SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(turned.texture, SDL_BLENDMODE_BLEND);
     return turned;
+}
+
+} // namespace platform::software
+
+namespace platform::software {
+
+namespace {
+void darken_rows(const unsigned char* from, int from_pitch, unsigned char* to, int to_pitch, int width, int y0, int y1,
+                 Uint32 alpha)
+{
+    for (int y = y0; y < y1; ++y) {
+        const Uint32* in = reinterpret_cast<const Uint32*>(from + static_cast<std::ptrdiff_t>(y) * from_pitch);
+        Uint32* out = reinterpret_cast<Uint32*>(to + static_cast<std::ptrdiff_t>(y) * to_pitch);
+        int x = 0;
+#ifdef __SSE2__
+        // Four pixels at a time, the same arithmetic on 16-bit lanes.
+        const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(static_cast<short>(alpha));
+        const __m128i half = _mm_set1_epi16(128), top = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), a), half);
+            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), a), half);
+            lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+            const __m128i scaled = _mm_packus_epi16(lo, hi);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_or_si128(_mm_andnot_si128(top, scaled), _mm_and_si128(p, top)));
+        }
+#endif
+        for (; x < width; ++x) {
+            const Uint32 p = in[x];
+            // Two channels at a time, 16 bits apart: c * a / 255 rounded, as (v + (v >> 8)) >> 8 with
+            // v = c * a + 128.
+            Uint32 rb = (p & 0x00ff00ffu) * alpha + 0x00800080u;
+            rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+            Uint32 g = (p & 0x0000ff00u) * alpha + 0x00008000u;
+            g = ((g + ((g >> 8) & 0x00ffff00u)) >> 8) & 0x0000ff00u;
+            out[x] = (p & 0xff000000u) | rb | g;
+        }
+    }
+}
+} // namespace
+
+void darken(const void* from, int from_pitch, void* to, int to_pitch, int width, int height, Uint8 alpha)
+{
+    const auto* in = static_cast<const unsigned char*>(from);
+    auto* out = static_cast<unsigned char*>(to);
+    // Below about a million pixels one thread is as quick as waking others. The browser build has none.
+    const long long pixels = static_cast<long long>(width) * height;
+#ifdef __EMSCRIPTEN__
+    const int bands = 1;
+    (void)pixels;
+#else
+    const int bands = static_cast<int>(std::clamp<long long>(pixels / (1 << 20), 1, 4));
+#endif
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b)
+        helpers.emplace_back(darken_rows, in, from_pitch, out, to_pitch, width, height * b / bands, height * (b + 1) / bands,
+                             Uint32{alpha});
+    darken_rows(in, from_pitch, out, to_pitch, width, 0, height / bands, alpha);
+    for (auto& t : helpers)
+        t.join();
 }
 
 } // namespace platform::software

@@ -38,3 +38,13 @@ struct Turned {
 Turned turn(SDL_Renderer* renderer, SDL_Texture* source, int width, int height, double radians);
 
 } // namespace platform::software
+
+namespace platform::software {
+
+// `height` rows of `width` 32-bit pixels (RGB888 or ARGB8888) from `from` into `to` (the same buffer is
+// allowed), each colour channel scaled by alpha / 255 and rounded to the nearest; the top byte is left
+// as it is. What drawing an opaque frame with that alpha over black leaves. Split over a few threads:
+// at 3840 x 2160 it is 33 MB read and written.
+void darken(const void* from, int from_pitch, void* to, int to_pitch, int width, int height, Uint8 alpha);
+
+} // namespace platform::software
