@@ -103,10 +103,16 @@ inline double cos_kernel(double r)
 // every build beyond); returns k modulo 4.
 inline int reduce_quarter_turns(double x, double& r)
 {
-    const double k = nearest(x * two_over_pi);
+    const double t = x * two_over_pi;
+    if (!(std::fabs(t) < 2251799813685248.0)) { // 2^51 and over: t is a whole number already
+        r = ((x - t * half_pi_1) - t * half_pi_2) - t * half_pi_3;
+        return static_cast<int>(std::fmod(std::fabs(t), 4.0)) * (t < 0 ? 3 : 1) % 4;
+    }
+    // The nearest whole number (halves to even) by adding and taking away 1.5 * 2^52: two exact IEEE
+    // additions, where floor would be a call into the C library on most targets.
+    const double k = (t + 6755399441055744.0) - 6755399441055744.0;
     r = ((x - k * half_pi_1) - k * half_pi_2) - k * half_pi_3;
-    const double quarter = k - 4 * std::floor(k / 4);
-    return static_cast<int>(quarter);
+    return static_cast<int>(static_cast<long long>(k) & 3);
 }
 
 // atan on [0, tan(pi/12)]: its series, to the first term under 1e-18 of the result.
@@ -354,14 +360,46 @@ inline double portable_hypot(double x, double y)
     return std::sqrt(x * x + y * y);
 }
 
-// Single precision, for Box2D: the double functions, rounded once to float.
+// Single precision, for Box2D (a body's rotation, every step): computed in double with shorter series, whose
+// error (under 1e-11) is far below a float's ulp, then rounded once to float.
+namespace portable_detail {
+inline double sin_kernel_short(double r)
+{
+    const double z = r * r;
+    return r + r * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800)))));
+}
+inline double cos_kernel_short(double r)
+{
+    const double z = r * r;
+    return 1 - z / 2 + z * z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 + z * (1.0 / 479001600.0)))));
+}
+} // namespace portable_detail
+
 inline float portable_sinf(float x)
 {
-    return static_cast<float>(portable_sin(x));
+    using namespace portable_detail;
+    if (!std::isfinite(x))
+        return x - x;
+    double r;
+    switch (reduce_quarter_turns(x, r)) {
+    case 0: return static_cast<float>(sin_kernel_short(r));
+    case 1: return static_cast<float>(cos_kernel_short(r));
+    case 2: return static_cast<float>(-sin_kernel_short(r));
+    default: return static_cast<float>(-cos_kernel_short(r));
+    }
 }
 inline float portable_cosf(float x)
 {
-    return static_cast<float>(portable_cos(x));
+    using namespace portable_detail;
+    if (!std::isfinite(x))
+        return x - x;
+    double r;
+    switch (reduce_quarter_turns(x, r)) {
+    case 0: return static_cast<float>(cos_kernel_short(r));
+    case 1: return static_cast<float>(-sin_kernel_short(r));
+    case 2: return static_cast<float>(-cos_kernel_short(r));
+    default: return static_cast<float>(sin_kernel_short(r));
+    }
 }
 inline float portable_atan2f(float y, float x)
 {
