@@ -60,7 +60,6 @@ list(FILTER box2d_sources EXCLUDE REGEX "/b2_timer\\.cpp$")
 add_library(box2d_portable STATIC ${box2d_sources})
 target_include_directories(box2d_portable SYSTEM PUBLIC ${box2d_source}/include)
 target_include_directories(box2d_portable PRIVATE ${box2d_source}/src ${PROJECT_SOURCE_DIR}/src)
-target_compile_features(box2d_portable PRIVATE cxx_std_11)
 # Its own code, not ours: its warnings are not ours to mend. The portable functions come before every line.
 target_compile_options(box2d_portable PRIVATE -w
   -include ${CMAKE_CURRENT_LIST_DIR}/box2d_portable_math.h)

@@ -8,10 +8,11 @@
 // libraries' sin, cos, atan2, pow, exp and log are not: each library has its own approximations, and they
 // differ in the last bit. These are written with those exact operations only, in a fixed order (the build
 // forbids contracting a multiply and an add), so they are the same functions on every build. They are
-// accurate to about an ulp over the ranges the game uses; their purpose is sameness, not the last ulp.
+// within a few ulps of the C libraries over the ranges the game uses; their purpose is sameness, not the
+// last ulp.
 //
 // Header-only and free of the game's other headers, so that Box2D's own sources can be compiled with them
-// in place of the C library's (platform/physics/box2d_portable_math.h). C++11, as Box2D is.
+// in place of the C library's (platform/physics/box2d_portable_math.h).
 
 #include <cmath>
 #include <cstdint>
