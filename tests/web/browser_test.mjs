@@ -488,7 +488,17 @@ try {
   if (await waitFor(/^Result window: World: (#\d+|not counted – .+)$/, 150000, 'the world verdict in the result window')) {
     const verdict = lines.find((l) => /^Result window: World: (#\d+|not counted)/.test(l)).slice(15);
     console.log('world boards: ' + verdict);
-    if (verdict !== 'World: #1') fail(`the browser's round was not verified and ranked by the native server: ${verdict}`);
+    if (verdict !== 'World: #1') {
+      fail(`the browser's round was not verified and ranked by the native server: ${verdict}`);
+      // The round as the page kept it, for `tarvexa --replay` to look into.
+      const kept = await page.evaluate((folder) => {
+        try {
+          return FS.readdir(folder).filter((f) => f.endsWith('.replay'))
+            .map((f) => [f, FS.readFile(folder + '/' + f, { encoding: 'utf8' })]);
+        } catch (e) { return []; }
+      }, documents + '/replays');
+      for (const [name, text] of kept) writeFileSync(path.join(artefacts, '8-' + name), text);
+    }
     await sleep(800);
     await shot('8-world-verdict');
   }

@@ -804,6 +804,8 @@ void App::step()
     pump_events();
     for (const auto& event : std::exchange(next_input_, {}))
         deliver(event);
+    for (const auto& fn : std::exchange(next_work_, {}))
+        fn();
     if (script_)
         script_->run_due(*this, clock_.uptime_ms());
     if (frame_input_)
