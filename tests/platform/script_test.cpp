@@ -174,3 +174,30 @@ TEST(AppInput, DeliveredWithTheNextFramesInputNotInTheFrame)
     const std::vector<std::string> want = {"work 1", "pointer 12 with input", "work 2", "work 3"};
     EXPECT_EQ(seen, want);
 }
+
+// Work an answer starts during a frame (entering a level) runs once, with the next frame's input: before that
+// frame's work, as a replay's own entry does, and after the input delivered with it.
+TEST(AppInput, WorkRunsWithTheNextFramesInput)
+{
+    testing_support::Harness h;
+    auto& app = h.app();
+    std::vector<std::string> seen;
+    const int observer = app.add_input_observer([&](const platform::InputEvent& e, bool) {
+        if (std::holds_alternative<platform::PointerInput>(e))
+            seen.push_back("pointer");
+    });
+    int frame = 0;
+    auto task = app.on_frame([&](double) {
+        ++frame;
+        seen.push_back("work " + std::to_string(frame));
+        if (frame == 1) {
+            app.run_with_next_input([&] { seen.push_back("entry"); });
+            app.deliver_with_next_input(platform::PointerInput{1, 2});
+        }
+    });
+    h.frames(3);
+    task.cancel();
+    app.remove_input_observer(observer);
+    const std::vector<std::string> want = {"work 1", "pointer", "entry", "work 2", "work 3"};
+    EXPECT_EQ(seen, want);
+}
