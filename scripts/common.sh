@@ -4,7 +4,7 @@
 TARVEXA_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libbox2d-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev
+  libsqlite3-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wqy-microhei
   sox libsox-fmt-mp3 lame fluidsynth fluid-soundfont-gm abcmidi
@@ -91,6 +91,41 @@ tarvexa_install_packages() {
   tarvexa_apt $sudo install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Source packages (Box2D's, which the game builds itself; the browser build's libraries) need Debian's deb-src
+# entries: Debian's own are added when there are none. Takes "sudo" or "" (root).
+tarvexa_deb_src() {
+  local sudo=${1:-}
+  grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null && return 0
+  echo "Adding Debian's source package entries (deb-src)"
+  local suite
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  $sudo tee /etc/apt/sources.list.d/tarvexa-deb-src.sources >/dev/null <<SOURCES
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $suite $suite-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  tarvexa_apt $sudo update -qq
+}
+
+# The game builds Box2D from Debian's source package, which its CMake fetches into build/deps/box2d with
+# `apt-get source` on the first configure: that needs the deb-src entries.
+tarvexa_box2d_source_ready() {
+  local root sudo=""
+  root=$(tarvexa_root)
+  compgen -G "$root/build/deps/box2d/box2d-*/include/box2d/box2d.h" >/dev/null && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    elif ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null; then
+      echo "Box2D's source package needs Debian's deb-src entries. Run as root: see tarvexa_deb_src in scripts/common.sh"
+      exit 1
+    fi
+  fi
+  tarvexa_deb_src "$sudo"
+}
+
 # Configures (once) and builds the given preset: everything, or only the targets named after it.
 tarvexa_build() {
   local preset=$1
@@ -100,6 +135,7 @@ tarvexa_build() {
   local root
   root=$(tarvexa_root)
   cd "$root" || exit 1
+  tarvexa_box2d_source_ready
   if [ ! -f "build/$preset/CMakeCache.txt" ]; then
     cmake --preset "$preset" >/dev/null || exit 1
   fi

@@ -6,9 +6,10 @@ TARVEXA_WEB_PACKAGES=(
   chromium-headless-shell
 )
 
-# The source packages the game's libraries come from, as Debian ships them.
+# The source packages the game's libraries come from, as Debian ships them (Box2D's is built by the game's own
+# CMake, for both builds: src/platform/physics/box2d.cmake).
 TARVEXA_WEB_SOURCES=(zlib libpng1.6 libjpeg-turbo freetype mpg123 libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf
-  box2d sqlite3)
+  sqlite3)
 
 tarvexa_web_dir() { echo "$(tarvexa_root)/build/web"; }
 
@@ -40,20 +41,7 @@ tarvexa_web_install_packages() {
     tarvexa_apt $sudo update -qq
     tarvexa_apt $sudo install -y -qq --no-install-recommends "${missing[@]}"
   fi
-  # Source packages need deb-src entries; add Debian's own when there are none.
-  if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null; then
-    echo "Adding Debian's source package entries (deb-src)"
-    local suite
-    suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    $sudo tee /etc/apt/sources.list.d/tarvexa-deb-src.sources >/dev/null <<SOURCES
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $suite $suite-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-    tarvexa_apt $sudo update -qq
-  fi
+  tarvexa_deb_src "$sudo"
   local web
   web=$(tarvexa_web_dir)
   if [ ! -d "$web/node_modules/puppeteer-core" ]; then
@@ -132,8 +120,6 @@ tarvexa_web_build_libraries() {
   echo 'include(CheckTypeSize)' >"$web/deps/checktypesize.cmake"
   tarvexa_web_cmake mpg123 "$(tarvexa_web_source mpg123)/ports/cmake" -DCMAKE_PROJECT_INCLUDE="$web/deps/checktypesize.cmake" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DCPU_TYPE=generic
-  tarvexa_web_cmake box2d "$(tarvexa_web_source box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF \
-    -DBUILD_SHARED_LIBS=OFF
   # SDL2 runs about 200 configure checks at over a second each under emcc; the answers for this toolchain are
   # kept in the repository so that they need not be found again.
   tarvexa_web_cmake sdl2 "$(tarvexa_web_source libsdl2)" -C "$root/packaging/web/sdl2-checks.cmake" \
@@ -243,7 +229,7 @@ tarvexa_web_test() {
   tarvexa_install_packages
   tarvexa_web_install_packages
   # The browser test also runs a world boards service on the native build's server.
-  tarvexa_build release tarvexa tarvexa-boards resources
+  tarvexa_build release tarvexa tarvexa-boards tarvexa_tests resources
   tarvexa_web_build_libraries
   tarvexa_web_build_game --tests
   tarvexa_web_make_site
@@ -252,7 +238,13 @@ tarvexa_web_test() {
   web=$(tarvexa_web_dir)
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
   local failed=0
+  # The suite under node also records a round of every screen into game/crossbuild (CrossBuild.*), which the
+  # desktop build then verifies: each build replays the other's rounds to the same score and digests.
+  rm -rf "$web/game/crossbuild"
   (cd "$web/game" && ctest --output-on-failure) || failed=1
+  echo "Rounds recorded under node, verified by the desktop build"
+  TARVEXA_CROSSBUILD_IN="$web/game/crossbuild" "$root/build/release/tests/tarvexa_tests" \
+    --gtest_filter=CrossBuild.VerifiesTheOtherBuildsRounds --gtest_brief=1 | grep -v '^[^[]' || failed=1
   echo "Browser test (headless Chromium on 127.0.0.1)"
   if node "$root/tests/web/browser_test.mjs" "$web/site" "$root/build/release/src/tarvexa" \
     "$root/build/release/resources" "$web/artefacts" "$web/node_modules"; then

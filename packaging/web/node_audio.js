@@ -24,3 +24,9 @@ if (typeof document === 'undefined') {
     removeEventListener: function () {},
   };
 }
+// emscripten's getenv sees only its own few variables, not node's: the suite's own (TARVEXA_*) are handed in,
+// such as the folder the cross-build test writes its rounds into.
+Module['preRun'] = [].concat(Module['preRun'] || [], function () {
+  for (const name of Object.keys(process.env))
+    if (name.startsWith('TARVEXA_')) ENV[name] = process.env[name];
+});

@@ -2,6 +2,7 @@
 
 #include "levels/nivel.h"
 #include "platform/runtime/log.h"
+#include "platform/runtime/portable_math.h"
 
 #include <algorithm>
 #include <array>
@@ -183,7 +184,7 @@ void Autojugador::soltar()
 bool Autojugador::apuntarconraton(platform::Point apunta, platform::Point mira)
 {
     auto& entrada = app_.synthetic();
-    if (std::hypot(mira.x - apunta.x, mira.y - apunta.y) > 0.5)
+    if (platform::portable_hypot(mira.x - apunta.x, mira.y - apunta.y) > 0.5)
         entrada.pointer(apunta);
     // The pointer sits on whole pixels; the click fires at the shot point, where the pointer put it.
     puntotoque_ = {std::round(apunta.x), std::round(apunta.y)};
@@ -198,7 +199,7 @@ bool Autojugador::apuntarconpad(platform::Point apunta, platform::Point mira, do
 {
     auto& entrada = app_.synthetic();
     const double dx = apunta.x - mira.x, dy = apunta.y - mira.y;
-    if (std::hypot(dx, dy) <= 1.5) {
+    if (platform::portable_hypot(dx, dy) <= 1.5) {
         entrada.pad_axis(platform::PadAxis::LeftX, 0);
         entrada.pad_axis(platform::PadAxis::LeftY, 0);
         entrada.pad_button(platform::PadButton::A, true);
@@ -233,7 +234,7 @@ std::optional<Autojugador::Objetivo> Autojugador::elegir(const std::vector<Objet
     for (const auto& c : candidatos) {
         if (c.objeto == blanco_)
             return c;
-        const double d = std::hypot(c.centro.x - desde.x, c.centro.y - desde.y);
+        const double d = platform::portable_hypot(c.centro.x - desde.x, c.centro.y - desde.y);
         if (d < cerca) {
             cerca = d;
             mejor = &c;
@@ -252,7 +253,7 @@ std::optional<Autojugador::Objetivo> Autojugador::elegir(const std::vector<Objet
     } else {
         const double alcance = mejor->error > 0 ? mejor->error : 0.9 * mejor->radio;
         const double r = (1 - h) * alcance * std::sqrt(azar_.uniform());
-        desvio_ = {r * std::cos(angulo), r * std::sin(angulo) * 0.6};
+        desvio_ = {r * platform::portable_cos(angulo), r * platform::portable_sin(angulo) * 0.6};
     }
     return *mejor;
 }
@@ -498,7 +499,7 @@ void Autojugador::paso()
                           cuerpo.y - h / tipo->divisoragarre);
         const platform::Bounds ahoracaja = arma->content_bounds();
         const platform::Point mira{centro(ahoracaja).x + tipo->disparox * k, centro(ahoracaja).y + tipo->disparoy * k};
-        if (std::hypot(mira.x - apunta.x, mira.y - apunta.y) > 1)
+        if (platform::portable_hypot(mira.x - apunta.x, mira.y - apunta.y) > 1)
             return; // the gun is still settling (recoil): fire on a later frame
         puntotoque_ = puntolibre(ahoracaja, hud);
         app_.inject_touch(platform::TouchPhase::Began, dedodisparo, puntotoque_.x, puntotoque_.y);
@@ -531,10 +532,10 @@ void Autojugador::mirarpajaros(const std::vector<const platform::DisplayObject*>
         v.pantalla = p;
         // A bird between flights waits still out of view. A flight starts when it moves again, or when it
         // shows up anew: back in sight, or in another place at once (sent home, launched).
-        const bool salto = std::hypot(v.velocidad.x, v.velocidad.y) > 15 * k;
+        const bool salto = platform::portable_hypot(v.velocidad.x, v.velocidad.y) > 15 * k;
         const bool anuevo = v.mirado < 0 || ahora - v.mirado > 1.5 * fotograma || salto;
         v.mirado = ahora;
-        const bool semueve = std::hypot(v.velocidad.x, v.velocidad.y) > 0.01 * k;
+        const bool semueve = platform::portable_hypot(v.velocidad.x, v.velocidad.y) > 0.01 * k;
         v.parado = semueve ? 0 : v.parado + 1;
         // A person takes a moment to react to a bird that sets off, longer the less skilled.
         const auto despega = [&] {
@@ -585,7 +586,7 @@ void Autojugador::mirarpajaros(const std::vector<const platform::DisplayObject*>
         if (bosque) {
             const double crece = std::clamp(v.velocidad.x / antes.x - 1, 0.0, 0.2);
             if (crece > 1e-6)
-                dx = v.velocidad.x * (std::pow(1 + crece, n) - 1) / crece;
+                dx = v.velocidad.x * (platform::portable_pow(1 + crece, n) - 1) / crece;
         }
         const platform::Point llega{p.x + dx, std::clamp(p.y + v.velocidad.y * n, 0.3 * H, 0.6 * H)};
         if (llega.x < 0.04 * W || llega.x > 0.96 * W)

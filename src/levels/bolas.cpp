@@ -1,6 +1,7 @@
 #include "levels/bolas.h"
 
 #include "platform/runtime/log.h"
+#include "platform/runtime/portable_math.h"
 
 #include <array>
 #include <cmath>
@@ -112,15 +113,15 @@ void Bola::impacto(double x, double y)
 {
     const double R = nivel.radio();
     const double bx = bola->x, by = bola->y;
-    const double d = std::hypot(x - bx, y - by);
+    const double d = platform::portable_hypot(x - bx, y - by);
     if (d > R)
         return;
     if (y < by + R - altobase) {
         nivel.reproducir(nivel.sonidobola_);
         const double F = nivel.u(fuerza);
-        const double theta = std::asin(std::min(1.0, d / R));
-        const double atras = F * std::cos(theta) * std::cos(theta);
-        const double lado = F * std::cos(theta) * std::sin(theta);
+        const double theta = platform::portable_asin(std::min(1.0, d / R));
+        const double atras = F * platform::portable_cos(theta) * platform::portable_cos(theta);
+        const double lado = F * platform::portable_cos(theta) * platform::portable_sin(theta);
         double ix = d > 0 ? lado * (bx - x) / d : 0;
         double iy = d > 0 ? lado * (by - y) / d : 0;
         if (iy > 0) // struck above the centre: never push the ball down into its pegs

@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/runtime/log.h"
+#include "platform/runtime/portable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -184,14 +185,14 @@ void Lata::impacto(double x, double y)
 {
     const double L = zona();
     const double cx = sprite->x, cy = sprite->y;
-    const double d = std::hypot(x - cx, y - cy);
+    const double d = platform::portable_hypot(x - cx, y - cy);
     if (d > L)
         return;
     const TablasLata& t = latas.tablas();
     const double F = t.fuerza;
-    const double theta = std::asin(std::min(1.0, d / (t.multiplicador * latas.radio())));
-    const double atras = F * std::cos(theta) * std::cos(theta);
-    const double lado = F * std::cos(theta) * std::sin(theta);
+    const double theta = platform::portable_asin(std::min(1.0, d / (t.multiplicador * latas.radio())));
+    const double atras = F * platform::portable_cos(theta) * platform::portable_cos(theta);
+    const double lado = F * platform::portable_cos(theta) * platform::portable_sin(theta);
     const double ix = d > 0 ? lado * (cx - x) / d : 0;
     double iy = d > 0 ? lado * (cy - y) / d : 0;
     if (iy > 0) // struck above the centre: the can still goes up

@@ -508,12 +508,15 @@ void Nivel::pasomando(double dt_ms)
     if (!enjuego())
         return;
     // With pointer aim the sight starts where the mouse already is over the window, as if it had just
-    // moved there (recorded like any move), instead of waiting at the bottom for the first move.
+    // moved there, instead of waiting at the bottom for the first move. The move comes with the next
+    // frame's input, as the window's own would, and is recorded like one: delivered now, in the middle of
+    // the frame's work, a replay (which hands over a frame's input before the level's work) would take it
+    // a step early, and the round would be taken for the built-in player's.
     if (!miraalpuntero_) {
         miraalpuntero_ = true;
         if (!mira_ && core::apuntadopuntero(estado()) && !app().input_filtered())
             if (const auto p = app().pointer_in_window())
-                app().deliver(platform::PointerInput{p->x, p->y});
+                app().deliver_with_next_input(platform::PointerInput{p->x, p->y});
     }
     const platform::Controls& controles = app().controls();
     platform::Point palanca = controles.pad_lean();

@@ -2,6 +2,7 @@
 
 #include "core/escritorio.h"
 #include "platform/runtime/log.h"
+#include "platform/runtime/portable_math.h"
 
 #include <array>
 #include <cmath>
@@ -262,7 +263,7 @@ void Pajaro::volarbosque()
 bool Pajaro::probar(double sx, double sy)
 {
     const platform::Point c = centro();
-    const double d = std::hypot(sx - c.x, sy - c.y);
+    const double d = platform::portable_hypot(sx - c.x, sy - c.y);
     const double L = radioimpacto(nivel.K(), radio, factor);
     // A bird already hit falls on: a shot at it is a miss.
     if (tocado || !(d <= L) || !cuerpo)
@@ -276,7 +277,7 @@ bool Pajaro::probar(double sx, double sy)
         sprite->set_frame(sprite->frames().size() - 1); // the hit picture
     }
     const double q = distanciaimpacto / radio;
-    const double S = nivel.u(fuerzagolpe) * std::pow(factor, 0.25);
+    const double S = nivel.u(fuerzagolpe) * platform::portable_pow(factor, 0.25);
     const double lateral = d > 0 ? S * q * std::sqrt(1 - q * q) * (c.y - sy) / d : 0;
     cuerpo->apply_impulse({0, lateral - S * (1 - q * q)}, {px, py});
     caer();

@@ -1,6 +1,7 @@
 #include "levels/patos.h"
 
 #include "platform/runtime/log.h"
+#include "platform/runtime/portable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +114,7 @@ Impacto Pato::juzgar(double x, double y) const
         return Impacto::Fuera;
     const double dy = (y - c.y) / escala;
     const bool dentro = dentroperfil(col, dy);
-    const double d = std::hypot(x - c.x, y - c.y);
+    const double d = platform::portable_hypot(x - c.x, y - c.y);
     if (col <= 5)
         return dentro ? Impacto::Izquierda : Impacto::Ninguno;
     if (col >= 13)
@@ -130,7 +131,7 @@ Impacto Pato::juzgar(double x, double y) const
 void Pato::impacto(double x, double y)
 {
     const platform::Point c = centro();
-    const double d = std::hypot(x - c.x, y - c.y);
+    const double d = platform::portable_hypot(x - c.x, y - c.y);
     distanciaimpacto = d;
     const Impacto que = juzgar(x, y);
     switch (que) {

@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/runtime/log.h"
+#include "platform/runtime/portable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,7 +132,7 @@ void Plato::actualizar()
     const double R = platos.radio();
     const double s = (n.scheduler().now_ms() - v.lanzamiento) / 1000;
     tiempotranscurrido = s;
-    const double k = std::max(escalaminima, (R - velocidadz * s * std::tan(t.angulo)) / R);
+    const double k = std::max(escalaminima, (R - velocidadz * s * platform::portable_tan(t.angulo)) / R);
     plato->xscale = plato->yscale = k;
     const platform::Point vel = cuerpo->velocity();
     if (vel.y > 0) // falling: it drifts down slowly, as a plate sailing away would
@@ -161,7 +162,7 @@ void Plato::impacto(double x, double y)
     const double k = escala();
     const double L = zona();
     const double cx = plato->x, cy = plato->y;
-    const double d = std::hypot(x - cx, y - cy);
+    const double d = platform::portable_hypot(x - cx, y - cy);
     if (d > L || k < escalaminima || tocado)
         return;
     // The shot point mapped onto the plate's own radius, along the same direction.
@@ -170,9 +171,9 @@ void Plato::impacto(double x, double y)
     const double mx = d > 0 ? cx + (x - cx) * dp / d : cx;
     const double my = d > 0 ? cy + (y - cy) * dp / d : cy;
     const double F = platos.tablas().fuerza * k;
-    const double theta = std::asin(std::min(1.0, dp / R));
-    const double atras = F * std::cos(theta) * std::cos(theta);
-    const double lado = F * std::cos(theta) * std::sin(theta);
+    const double theta = platform::portable_asin(std::min(1.0, dp / R));
+    const double atras = F * platform::portable_cos(theta) * platform::portable_cos(theta);
+    const double lado = F * platform::portable_cos(theta) * platform::portable_sin(theta);
     const double ix = dp > 0 ? lado * (cx - mx) / dp : 0;
     const double iy = (dp > 0 ? lado * (cy - my) / dp : 0) - atras;
     fuerzainicial = F;

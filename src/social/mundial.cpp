@@ -270,7 +270,10 @@ void Mundial::seguir(std::optional<platform::BoardsTicket> billete, const std::s
         billete_ = std::move(billete);
         platform::log_line("World boards: ticket for " + billete_->board + ", seed " + std::to_string(billete_->seed));
     }
-    app_.scenes().resume_entry();
+    // The answer comes in the HTTP client's frame task, in the middle of the frame's work: the level is
+    // entered with the next frame's input instead, where a replay enters it, so that its first frame is
+    // the replay's first frame too.
+    app_.run_with_next_input([&app = app_] { app.scenes().resume_entry(); });
 }
 
 void Mundial::terminada(const replays::Ronda& ronda)

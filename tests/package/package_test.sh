@@ -36,9 +36,12 @@ version=$(dpkg-deb -f "$deb" Version)
 
 # ---- Dependencies come from dpkg-shlibdeps: the libraries the executable links are named with versions.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libbox2d2 libsqlite3-0 libc6; do
+for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libsqlite3-0 libc6; do
   echo "$depends" | grep -qE "(^|, )$lib \(>= " || fail "Depends does not name $lib with a version: $depends"
 done
+# Box2D is built into the game (from Debian's source package, with the game's portable trigonometry), so
+# that every build steps a world to the same bits: the package needs no libbox2d.
+if echo "$depends" | grep -q "libbox2d"; then fail "Depends names libbox2d, which the game has built in: $depends"; fi
 
 # ---- Debian's tools.
 desktop=$usr/share/applications/com.example.tarvexa.desktop

@@ -3,9 +3,13 @@
 
 #include "platform/app/app.h"
 #include "platform/storage/files.h"
+#include "support/harness.h"
 #include "support/temp.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -145,3 +149,55 @@ TEST(Script, BadInputActionsAreRefused)
 }
 
 } // namespace
+
+// Input the game makes up during a frame on the window's behalf comes with the next frame's input: seen by
+// the observers (the recorder) as the window's own, before that frame's work, once.
+TEST(AppInput, DeliveredWithTheNextFramesInputNotInTheFrame)
+{
+    testing_support::Harness h;
+    auto& app = h.app();
+    std::vector<std::string> seen;
+    const int observer = app.add_input_observer([&](const platform::InputEvent& e, bool in_frame) {
+        if (const auto* p = std::get_if<platform::PointerInput>(&e))
+            seen.push_back("pointer " + std::to_string(static_cast<int>(p->x)) + (in_frame ? " in frame" : " with input"));
+    });
+    int frame = 0;
+    auto task = app.on_frame([&](double) {
+        ++frame;
+        seen.push_back("work " + std::to_string(frame));
+        if (frame == 1)
+            app.deliver_with_next_input(platform::PointerInput{12, 34});
+    });
+    h.frames(3);
+    task.cancel();
+    app.remove_input_observer(observer);
+    const std::vector<std::string> want = {"work 1", "pointer 12 with input", "work 2", "work 3"};
+    EXPECT_EQ(seen, want);
+}
+
+// Work an answer starts during a frame (entering a level) runs once, with the next frame's input: before that
+// frame's work, as a replay's own entry does, and after the input delivered with it.
+TEST(AppInput, WorkRunsWithTheNextFramesInput)
+{
+    testing_support::Harness h;
+    auto& app = h.app();
+    std::vector<std::string> seen;
+    const int observer = app.add_input_observer([&](const platform::InputEvent& e, bool) {
+        if (std::holds_alternative<platform::PointerInput>(e))
+            seen.push_back("pointer");
+    });
+    int frame = 0;
+    auto task = app.on_frame([&](double) {
+        ++frame;
+        seen.push_back("work " + std::to_string(frame));
+        if (frame == 1) {
+            app.run_with_next_input([&] { seen.push_back("entry"); });
+            app.deliver_with_next_input(platform::PointerInput{1, 2});
+        }
+    });
+    h.frames(3);
+    task.cancel();
+    app.remove_input_observer(observer);
+    const std::vector<std::string> want = {"work 1", "pointer", "entry", "work 2", "work 3"};
+    EXPECT_EQ(seen, want);
+}

@@ -1,14 +1,15 @@
 #include "replays/verificador.h"
 
+#include "core/tablamundial.h"
 #include "levels/autoplay.h"
 #include "levels/jugar.h"
 #include "menus/menu_play.h"
-#include "results/pantallapuntuacionsingle.h"
-#include "core/tablamundial.h"
 #include "replays/cabecera.h"
 #include "replays/diaria.h"
 #include "replays/grabadora.h"
 #include "replays/repeticion.h"
+#include "results/pantallapuntuacionsingle.h"
+#include "support/grabar.h"
 #include "support/harness.h"
 
 #include <gtest/gtest.h>
@@ -23,45 +24,15 @@ namespace {
 
 using namespace replays;
 
-// A round played headless by the built-in player and recorded as the game records it: a screen of the
-// catalogue, or the daily round of `dia`.
-std::string grabar(const std::string& pantalla, std::uint64_t semilla, std::optional<Dia> dia = std::nullopt,
-                   const std::string& ticket = "")
-{
-    testing_support::HarnessOptions opciones;
-    opciones.seed = semilla;
-    testing_support::Harness h(opciones);
-    Grabadora grabadora(h.app(), h.state());
-    grabadora.autojugador(true);
-    if (!ticket.empty())
-        grabadora.ticket(ticket);
-    Repeticion rep{grabadora.version(), grabadora.huella(), {}};
-    grabadora.alterminar([&rep](const Ronda& r, const Grabadora::Guardada&) {
-        rep.rondas.push_back(r);
-        return std::string();
-    });
-    levels::AjustesAutojugador ajustes;
-    ajustes.semilla = semilla;
-    const auto jugador = levels::instalarautojugador(h.app(), ajustes);
-    if (dia)
-        jugarreto(h.app(), h.state(), retodiario(*dia, h.state().infopantallas.child.size()));
-    else
-        levels::jugarpantalla(h.app(), h.state(), levels::buscarpantalla(h.state(), pantalla).value_or(1));
-    for (int i = 0; i < 20000 && rep.rondas.empty(); ++i)
-        h.app().step();
-    EXPECT_EQ(rep.rondas.size(), 1u) << pantalla << " never came to its score";
-    return escribirrepeticion(rep);
-}
-
 // The recordings the cases edit, made once for the whole suite.
 const std::string& grabada(const std::string& cual)
 {
     static std::map<std::string, std::string> hechas;
     auto& texto = hechas[cual];
     if (texto.empty())
-        texto = cual == "daily"    ? grabar("", 3, Dia{2027, 1, 4})
-                : cual == "ticket" ? grabar("Classic Ducks", 7, std::nullopt, "t-1")
-                                   : grabar(cual, 7);
+        texto = cual == "daily"    ? testing_support::grabarronda("", 3, Dia{2027, 1, 4})
+                : cual == "ticket" ? testing_support::grabarronda("Classic Ducks", 7, std::nullopt, "t-1")
+                                   : testing_support::grabarronda(cual, 7);
     return texto;
 }
 

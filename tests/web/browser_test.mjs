@@ -3,7 +3,8 @@
 // menu; a reload opens on the main menu (the choice was kept in IndexedDB); Play then Random enters a level;
 // a level under the built-in player ends with a positive score in its result window, and after a reload that
 // score is still stored and the scores browser opens; a second visitor's Spanish pictures come when chosen;
-// a built-in player's round played for a local world boards service shows its world rank. The console must
+// a built-in player's round played for a local world boards service is verified by the native server and
+// shows its world rank. The console must
 // show no error. Screenshots of each
 // step are kept in the artefacts folder.
 // As an app: the loading bar never goes back under a slow network; the music is fetched after the first
@@ -475,10 +476,8 @@ try {
 
   // 8. The world boards: a local boards service (its own PostgreSQL cluster in a temporary folder, on
   // 127.0.0.1 only) that accepts this page's origin. A built-in player's round is played for its ticket:
-  // the page registers, takes the ticket, finishes and submits the round, and the result window shows the
-  // server's verdict. The rank itself waits for the browser build's rounds to replay to the same score in
-  // the native server (today the server refuses them with "score"; the README says so): a refusal is
-  // reported, a verdict that never comes fails.
+  // the page registers, takes the ticket, finishes and submits the round, the native server plays it again
+  // to the same score and digests, and the result window shows its rank: #1, the board being new.
   const boardsPort = await freePort();
   await startBoards(boardsPort, new URL(base).origin);
   lines = [];
@@ -488,8 +487,18 @@ try {
   await waitFor(/^World boards: ticket for bolas-\d+, seed \d+$/, 30000, 'world boards ticket');
   if (await waitFor(/^Result window: World: (#\d+|not counted – .+)$/, 150000, 'the world verdict in the result window')) {
     const verdict = lines.find((l) => /^Result window: World: (#\d+|not counted)/.test(l)).slice(15);
-    console.log('world boards: ' + verdict + (verdict.startsWith('World: #') ? '' :
-      ' (known: browser rounds do not yet replay to the same score natively)'));
+    console.log('world boards: ' + verdict);
+    if (verdict !== 'World: #1') {
+      fail(`the browser's round was not verified and ranked by the native server: ${verdict}`);
+      // The round as the page kept it, for `tarvexa --replay` to look into.
+      const kept = await page.evaluate((folder) => {
+        try {
+          return FS.readdir(folder).filter((f) => f.endsWith('.replay'))
+            .map((f) => [f, FS.readFile(folder + '/' + f, { encoding: 'utf8' })]);
+        } catch (e) { return []; }
+      }, documents + '/replays');
+      for (const [name, text] of kept) writeFileSync(path.join(artefacts, '8-' + name), text);
+    }
     await sleep(800);
     await shot('8-world-verdict');
   }

@@ -849,6 +849,10 @@ void App::step()
     }
     clock_.tick(real_ms);
     pump_events();
+    for (const auto& event : std::exchange(next_input_, {}))
+        deliver(event);
+    for (const auto& fn : std::exchange(next_work_, {}))
+        fn();
     if (script_)
         script_->run_due(*this, clock_.uptime_ms());
     if (frame_input_)

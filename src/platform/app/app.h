@@ -148,6 +148,13 @@ public:
     // controllers and focus loss), the script, a built-in player or a replay. The observers see it first,
     // then the filter, then the game (on_actions) and the platform.
     void deliver(const InputEvent& event);
+    // Delivers the event with the next frame's input, after the window's events and before the frame's
+    // work, as if the window had sent it: for input the game makes up during a frame on the window's
+    // behalf (where the mouse already is), which a replay must hand over at the same place in its frame.
+    void deliver_with_next_input(const InputEvent& event) { next_input_.push_back(event); }
+    // Runs `fn` at the same place of the next frame, with its input: for work an answer from outside (the
+    // network) starts, such as entering a level, which must begin where a replay begins it.
+    void run_with_next_input(std::function<void()> fn) { next_work_.push_back(std::move(fn)); }
     // Observers see every event delivered, in the order they were added; `in_frame` is true for events
     // made during the frame's work (by a per-frame hook) rather than with the frame's input.
     int add_input_observer(std::function<void(const InputEvent&, bool in_frame)> observer);
@@ -249,6 +256,8 @@ private:
     std::function<bool(const InputEvent&)> input_filter_;
     std::function<void()> frame_input_;
     bool in_frame_ = false;
+    std::vector<InputEvent> next_input_;
+    std::vector<std::function<void()>> next_work_;
     std::function<bool(const std::vector<ActionInput>&)> actions_handler_;
     Controls controls_;
     std::map<int, ::_SDL_GameController*> controllers_; // by instance id

@@ -1,5 +1,7 @@
 #include "platform/display/scheduler.h"
 
+#include "platform/runtime/portable_math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,11 +18,11 @@ double ease(Easing easing, double t)
     case Easing::InQuad:
         return t * t;
     case Easing::OutExpo:
-        return t >= 1 ? 1 : 1 - std::pow(2, -10 * t);
+        return t >= 1 ? 1 : 1 - portable_exp2(-10 * t);
     case Easing::InOutExpo:
         if (t <= 0 || t >= 1)
             return t;
-        return t < 0.5 ? std::pow(2, 20 * t - 10) / 2 : (2 - std::pow(2, -20 * t + 10)) / 2;
+        return t < 0.5 ? portable_exp2(20 * t - 10) / 2 : (2 - portable_exp2(-20 * t + 10)) / 2;
     }
     return t;
 }

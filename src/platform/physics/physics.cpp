@@ -1,6 +1,8 @@
 #include "platform/physics/physics.h"
 
 #include "platform/runtime/log.h"
+// Before Box2D's headers: their inline rotations must use the functions its library was compiled with.
+#include "platform/physics/box2d_portable_math.h"
 
 #include <box2d/box2d.h>
 
@@ -343,16 +345,13 @@ void PhysicsWorld::step()
 
 } // namespace platform
 
-#ifndef __EMSCRIPTEN__
 // Box2D times every step, island and contact pass for a profile (b2Profile) that nothing here reads, and
-// each reading is a clock call: about a fifth of a headless round's time. These take the place of the
-// shared library's own timer (its calls to them go through the dynamic linker, which binds them to the
-// program's definitions first), so that the profile reads zero and the step costs no clock calls. The
-// browser build links Box2D statically and keeps the library's timer.
+// each reading is a clock call: about a fifth of a headless round's time. Box2D is built without its own
+// timer (box2d.cmake), and these take its place, so that the profile reads zero and the step costs no
+// clock calls.
 b2Timer::b2Timer() = default;
 void b2Timer::Reset() {}
 float b2Timer::GetMilliseconds() const
 {
     return 0;
 }
-#endif

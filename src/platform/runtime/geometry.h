@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/runtime/portable_math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,7 +57,8 @@ struct Affine {
     static Affine rotate_degrees(double deg)
     {
         const double r = deg * 3.14159265358979323846 / 180.0;
-        const double cs = std::cos(r), sn = std::sin(r);
+        // Touches are tested through these transforms: the same bits on every build.
+        const double cs = portable_cos(r), sn = portable_sin(r);
         return {cs, sn, -sn, cs, 0, 0};
     }
 };
