@@ -59,6 +59,10 @@ bool take_over_headless_sdl()
 void leave_headless_sdl()
 {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // SDL_Quit would have cleared the hints; the audio driver's is this app's own (a headless app is silent)
+    // and must not choose the driver of audio opened after it (in the browser build the dummy driver needs
+    // a thread it cannot have).
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     static const bool quit_at_exit = [] { return std::atexit(SDL_Quit) == 0; }();
     (void)quit_at_exit;
     headless_sdl_left() = true;
