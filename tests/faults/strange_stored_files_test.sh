@@ -4,7 +4,7 @@
 # document a round reads, under a whole round: the game neither waits nor reads it (the round takes no
 # noticeable time more than over plain files, and less than 100 MB more), keeps it aside as NAME.damaged with a log line, and stores the round's
 # score in a fresh regular file.
-# usage: special_files_test.sh TARVEXA RESOURCES
+# usage: strange_stored_files_test.sh TARVEXA RESOURCES
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/common.sh"
 
 make_special() { # KIND PATH
