@@ -3,6 +3,7 @@
 #include "cripto.h"
 #include "core/tablamundial.h"
 #include "platform/network/json.h"
+#include "replays/diaria.h"
 #include "registro.h"
 
 #include <httplib.h>
@@ -31,16 +32,6 @@ const char* const formatofecha = "YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"";
 std::string fecha(const std::string& columna)
 {
     return "to_char(" + columna + " AT TIME ZONE 'UTC', '" + formatofecha + "')";
-}
-
-std::string hoyutc()
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char b[16];
-    std::strftime(b, sizeof b, "%Y-%m-%d", &tm);
-    return b;
 }
 
 struct Fallo {
@@ -287,7 +278,7 @@ struct Servicio::Impl {
             return Fallo{400, "malformed", "the body is {\"board\"}"};
         // Seeds stay below 2^53, exact in every JSON reader (a tour's last round's too, a few above its own).
         const bool gira = *tablero == core::kTablaTour;
-        const auto ronda = rondadetablero(catalogo, *tablero, hoyutc(), aleatorio64() >> (gira ? 12 : 11));
+        const auto ronda = rondadetablero(catalogo, *tablero, replays::textodia(replays::hoyutc()), aleatorio64() >> (gira ? 12 : 11));
         if (!ronda)
             return Fallo{404, "board", "no such board takes tickets (a screen's board such as bolas-2, today's "
                                        "daily-YYYY-MM-DD, or tour)"};

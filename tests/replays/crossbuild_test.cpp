@@ -51,13 +51,7 @@ const std::vector<Grabacion>& grabaciones()
     return todas;
 }
 
-OpcionesVerificacion opciones()
-{
-    OpcionesVerificacion o;
-    o.recursos = TARVEXA_RESOURCE_DIR;
-    o.permitirautojugador = true;
-    return o;
-}
+OpcionesVerificacion opciones() { return testing_support::opcionesverificacion(); }
 
 std::string leer(const fs::path& ruta)
 {

@@ -36,13 +36,7 @@ const std::string& grabada(const std::string& cual)
     return texto;
 }
 
-OpcionesVerificacion opciones()
-{
-    OpcionesVerificacion o;
-    o.recursos = TARVEXA_RESOURCE_DIR;
-    o.permitirautojugador = true;
-    return o;
-}
+OpcionesVerificacion opciones() { return testing_support::opcionesverificacion(); }
 
 // The text with its first line starting `de` replaced by `a` (removed when `a` is empty).
 std::string cambiarlinea(const std::string& texto, const std::string& de, const std::string& a)

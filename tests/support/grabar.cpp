@@ -10,6 +10,14 @@
 
 namespace testing_support {
 
+replays::OpcionesVerificacion opcionesverificacion()
+{
+    replays::OpcionesVerificacion o;
+    o.recursos = TARVEXA_RESOURCE_DIR;
+    o.permitirautojugador = true;
+    return o;
+}
+
 std::string grabarronda(const std::string& pantalla, std::uint64_t semilla, std::optional<replays::Dia> dia,
                         const std::string& ticket)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "replays/diaria.h"
+#include "replays/verificador.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,5 +14,9 @@ namespace testing_support {
 // Returns the replay's text.
 std::string grabarronda(const std::string& pantalla, std::uint64_t semilla,
                         std::optional<replays::Dia> dia = std::nullopt, const std::string& ticket = "");
+
+// Verification against the built resource folder, the built-in player's rounds allowed (they are what the
+// tests record).
+replays::OpcionesVerificacion opcionesverificacion();
 
 } // namespace testing_support

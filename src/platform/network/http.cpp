@@ -151,31 +151,6 @@ std::string with_crlf(const std::string& text)
 
 } // namespace
 
-bool is_loopback_host(const std::string& host_text)
-{
-    std::string host = lower(host_text);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    if (host == "localhost" || host == "::1")
-        return true;
-    // 127.x.y.z with four decimal parts.
-    int parts = 0;
-    std::size_t start = 0;
-    while (start <= host.size()) {
-        const auto dot = host.find('.', start);
-        const std::string part = host.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) ||
-            std::stoi(part) > 255)
-            return false;
-        if (parts == 0 && part != "127")
-            return false;
-        ++parts;
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    return parts == 4;
-}
 
 struct HttpClient::Impl {
     struct Transfer {
