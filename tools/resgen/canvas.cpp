@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <string>
+#include <utility>
 #include <fstream>
-#include <iterator>
 #include <cmath>
 
 namespace resgen {
@@ -383,24 +383,19 @@ void append_chunk(std::string& out, const char* type, const std::string& data) {
 
 // SDL_image writes a PNG at zlib's default level. The pictures are downloaded by every browser player, so
 // the same filtered rows are deflated again at the highest level (about 8 % smaller; the pixels are the
-// same). The file is left as it is when it is not a PNG this understands or nothing is gained.
-void deflate_harder(const std::string& path) {
-    std::string png;
-    {
-        std::ifstream in(path, std::ios::binary);
-        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+// same). The bytes are given back as they came when they are not a PNG this understands or nothing is gained.
+std::string deflated_harder(std::string png) {
     static const std::string signature("\x89PNG\r\n\x1a\n", 8);
-    if (png.compare(0, 8, signature) != 0) return;
+    if (png.compare(0, 8, signature) != 0) return png;
     std::string head, idat, tail;
     bool seen_idat = false;
     for (std::size_t at = 8; at + 12 <= png.size();) {
         const std::uint32_t length = read_u32(png, at);
-        if (at + 12 + length > png.size()) return;
+        if (at + 12 + length > png.size()) return png;
         const std::string type = png.substr(at + 4, 4);
         const std::string chunk = png.substr(at, 12 + length);
         if (type == "IDAT") {
-            if (!tail.empty()) return; // IDAT chunks must follow each other
+            if (!tail.empty()) return png; // IDAT chunks must follow each other
             idat.append(png, at + 8, length);
             seen_idat = true;
         } else {
@@ -408,12 +403,12 @@ void deflate_harder(const std::string& path) {
         }
         at += 12 + length;
     }
-    if (idat.empty()) return;
+    if (idat.empty()) return png;
 
     // The rows as SDL_image filtered them.
     std::string rows;
     z_stream in{};
-    if (inflateInit(&in) != Z_OK) return;
+    if (inflateInit(&in) != Z_OK) return png;
     in.next_in = reinterpret_cast<Bytef*>(idat.data());
     in.avail_in = static_cast<uInt>(idat.size());
     char buffer[1 << 16];
@@ -425,29 +420,20 @@ void deflate_harder(const std::string& path) {
         rows.append(buffer, sizeof buffer - in.avail_out);
     }
     inflateEnd(&in);
-    if (status != Z_STREAM_END) return;
+    if (status != Z_STREAM_END) return png;
 
     uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
     std::string packed(packed_size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(rows.data()),
                   static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION) != Z_OK)
-        return;
+        return png;
     packed.resize(packed_size);
-    if (packed.size() >= idat.size()) return;
+    if (packed.size() >= idat.size()) return png;
 
     std::string out = signature + head;
     append_chunk(out, "IDAT", packed);
     out += tail;
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(out.data(), static_cast<std::streamsize>(out.size()));
-        if (!file) {
-            std::remove(temporary.c_str());
-            return;
-        }
-    }
-    std::rename(temporary.c_str(), path.c_str());
+    return out;
 }
 
 } // namespace
@@ -455,10 +441,19 @@ void deflate_harder(const std::string& path) {
 bool Canvas::save_png(const std::string& path) const {
     SDL_Surface* s = to_surface(px_, w_, h_, false);
     if (!s) return false;
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    // Encoded in memory (room for the rows stored uncompressed, and more), deflated harder, written once.
+    const std::size_t rows = static_cast<std::size_t>(h_) * (1 + 4 * static_cast<std::size_t>(w_));
+    std::string png(rows + rows / 64 + (64 << 10), '\0');
+    SDL_RWops* memory = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    bool ok = memory && IMG_SavePNG_RW(s, memory, 0) == 0;
+    if (ok) png.resize(static_cast<std::size_t>(SDL_RWtell(memory)));
+    if (memory) SDL_RWclose(memory);
     SDL_FreeSurface(s);
-    if (ok) deflate_harder(path);
-    return ok;
+    if (!ok) return false;
+    png = deflated_harder(std::move(png));
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(png.data(), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(file);
 }
 
 bool Canvas::save_jpg(const std::string& path, int quality) const {
